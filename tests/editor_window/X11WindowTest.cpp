@@ -1,0 +1,424 @@
+// The Linux editor window under Xvfb: opened into a parent window of the
+// test's own, driven by real X events, its pixels read back and compared
+// with the offscreen rendering; the host behaviours that crash or hang
+// plug-in editors on Linux.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "EditorFixture.h"
+#include "XvfbEnvironment.h"
+#include "framework/editor/EditorWindow.h"
+#include "framework/editor/IGraphicsOffscreen.h"
+#include "framework/editor/x11/X11Entry.h"
+
+// Xlib last: its macros (None, Bool, Status) clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+using namespace fixture;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Errors the "host" (this test) sees through its own handler.
+std::atomic<int> hostErrors{0};
+Display* hostDisplay = nullptr;
+std::atomic<int> foreignErrors{0};
+
+int HostErrorHandler(Display* d, XErrorEvent*) {
+    if (d == hostDisplay)
+        ++hostErrors;
+    else
+        ++foreignErrors;
+    return 0;
+}
+
+template <class F>
+bool WaitFor(F condition, std::chrono::milliseconds limit = 3000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+}
+
+struct Editor {
+    std::unique_ptr<FixturePlug> plug = std::make_unique<FixturePlug>();
+    IGraphicsWindow* graphics = nullptr;  // owned by the plug-in
+    Window window = 0;
+
+    Editor() {
+        graphics = new IGraphicsWindow(plug.get(), kWidth, kHeight, kFps);
+        BuildEditor(*plug, graphics);
+    }
+    bool Open(Window parent) {
+        void* w = graphics->OpenEditorWindow(reinterpret_cast<void*>(parent));
+        window = Window(reinterpret_cast<std::uintptr_t>(w));
+        return w != nullptr;
+    }
+    void WaitTicks(int n) {
+        int target = graphics->TickCount() + n;
+        ASSERT_TRUE(WaitFor([&] { return graphics->TickCount() >= target; }));
+    }
+};
+
+class X11Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!hostDisplay) {
+            hostDisplay = XOpenDisplay(nullptr);
+            XSetErrorHandler(HostErrorHandler);
+        }
+        ASSERT_NE(hostDisplay, nullptr);
+        d = hostDisplay;
+        parent = NewParent();
+        hostErrors = 0;
+        foreignErrors = 0;
+    }
+    void TearDown() override {
+        XSync(d, False);
+        EXPECT_EQ(foreignErrors.load(), 0)
+            << "an error of the editor's connection reached the host";
+    }
+    // Side by side, so that no editor hides another's pixels.
+    Window NewParent(int x = 0) {
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, 0, kWidth + 40, kHeight + 40, 0,
+                                       0, 0x00ff00ff);
+        XMapWindow(d, w);
+        XSync(d, False);
+        return w;
+    }
+
+    void Send(Window w, int type, int x, int y, unsigned button, unsigned state) {
+        XEvent e{};
+        if (type == MotionNotify) {
+            e.xmotion = {};
+            e.xmotion.type = MotionNotify;
+            e.xmotion.window = w;
+            e.xmotion.root = DefaultRootWindow(d);
+            e.xmotion.x = x;
+            e.xmotion.y = y;
+            e.xmotion.state = state;
+            e.xmotion.same_screen = True;
+            XSendEvent(d, w, False, ButtonMotionMask, &e);
+        } else {
+            e.xbutton.type = type;
+            e.xbutton.window = w;
+            e.xbutton.root = DefaultRootWindow(d);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = button;
+            e.xbutton.state = state;
+            e.xbutton.time = ++time_;
+            e.xbutton.same_screen = True;
+            XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XFlush(d);
+    }
+    void Key(Window w, KeySym sym) {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.window = w;
+        e.xkey.root = DefaultRootWindow(d);
+        e.xkey.keycode = XKeysymToKeycode(d, sym);
+        e.xkey.same_screen = True;
+        XSendEvent(d, w, False, KeyPressMask, &e);
+        XFlush(d);
+    }
+    void Drag(Window w, int x, int y, int dy) {
+        Send(w, ButtonPress, x, y, Button1, 0);
+        Send(w, MotionNotify, x, y + dy, 0, Button1Mask);
+        Send(w, ButtonRelease, x, y + dy, Button1, Button1Mask);
+    }
+
+    // Pixels of the window against an offscreen editor whose parameters
+    // hold the given plug-in's values. Returns the number of differing
+    // pixels (colour only: the window's depth has no alpha).
+    int DiffWithOffscreen(Window w, FixturePlug& source) {
+        FixturePlug reference;
+        for (int i = 0; i < reference.NParams(); ++i)
+            reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
+        auto* offscreen = new IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
+        BuildEditor(reference, offscreen);
+        offscreen->RenderAll();
+        const auto* bits = static_cast<const std::uint32_t*>(offscreen->SurfaceBits());
+        XImage* image = XGetImage(d, w, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((XGetPixel(image, x, y) & 0xffffff) != (bits[y * kWidth + x] & 0xffffff))
+                    ++differing;
+        XDestroyImage(image);
+        return differing;
+    }
+
+    std::vector<Window> Children(Window w) {
+        Window root = 0, parentOut = 0, *children = nullptr;
+        unsigned n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(d, w, &root, &parentOut, &children, &n)) {
+            out.assign(children, children + n);
+            if (children) XFree(children);
+        }
+        return out;
+    }
+
+    Display* d = nullptr;
+    Window parent = 0;
+    Time time_ = 1000;
+};
+
+}  // namespace
+
+TEST_F(X11Window, ShowsTheOffscreenPicturesAndFollowsADrag) {
+    Editor e;
+    ASSERT_TRUE(e.Open(parent));
+    EXPECT_EQ(Children(parent), std::vector<Window>{e.window});
+    e.WaitTicks(2);
+    EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug), 0);
+
+    // 30 pixels up on the 50-pixel knob raises it by 0.1.
+    const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;
+    double before = e.plug->Param(kKnobParam)->Normalized();
+    Drag(e.window, x, y, -30);
+    ASSERT_TRUE(WaitFor([&] { return e.plug->Calls().size() >= 3; }));
+    auto calls = e.plug->Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, 'b');
+    EXPECT_EQ(calls[1].kind, 'a');
+    EXPECT_EQ(calls[2].kind, 'e');
+    EXPECT_NEAR(e.plug->Param(kKnobParam)->Normalized(), before + 0.1, 1e-9);
+    e.WaitTicks(2);
+    EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug), 0);
+
+    // A value from the host reaches the screen on a tick.
+    e.plug->PluginLock().Lock();
+    e.graphics->ApplyParamFromPlug(kChoiceParam, 1.0, true);
+    e.plug->Param(kChoiceParam)->SetFromNormalized(1.0);
+    e.plug->PluginLock().Unlock();
+    e.WaitTicks(2);
+    EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug), 0);
+
+    // Wheel and double click reset.
+    e.plug->ClearCalls();
+    Send(e.window, ButtonPress, x, y, Button5, 0);
+    ASSERT_TRUE(WaitFor([&] { return !e.plug->Calls().empty(); }));
+    EXPECT_NEAR(e.plug->Param(kKnobParam)->Normalized(), before + 0.09, 1e-9);
+    Send(e.window, ButtonPress, x, y, Button1, 0);
+    Send(e.window, ButtonRelease, x, y, Button1, Button1Mask);
+    Send(e.window, ButtonPress, x, y, Button1, 0);
+    Send(e.window, ButtonRelease, x, y, Button1, Button1Mask);
+    ASSERT_TRUE(WaitFor([&] { return e.plug->Param(kKnobParam)->Normalized() == before; }));
+}
+
+TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
+    Editor e;
+    ASSERT_TRUE(e.Open(parent));
+    e.WaitTicks(1);
+    const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;
+    Send(e.window, ButtonPress, x, y, Button3, 0);
+    Send(e.window, ButtonRelease, x, y, Button3, Button3Mask);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).size() == 1; }));
+    Window entry = Children(e.window)[0];
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, entry, &a);
+    EXPECT_EQ(a.width, 36);
+    EXPECT_EQ(a.height, 16);
+    EXPECT_EQ(a.x, x - 18);
+    EXPECT_EQ(a.y, y - 8);
+
+    // Only one entry at a time.
+    Send(e.window, ButtonPress, (kChoiceBox.left + kChoiceBox.right) / 2, y, Button1, 0);
+    Send(e.window, ButtonRelease, (kChoiceBox.left + kChoiceBox.right) / 2, y, Button1,
+         Button1Mask);
+
+    // Click into it, clear it, type 0.25, Enter.
+    Send(entry, ButtonPress, 18, 8, Button1, 0);
+    ASSERT_TRUE(WaitFor([&] { return e.graphics->Logic().EntryStateValue() == EntryFocused; }));
+    Key(entry, XK_End);
+    for (int i = 0; i < 12; ++i) Key(entry, XK_BackSpace);
+    for (KeySym k : {XK_0, XK_period, XK_2, XK_5}) Key(entry, k);
+    e.plug->ClearCalls();
+    Key(entry, XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); }));
+    EXPECT_DOUBLE_EQ(e.plug->Param(kKnobParam)->Value(), 0.25);
+    auto calls = e.plug->Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, 'a');
+    e.WaitTicks(2);
+    EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug), 0);
+
+    // The value list of the choice; the right button closes it unapplied.
+    const int cx = (kChoiceBox.left + kChoiceBox.right) / 2;
+    Send(e.window, ButtonPress, cx, y, Button3, 0);
+    Send(e.window, ButtonRelease, cx, y, Button3, Button3Mask);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).size() == 1; }));
+    ASSERT_NE(e.graphics->Entry(), nullptr);
+    EXPECT_TRUE(e.graphics->Entry()->IsList());
+    double choice = e.plug->Param(kChoiceParam)->Value();
+    Send(e.window, ButtonPress, 5, 5, Button3, 0);
+    Send(e.window, ButtonRelease, 5, 5, Button3, Button3Mask);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); }));
+    EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), choice);
+
+    // Open the list, drop it down, pick "Hard".
+    Send(e.window, ButtonPress, cx, y, Button3, 0);
+    Send(e.window, ButtonRelease, cx, y, Button3, Button3Mask);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).size() == 1; }));
+    Window list = Children(e.window)[0];
+    Send(list, ButtonPress, 5, 5, Button1, 0);
+    ASSERT_TRUE(WaitFor([&] { return e.graphics->Entry() && e.graphics->Entry()->Dropped(); }));
+    Send(list, ButtonPress, 5, X11Entry::kFieldHeight + 2 * X11Entry::kItemHeight + 3, Button1, 0);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); }));
+    EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), 2.0);
+
+    // Closing with an entry open, reopening: a new entry can be opened.
+    Send(e.window, ButtonPress, x, y, Button3, 0);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).size() == 1; }));
+    e.graphics->CloseEditorWindow();
+    ASSERT_TRUE(e.Open(parent));
+    Send(e.window, ButtonPress, x, y, Button3, 0);
+    ASSERT_TRUE(WaitFor([&] { return Children(e.window).size() == 1; }));
+}
+
+TEST_F(X11Window, CloseUnderThePluginLockWhileTheWindowWaitsForIt) {
+    for (int round = 0; round < 5; ++round) {
+        Editor e;
+        ASSERT_TRUE(e.Open(parent));
+        e.WaitTicks(1);
+        const int x = (kKnobBox.left + kKnobBox.right) / 2,
+                  y = (kKnobBox.top + kKnobBox.bottom) / 2;
+        // The host holds the lock (as its dispatcher does for the close
+        // call) while the window thread wants it for a knob move.
+        std::atomic<bool> closed{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !closed; ++i) std::this_thread::sleep_for(10ms);
+            if (!closed) {
+                std::fprintf(stderr, "editor close deadlocked under the plug-in lock\n");
+                std::abort();
+            }
+        });
+        e.plug->PluginLock().Lock();
+        Drag(e.window, x, y, -20);
+        std::this_thread::sleep_for(round * 20ms + 30ms);
+        e.graphics->CloseEditorWindow();
+        closed = true;
+        e.plug->PluginLock().Unlock();
+        watchdog.join();
+        EXPECT_EQ(e.graphics->EditorWindow(), nullptr);
+    }
+}
+
+TEST_F(X11Window, ParentDestroyedBeforeCloseAndPluginDeletedWhileOpen) {
+    {
+        Editor e;
+        ASSERT_TRUE(e.Open(parent));
+        e.WaitTicks(1);
+        XDestroyWindow(d, parent);
+        XSync(d, False);
+        std::this_thread::sleep_for(100ms);
+        e.graphics->CloseEditorWindow();
+        // Reopening into a window that is gone fails cleanly.
+        EXPECT_FALSE(e.Open(parent));
+        parent = NewParent();
+        ASSERT_TRUE(e.Open(parent));
+        e.WaitTicks(1);
+    }  // deleting the plug-in with its editor open
+    EXPECT_TRUE(Children(parent).empty());
+    // The host's own errors still reach the host's handler.
+    XMapWindow(d, Window(0x7ffffff0));
+    XSync(d, False);
+    EXPECT_EQ(hostErrors.load(), 1);
+}
+
+TEST_F(X11Window, ManyOpenCloseCyclesAndReopenKeepsPlace) {
+    Editor e;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(e.Open(parent)) << i;
+        if (i % 8 == 0) e.WaitTicks(1);
+        e.graphics->CloseEditorWindow();
+    }
+    EXPECT_TRUE(Children(parent).empty());
+    ASSERT_TRUE(e.Open(parent));
+    XMoveResizeWindow(d, e.window, 7, 9, kWidth - 10, kHeight - 20);
+    XSync(d, False);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(e.Open(parent));  // again, without closing
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(d, e.window, &a));
+    EXPECT_EQ(a.x, 7);
+    EXPECT_EQ(a.y, 9);
+    EXPECT_EQ(a.width, kWidth - 10);
+    EXPECT_EQ(a.height, kHeight - 20);
+    EXPECT_EQ(Children(parent).size(), 1u);
+    EXPECT_FALSE(e.Open(0) != false);
+}
+
+TEST_F(X11Window, SeveralEditorsInOneProcess) {
+    Editor a, b;
+    Window parentB = NewParent(kWidth + 60);
+    ASSERT_TRUE(a.Open(parent));
+    ASSERT_TRUE(b.Open(parentB));
+    const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;
+    Drag(a.window, x, y, -30);
+    Drag(b.window, x, y, 30);
+    ASSERT_TRUE(
+        WaitFor([&] { return a.plug->Calls().size() >= 3 && b.plug->Calls().size() >= 3; }));
+    EXPECT_GT(a.plug->Param(kKnobParam)->Normalized(), 0.5);
+    EXPECT_LT(b.plug->Param(kKnobParam)->Normalized(), 0.5);
+    a.WaitTicks(2);
+    b.WaitTicks(2);
+    EXPECT_EQ(DiffWithOffscreen(a.window, *a.plug), 0);
+    EXPECT_EQ(DiffWithOffscreen(b.window, *b.plug), 0);
+    a.graphics->CloseEditorWindow();
+    b.WaitTicks(1);
+    EXPECT_EQ(DiffWithOffscreen(b.window, *b.plug), 0);
+    XDestroyWindow(d, parentB);
+}
+
+TEST_F(X11Window, OpenTargetReportsWhatTheOpenerDid) {
+    Editor e;
+    char dir[] = "/tmp/vexil-open-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string opener = std::string(dir) + "/xdg-open";
+    const char* savedPath = std::getenv("PATH");
+    std::string oldPath = savedPath ? savedPath : "";
+    setenv("PATH", dir, 1);
+    EXPECT_FALSE(e.graphics->OpenTarget("/nonexistent.pdf", "Manual", nullptr, "not found"));
+    struct {
+        const char* script;
+        bool ok;
+    } cases[] = {{"#!/bin/sh\nexit 0\n", true}, {"#!/bin/sh\nexit 4\n", false}};
+    for (auto c : cases) {
+        std::ofstream(opener) << c.script;
+        chmod(opener.c_str(), 0755);
+        EXPECT_EQ(e.graphics->OpenTarget("/tmp/doc.pdf", "Manual", nullptr, nullptr), c.ok)
+            << c.script;
+    }
+    // A question cannot be asked here; not asking is not a yes.
+    EXPECT_FALSE(e.graphics->OpenTarget("/tmp/doc.pdf", "Manual", "Open it?", nullptr));
+    setenv("PATH", oldPath.c_str(), 1);
+    unlink(opener.c_str());
+    rmdir(dir);
+    std::string s;
+    e.graphics->AskForFile(s, 0, nullptr, nullptr);
+    EXPECT_TRUE(s.empty());
+    IArgb colour;
+    EXPECT_FALSE(e.graphics->AskForColour(colour, "Colour"));
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+    return RUN_ALL_TESTS();
+}
