@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/core/EditorLink.h"
+#include "framework/core/SampleRate.h"
 #include "framework/platform/Trace.h"
 
 VexilBase::VexilBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
@@ -122,7 +123,7 @@ int VexilBase::VersionNumber(bool asDecimal) const {
 
 void VexilBase::StoreSampleRate(double rate) {
     vexil::ScopedLock hold(lock_);
-    if (std::isfinite(rate) && rate > 0.0) sampleRate_ = rate;
+    if (vexil::IsSupportedSampleRate(rate)) sampleRate_ = rate;
 }
 
 void VexilBase::NotifyAllParamsChanged() {
