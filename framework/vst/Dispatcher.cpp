@@ -303,14 +303,17 @@ VstIntPtr VexilVST::SetChunk(bool bank, VstIntPtr size, const void* ptr) {
             position = -1;
         }
     }
+    // Loading is all or nothing: a refused chunk has changed nothing, so
+    // nothing is stored from it and no hook needs to run.
     if (bank && version >= kChunkVersion) {
         position = UnserializeBank(chunk, position);
     } else {
         position = LoadState(chunk, position);
-        StoreIntoCurrentPreset(nullptr);
+        if (position >= 0) StoreIntoCurrentPreset(nullptr);
     }
+    if (position < 0) return 0;
     NotifyAllParamsChanged();
-    return position >= 0 ? 1 : 0;
+    return 1;
 }
 
 VstIntPtr VexilVST::ProcessEvents(const VstEvents* events) {
