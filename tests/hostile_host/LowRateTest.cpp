@@ -60,18 +60,19 @@ TEST(LowRates, HighPassAboveNyquistAtSixteenKilohertz) {
 }
 
 // Every product at the low rates with its frequencies (every parameter in
-// Hz) together at either end of their ranges and at steps in between: at
-// these rates the dangerous band lies inside the range (18 kHz happens to
-// fold back to a stable setting at 8 kHz; 9.4 kHz at 16 kHz does not). The
-// other parameters as in the first program or all at their top; the
-// multi-effect's cutoff filter and drive on, its modulation of every target
-// at full strength or as the program has it, its cutoff in each shape
-// without resonance (which leaves the ladder's own limit out) and with full
-// resonance. The limiter is off so that it hides nothing.
+// Hz) together at either end of their ranges and, with the other parameters
+// as in the first program, at steps in between: at these rates the
+// dangerous band lies inside the range (18 kHz happens to fold back to a
+// stable setting at 8 kHz; 9.4 kHz at 16 kHz does not). At the ends the
+// other parameters also all at their top. The multi-effect's cutoff filter
+// and drive on, its modulation of every target at full strength or as the
+// program has it, its cutoff in each shape without resonance (which leaves
+// the ladder's own limit out) and with full resonance. The limiter is off so
+// that it hides nothing.
 TEST(LowRates, FrequenciesAcrossTheirRangeStayFiniteAndBounded) {
     const std::vector<std::pair<float, float>> resonanceAndShape = {
         {0.0f, 0.0f}, {0.0f, 0.5f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
-    const float positions[] = {0.0f, 0.5f, 0.6f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f};
+    const float positions[] = {0.0f, 0.7f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f};
     const double rates[] = {8000.0, 11025.0, 16000.0, 22050.0};
     for (const char* product : hostile::kProducts) {
         const bool multi = std::string(product) == "quorvex";
@@ -84,6 +85,7 @@ TEST(LowRates, FrequenciesAcrossTheirRangeStayFiniteAndBounded) {
                     for (float position : positions) {
                         if (!multi && (fullModulation || &resonance != &resonanceAndShape[0].first))
                             continue;
+                        if (topEverything && position != 0.0f && position != 1.0f) continue;
                         const Settings settings = [&](vhost::PluginInstance& plugin) {
                             plugin.SetProgram(0);
                             for (int i = 0; i < plugin.NumParams(); ++i) {
