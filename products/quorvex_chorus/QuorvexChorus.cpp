@@ -14,11 +14,15 @@ constexpr double kMaxDelayMs = 50.0;
 
 }  // namespace
 
-QuorvexChorus::QuorvexChorus(audioMasterCallback audioMaster)
-    : VexilVST(audioMaster, kNumParams, "1-1 2-2", kNumPresets, "Quorvex Chorus (no SSE2)", "",
-               "Norvu", 0x10002, VstFourCC('Q', 'v', 'x', 'C'), VstFourCC('N', 'o', 'r', 'v'), 0,
-               false, false, false) {
-    SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
+const ProductInfo& QuorvexChorus::Description() {
+    static constexpr ProductInfo info{
+        "Quorvex Chorus", "com.norvu.quorvex.chorus", "Norvu", "https://norvu.com", "support@norvu.com",
+        "A four-tap chorus with super stereo and a brickwall limiter", 0x10002, EffectKind::Chorus, kNumParams, kNumPresets, "1-1 2-2", false, 0, false, false, false,
+        {"Quorvex Chorus (no SSE2)", "", FourCC('Q', 'v', 'x', 'C'), FourCC('N', 'o', 'r', 'v'), false}};
+    return info;
+}
+
+QuorvexChorus::QuorvexChorus() : VexilBase(Description()) {
     SetupParams();
     AddFactoryPresets();
     BuildEditor();

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "dsp/Chorus.h"
-#include "framework/vst/VexilVST.h"
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "framework/core/VexilBase.h"
+#include "products/single_effect/SingleEffectOutput.h"
 
-class QuorvexChorus : public VexilVST {
+class QuorvexChorus : public VexilBase {
   public:
-    explicit QuorvexChorus(audioMasterCallback audioMaster);
+    QuorvexChorus();
+    static const ProductInfo& Description();
 
     void ResetState() override;
     void ParamChanged(int paramIdx) override;

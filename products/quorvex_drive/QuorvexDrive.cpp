@@ -5,11 +5,15 @@
 
 using namespace quorvex::drive;
 
-QuorvexDrive::QuorvexDrive(audioMasterCallback audioMaster)
-    : VexilVST(audioMaster, kNumParams, "1-1 2-2", kNumPresets, "Quorvex Drive (no SSE2)", "",
-               "Norvu", 0x10002, VstFourCC('Q', 'v', 'x', 'D'), VstFourCC('N', 'o', 'r', 'v'), 0,
-               false, false, false) {
-    SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
+const ProductInfo& QuorvexDrive::Description() {
+    static constexpr ProductInfo info{
+        "Quorvex Drive", "com.norvu.quorvex.drive", "Norvu", "https://norvu.com", "support@norvu.com",
+        "A warm drive with feedback and a brickwall limiter", 0x10002, EffectKind::Distortion, kNumParams, kNumPresets, "1-1 2-2", false, 0, false, false, false,
+        {"Quorvex Drive (no SSE2)", "", FourCC('Q', 'v', 'x', 'D'), FourCC('N', 'o', 'r', 'v'), false}};
+    return info;
+}
+
+QuorvexDrive::QuorvexDrive() : VexilBase(Description()) {
     SetupParams();
     BuildEditor();
 }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "dsp/Drive.h"
-#include "framework/vst/VexilVST.h"
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "framework/core/VexilBase.h"
+#include "products/single_effect/SingleEffectOutput.h"
 
-class QuorvexDrive : public VexilVST {
+class QuorvexDrive : public VexilBase {
   public:
-    explicit QuorvexDrive(audioMasterCallback audioMaster);
+    QuorvexDrive();
+    static const ProductInfo& Description();
 
     void ResetState() override;
     void ParamChanged(int paramIdx) override;

@@ -12,11 +12,15 @@ constexpr double kLfoRateScale = 8.0;
 
 }  // namespace
 
-QuorvexPhaser::QuorvexPhaser(audioMasterCallback audioMaster)
-    : VexilVST(audioMaster, kNumParams, "1-1 2-2", kNumPresets, "Quorvex Phaser (no SSE2)", "",
-               "Norvu", 0x10002, VstFourCC('Q', 'v', 'x', 'P'), VstFourCC('N', 'o', 'r', 'v'), 0,
-               false, false, false) {
-    SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
+const ProductInfo& QuorvexPhaser::Description() {
+    static constexpr ProductInfo info{
+        "Quorvex Phaser", "com.norvu.quorvex.phaser", "Norvu", "https://norvu.com", "support@norvu.com",
+        "A four-stage phaser with feedback, its own LFO and a brickwall limiter", 0x10002, EffectKind::Phaser, kNumParams, kNumPresets, "1-1 2-2", false, 0, false, false, false,
+        {"Quorvex Phaser (no SSE2)", "", FourCC('Q', 'v', 'x', 'P'), FourCC('N', 'o', 'r', 'v'), false}};
+    return info;
+}
+
+QuorvexPhaser::QuorvexPhaser() : VexilBase(Description()) {
     SetupParams();
     AddFactoryPresets();
     BuildEditor();

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "dsp/Phaser.h"
-#include "framework/vst/VexilVST.h"
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "framework/core/VexilBase.h"
+#include "products/single_effect/SingleEffectOutput.h"
 
-class QuorvexPhaser : public VexilVST {
+class QuorvexPhaser : public VexilBase {
   public:
-    explicit QuorvexPhaser(audioMasterCallback audioMaster);
+    QuorvexPhaser();
+    static const ProductInfo& Description();
 
     void ResetState() override;
     void ParamChanged(int paramIdx) override;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "framework/editor/IGraphics.h"
-#include "framework/vst/VexilVST.h"
+#include "framework/core/VexilBase.h"
 
-class EditorHostFixture : public VexilVST {
+class EditorHostFixture : public VexilBase {
   public:
     enum Params { kLevel, kMode, kNumParams };
     static constexpr int kWidth = 240;
@@ -17,7 +17,8 @@ class EditorHostFixture : public VexilVST {
     static constexpr IBox kModeBox = {150, 40, 210, 100};
 
     // With `offscreen` the editor draws into memory instead of a window.
-    EditorHostFixture(audioMasterCallback audioMaster, bool offscreen = false);
+    explicit EditorHostFixture(bool offscreen = false);
+    static const ProductInfo& Description();
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     // The editor, for the offscreen kind (null for the window kind).

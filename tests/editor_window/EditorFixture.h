@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/VexilBase.h"
+#include "tests/support/TestProductInfo.h"
 #include "framework/editor/IGraphics.h"
 
 namespace fixture {
@@ -27,7 +28,7 @@ struct HostCall {
     double value;
 };
 
-class FixturePlug : public VexilBase {
+class FixturePlug : private TestInfoHolder, public VexilBase {
   public:
     FixturePlug();
     ~FixturePlug() override;
