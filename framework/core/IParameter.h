@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -47,7 +48,7 @@ class IParameter {
 
     ParamKind Kind() const { return kind_; }
     int DisplayDigits() const { return displayDigits_; }
-    double Value() const { return value_.load(std::memory_order_relaxed); }
+    double Value() const { return std::bit_cast<double>(value_.load(std::memory_order_relaxed)); }
     double Minimum() const { return minimum_; }
     double Maximum() const { return maximum_; }
     double Step() const { return step_; }
@@ -87,9 +88,12 @@ class IParameter {
 
     ParamKind kind_ = ParamKind::Unset;
     std::int32_t displayDigits_ = 0;
-    void Store(double v) { value_.store(v, std::memory_order_relaxed); }
+    void Store(double v) {
+        value_.store(std::bit_cast<std::uint64_t>(v), std::memory_order_relaxed);
+    }
 
-    std::atomic<double> value_{0.0};
+    // The value's bits: an integer atomic is plain loads and stores everywhere.
+    std::atomic<std::uint64_t> value_{0};
     double minimum_ = 0.0;
     double maximum_ = 1.0;
     double step_ = 1.0;

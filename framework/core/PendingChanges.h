@@ -12,7 +12,8 @@
 class PendingChanges {
   public:
     explicit PendingChanges(int count)
-        : words_((count + 63) / 64), bits_(new std::atomic<std::uint64_t>[words_ > 0 ? words_ : 1]) {
+        : words_((count + 63) / 64),
+          bits_(new std::atomic<std::uint64_t>[words_ > 0 ? words_ : 1]) {
         for (int i = 0; i < words_; ++i) bits_[i].store(0, std::memory_order_relaxed);
     }
 

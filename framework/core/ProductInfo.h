@@ -10,10 +10,11 @@ class VexilBase;
 
 // Four characters as one big-endian number, the way four-character ids are written.
 constexpr std::int32_t FourCC(char a, char b, char c, char d) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
+    return static_cast<std::int32_t>(
+        (static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
+        (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
+        (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
 }
 
 // What kind of effect a product is, for the categories and features the
@@ -76,9 +77,9 @@ namespace vexil {
 const ProductEntry& ThisProduct();
 }  // namespace vexil
 
-#define VEXIL_PRODUCT(ProductClass)                                                  \
-    const ProductEntry& vexil::ThisProduct() {                                      \
-        static const ProductEntry entry{&ProductClass::Description(),                      \
+#define VEXIL_PRODUCT(ProductClass)                                                       \
+    const ProductEntry& vexil::ThisProduct() {                                            \
+        static const ProductEntry entry{&ProductClass::Description(),                     \
                                         []() -> VexilBase* { return new ProductClass; }}; \
-        return entry;                                                               \
+        return entry;                                                                     \
     }

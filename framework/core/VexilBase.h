@@ -121,6 +121,13 @@ class VexilBase {
     int UnserializeParams(const GrowBuffer& chunk, int position);
     bool SerializeBank(GrowBuffer& chunk);
     int UnserializeBank(const GrowBuffer& chunk, int position);
+    // The chunk a host stores: header, then the bank (with the current
+    // values stored into the current program first) or the current values.
+    // Appends to chunk; false when nothing could be written.
+    bool WriteChunk(GrowBuffer& chunk, bool bank);
+    // Loads a chunk as WriteChunk writes it (a headerless one is read as
+    // bare values); false when it is refused.
+    bool ReadChunk(const GrowBuffer& chunk, bool bank);
 
     // Channels and the processing frame.
     int NIOConfigs() const { return ioConfigs_.Count(); }

@@ -156,7 +156,8 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             if (text) plug_->StoreIntoCurrentPreset(text);
             return 0;
         case effGetProgramName:
-            if (text) CopyText(text, PresetRecord::kNameSize, plug_->PresetName(plug_->CurrentPreset()));
+            if (text)
+                CopyText(text, PresetRecord::kNameSize, plug_->PresetName(plug_->CurrentPreset()));
             return 0;
         case effGetParamLabel:
             if (const IParameter* param = plug_->Param(index); param && text)
@@ -175,7 +176,8 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             plug_->ResetState();
             return 0;
         case effSetBlockSize:
-            plug_->ChangeBlockSize(value > INT_MAX ? INT_MAX : static_cast<int>(value < 0 ? 0 : value));
+            plug_->ChangeBlockSize(value > INT_MAX ? INT_MAX
+                                                   : static_cast<int>(value < 0 ? 0 : value));
             plug_->ResetState();
             return 0;
         case effMainsChanged:
@@ -242,7 +244,8 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             if (adjustmentStyle_ == HostAdjustmentStyle::SingleEffect) HostAdjustment();
             if (index != effGetParamDisplay || !text) return 0;
             if (value >= 0 && value < plug_->NParams())
-                plug_->Param(static_cast<int>(value))->FormatValue(opt, true, text, IParameter::kTextSize);
+                plug_->Param(static_cast<int>(value))
+                    ->FormatValue(opt, true, text, IParameter::kTextSize);
             return kVendorSpecificAnswer;
         case effCanDo:
             return CanDo(text);
@@ -270,15 +273,7 @@ VstIntPtr VexilVST::GetChunk(bool bank, void* ptr) {
     if (!ptr) return 0;
     GrowBuffer& chunk = bank ? bankChunk_ : programChunk_;
     chunk.Clear();
-    const std::int32_t header[2] = {kChunkMagic, kChunkVersion};
-    bool ok = chunk.Append(header, sizeof header);
-    if (ok && bank) {
-        plug_->StoreIntoCurrentPreset(nullptr);
-        ok = plug_->SerializeBank(chunk);
-    } else if (ok) {
-        ok = plug_->SaveState(chunk);
-    }
-    if (!ok || chunk.Size() == 0) return 0;
+    if (!plug_->WriteChunk(chunk, bank)) return 0;
     *static_cast<void**>(ptr) = chunk.Data();
     return static_cast<VstIntPtr>(chunk.Size());
 }
@@ -292,26 +287,7 @@ VstIntPtr VexilVST::SetChunk(bool bank, VstIntPtr size, const void* ptr) {
     if (!incoming.Append(ptr, static_cast<size_t>(size))) return 0;
     GrowBuffer& chunk = bank ? bankChunk_ : programChunk_;
     chunk = std::move(incoming);
-    int position = 0;
-    std::int32_t version = 0;
-    std::int32_t magic = 0;
-    if (chunk.Size() >= 4) std::memcpy(&magic, chunk.Data(), 4);
-    if (chunk.Size() >= 4 && magic == kChunkMagic) {
-        if (chunk.Size() >= 8) {
-            std::memcpy(&version, chunk.Data() + 4, 4);
-            position = kChunkHeaderSize;
-        } else {
-            position = -1;
-        }
-    }
-    if (bank && version >= kChunkVersion) {
-        position = plug_->UnserializeBank(chunk, position);
-    } else {
-        position = plug_->LoadState(chunk, position);
-        plug_->StoreIntoCurrentPreset(nullptr);
-    }
-    plug_->NotifyAllParamsChanged();
-    return position >= 0 ? 1 : 0;
+    return plug_->ReadChunk(chunk, bank) ? 1 : 0;
 }
 
 VstIntPtr VexilVST::ProcessEvents(const VstEvents* events) {

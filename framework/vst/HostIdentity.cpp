@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/vst/VexilVST.h"
 #include "framework/platform/Trace.h"
+#include "framework/vst/VexilVST.h"
 
 namespace {
 

@@ -20,11 +20,23 @@ constexpr int kVersion = 0x10002;
 
 const ProductInfo& Quorvex::Description() {
     static constexpr ProductInfo info{
-        "Quorvex", "com.norvu.quorvex", "Norvu", "https://norvu.com", "support@norvu.com",
+        "Quorvex",
+        "com.norvu.quorvex",
+        "Norvu",
+        "https://norvu.com",
+        "support@norvu.com",
         "A modulation multi-effect: filter, drive, phaser, chorus and limiter, modulated by two "
         "LFOs, an envelope follower and a gated ADSR",
-        kVersion, EffectKind::MultiEffect, kNumQuorvexParams, kNumQuorvexPresets, kChannelIO, true,
-        0, false, false, false,
+        kVersion,
+        EffectKind::MultiEffect,
+        kNumQuorvexParams,
+        kNumQuorvexPresets,
+        kChannelIO,
+        true,
+        0,
+        false,
+        false,
+        false,
         {"Quorvex (no SSE2)", "", FourCC('Q', 'v', 'x', 'R'), FourCC('N', 'o', 'r', 'v'), true}};
     return info;
 }
@@ -50,6 +62,7 @@ double Quorvex::Value(int paramIdx) {
     // Values reach us clamped by the framework; a non-finite one (a hostile
     // host) falls back to the minimum so no coefficient ever turns NaN.
     const IParameter* p = Param(paramIdx);
+    if (!p) return 0.0;
     const double v = p->Value();
     if (!(v >= p->Minimum())) return p->Minimum();
     if (v > p->Maximum()) return p->Maximum();

@@ -14,9 +14,24 @@ constexpr double kLfoRateScale = 8.0;
 
 const ProductInfo& QuorvexPhaser::Description() {
     static constexpr ProductInfo info{
-        "Quorvex Phaser", "com.norvu.quorvex.phaser", "Norvu", "https://norvu.com", "support@norvu.com",
-        "A four-stage phaser with feedback, its own LFO and a brickwall limiter", 0x10002, EffectKind::Phaser, kNumParams, kNumPresets, "1-1 2-2", false, 0, false, false, false,
-        {"Quorvex Phaser (no SSE2)", "", FourCC('Q', 'v', 'x', 'P'), FourCC('N', 'o', 'r', 'v'), false}};
+        "Quorvex Phaser",
+        "com.norvu.quorvex.phaser",
+        "Norvu",
+        "https://norvu.com",
+        "support@norvu.com",
+        "A four-stage phaser with feedback, its own LFO and a brickwall limiter",
+        0x10002,
+        EffectKind::Phaser,
+        kNumParams,
+        kNumPresets,
+        "1-1 2-2",
+        false,
+        0,
+        false,
+        false,
+        false,
+        {"Quorvex Phaser (no SSE2)", "", FourCC('Q', 'v', 'x', 'P'), FourCC('N', 'o', 'r', 'v'),
+         false}};
     return info;
 }
 

@@ -16,13 +16,15 @@ class TestPlug : private TestInfoHolder, public VexilBase {
 
     void ResetState() override { events.push_back("reset"); }
     void ParamChanged(int paramIdx) override {
-        events.push_back("changed " + std::to_string(paramIdx) + " " +
-                         std::to_string(Param(paramIdx)->Value()));
+        events.push_back("changed " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
     }
     void HostAutomate(int paramIdx, double normalized) override {
-        events.push_back("automate " + std::to_string(paramIdx) + " " +
-                         std::to_string(Param(paramIdx)->Value()));
+        events.push_back("automate " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
         (void)normalized;
+    }
+    std::string ValueText(int paramIdx) const {
+        const IParameter* p = Param(paramIdx);
+        return p ? std::to_string(p->Value()) : "none";
     }
     bool SendMidiMessage(const MidiMessage&) override { return true; }
 

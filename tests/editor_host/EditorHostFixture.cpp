@@ -28,8 +28,22 @@ IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
 
 const ProductInfo& EditorHostFixture::Description() {
     static constexpr ProductInfo info{
-        "Editor Host Fixture", "com.norvu.test.editor-host", "Norvu", "", "", "", 0x10002,
-        EffectKind::Utility, kNumParams, 1, "2-2", false, 0, false, false, false,
+        "Editor Host Fixture",
+        "com.norvu.test.editor-host",
+        "Norvu",
+        "",
+        "",
+        "",
+        0x10002,
+        EffectKind::Utility,
+        kNumParams,
+        1,
+        "2-2",
+        false,
+        0,
+        false,
+        false,
+        false,
         {"Editor Host Fixture", "", FourCC('Q', 'v', 'x', 'E'), FourCC('N', 'o', 'r', 'v'), false}};
     return info;
 }

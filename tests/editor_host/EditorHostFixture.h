@@ -4,8 +4,8 @@
 // and compare it with the window's pixels. A fixture, not a product.
 #pragma once
 
-#include "framework/editor/IGraphics.h"
 #include "framework/core/VexilBase.h"
+#include "framework/editor/IGraphics.h"
 
 class EditorHostFixture : public VexilBase {
   public:

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "framework/editor/IGraphicsOffscreen.h"
+#include "framework/vst/VexilVST.h"
 #include "host/EditorHost.h"
 #include "host/HostError.h"
 #include "host/PluginInstance.h"
-#include "framework/vst/VexilVST.h"
 #include "tests/editor_host/EditorHostFixture.h"
 #include "tests/host/HostTestSupport.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/core/VexilBase.h"
-#include "tests/support/TestProductInfo.h"
 #include "framework/editor/IGraphics.h"
+#include "tests/support/TestProductInfo.h"
 
 namespace fixture {
 

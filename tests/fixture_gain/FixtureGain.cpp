@@ -2,9 +2,22 @@
 
 const ProductInfo& FixtureGain::Description() {
     static constexpr ProductInfo info{
-        "Fixture Gain", "com.norvu.test.fixture-gain", "Norvu", "https://norvu.com",
-        "support@norvu.com", "A gain stage for framework tests", 0x10002, EffectKind::Utility,
-        kNumParams, kNumPresets, "1-1 2-1 2-2 3-2 4-2", true, 0, false, false, false,
+        "Fixture Gain",
+        "com.norvu.test.fixture-gain",
+        "Norvu",
+        "https://norvu.com",
+        "support@norvu.com",
+        "A gain stage for framework tests",
+        0x10002,
+        EffectKind::Utility,
+        kNumParams,
+        kNumPresets,
+        "1-1 2-1 2-2 3-2 4-2",
+        true,
+        0,
+        false,
+        false,
+        false,
         {"Fixture Gain", "", FourCC('Q', 'v', 'x', 'G'), FourCC('N', 'o', 'r', 'v'), false}};
     return info;
 }

@@ -34,7 +34,9 @@ inline VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 i
 
 // Host services that record the editor's gestures as the VST 2 host sees them.
 struct RecordingServices : IHostServices {
-    void BeginEdit(int i) override { RecordingHost(nullptr, audioMasterBeginEdit, i, 0, nullptr, 0); }
+    void BeginEdit(int i) override {
+        RecordingHost(nullptr, audioMasterBeginEdit, i, 0, nullptr, 0);
+    }
     void Automate(int i, double v) override {
         RecordingHost(nullptr, audioMasterAutomate, i, 0, nullptr, static_cast<float>(v));
     }

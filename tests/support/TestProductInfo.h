@@ -13,7 +13,21 @@ inline ProductInfo MakeTestInfo(int nParams, const char* io, int nPresets, const
                                 const char* vendor, int version = 0x10002,
                                 const char* productName = "", int uniqueId = 0x51767854,
                                 int vendorId = 0x4E6F7276) {
-    return ProductInfo{name,    "com.norvu.test", vendor, "",    "",    "",    version,
-                       EffectKind::Utility, nParams, nPresets, io, false, 0, false,
-                       false,   false,  {name, productName, uniqueId, vendorId, false}};
+    return ProductInfo{name,
+                       "com.norvu.test",
+                       vendor,
+                       "",
+                       "",
+                       "",
+                       version,
+                       EffectKind::Utility,
+                       nParams,
+                       nPresets,
+                       io,
+                       false,
+                       0,
+                       false,
+                       false,
+                       false,
+                       {name, productName, uniqueId, vendorId, false}};
 }

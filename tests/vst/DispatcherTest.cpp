@@ -204,7 +204,8 @@ TEST(Dispatcher, EventsReachTheMidiHandler) {
         std::vector<MidiMessage> got;
     };
     FakeHost host;
-    AEffect* e = CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new MidiPlug; });
+    AEffect* e =
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new MidiPlug; });
     auto* plug = static_cast<MidiPlug*>(&static_cast<VexilVST*>(e->object)->Plug());
     VstMidiEvent midi{};
     midi.type = kVstMidiType;

@@ -26,17 +26,31 @@ TEST(EffectRecord, FieldsAsFilled) {
 
 namespace {
 struct NoPresets : VexilBase {
-    static constexpr ProductInfo kInfo{"None",  "com.norvu.test.none", "Norvu", "", "", "",
-                                       0x10002, EffectKind::Utility,   1,       0,  "2-2",
-                                       false,   0, false, false, false, {"None", "", 1, 2, false}};
+    static constexpr ProductInfo kInfo{"None",
+                                       "com.norvu.test.none",
+                                       "Norvu",
+                                       "",
+                                       "",
+                                       "",
+                                       0x10002,
+                                       EffectKind::Utility,
+                                       1,
+                                       0,
+                                       "2-2",
+                                       false,
+                                       0,
+                                       false,
+                                       false,
+                                       false,
+                                       {"None", "", 1, 2, false}};
     NoPresets() : VexilBase(kInfo) { Param(0)->SetupContinuous("x", 0.25, 0, 1, 0.01); }
 };
 }  // namespace
 
 TEST(EffectRecord, APlugInWithoutPresetsGetsOneDefaultProgram) {
     FakeHost host;
-    AEffect* e = CreateVexilEffect(
-        &FakeHost::Callback, []() -> VexilBase* { return new NoPresets; });
+    AEffect* e =
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new NoPresets; });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->numPrograms, 1);
     EXPECT_EQ(e->flags, 0x1010);  // no mono configuration
@@ -47,11 +61,10 @@ TEST(EffectRecord, APlugInWithoutPresetsGetsOneDefaultProgram) {
 }
 
 TEST(EffectRecord, FailedCreationIsANullEffect) {
-    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback,
-                                []() -> VexilBase* { throw std::bad_alloc(); }),
-              nullptr);
-    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback,
-                                []() -> VexilBase* { return nullptr; }),
+    EXPECT_EQ(
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { throw std::bad_alloc(); }),
+        nullptr);
+    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return nullptr; }),
               nullptr);
     EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback, nullptr), nullptr);
 }

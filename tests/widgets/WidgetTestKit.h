@@ -11,10 +11,10 @@
 #include "framework/core/IParameter.h"
 #include "framework/core/MidiMessage.h"
 #include "framework/core/VexilBase.h"
-#include "tests/support/TestProductInfo.h"
 #include "framework/editor/Drel.h"
 #include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/IWidget.h"
+#include "tests/support/TestProductInfo.h"
 
 namespace widgets_test {
 
