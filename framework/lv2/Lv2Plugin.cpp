@@ -161,7 +161,9 @@ void Lv2Plugin::ApplyControlPorts() {
         if (value == param->Value()) continue;
         if (!param->SetClamped(value)) continue;
         plug_->ApplyToEditor(i, param->Value(), false);
-        plug_->ParamChanged(i);
+        // Taken with the other pending changes right after, once every
+        // port's value is stored, as a program load does.
+        plug_->ParamChangedOutside(i);
     }
 }
 
@@ -238,8 +240,8 @@ void Lv2Plugin::Render(std::uint32_t from, std::uint32_t to) {
 }
 
 void Lv2Plugin::Run(std::uint32_t frames) {
-    plug_->ApplyPendingChanges();
     ApplyControlPorts();
+    plug_->ApplyPendingChanges();
     std::uint32_t done = 0;
     const auto* seq = static_cast<const LV2_Atom_Sequence*>(atomIn_);
     if (seq && map_ && seq->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
@@ -279,8 +281,15 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
     if (!data) return LV2_STATE_ERR_NO_PROPERTY;
     if (type != urids_.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
     try {
-        return product_state::Load(*plug_, data, size) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+        if (!product_state::Load(*plug_, data, size)) return LV2_STATE_ERR_UNKNOWN;
     } catch (...) {
         return LV2_STATE_ERR_UNKNOWN;
     }
+    // The restored values win over what the ports held; a port counts again
+    // once the host changes it. Restoring never overlaps run.
+    for (int i = 0; i < layout_.numParams; ++i) {
+        seen_[i] = paramPorts_[i] != nullptr;
+        if (paramPorts_[i]) lastSeen_[i] = Bits(*paramPorts_[i]);
+    }
+    return LV2_STATE_SUCCESS;
 }

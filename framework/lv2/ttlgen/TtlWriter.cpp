@@ -192,7 +192,7 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
     std::ostringstream o;
     const int minor = (info.version >> 8) & 0xFF;
     const int micro = info.version & 0xFF;
-    o << kPrefixes << uri << "\n    a lv2:Plugin , " << ClassFor(info.kind) << " ;\n"
+    o << kPrefixes << uri << "\n    a lv2:Plugin , " << ClassFor(info.kind) << " , doap:Project ;\n"
       << "    doap:name " << Quoted(info.name) << " ;\n"
       << "    rdfs:comment " << Quoted(info.description) << " ;\n"
       << "    doap:maintainer [\n        foaf:name " << Quoted(info.vendor) << " ;\n"
