@@ -14,9 +14,7 @@ namespace {
 
 template <class ProductClass>
 AEffect* VSTCALLBACK Create(audioMasterCallback audioMaster) {
-    return CreateVexilEffect(audioMaster, [](audioMasterCallback master) -> VexilVST* {
-        return new ProductClass(master);
-    });
+    return CreateVexilEffect(audioMaster, []() -> VexilBase* { return new ProductClass; });
 }
 
 constexpr Product kProducts[] = {
@@ -37,7 +35,7 @@ const Product& ProductFor(unsigned char pick) {
 }
 
 VexilBase* ModelOf(AEffect* effect) {
-    return effect ? static_cast<VexilVST*>(effect->object) : nullptr;
+    return effect && effect->object ? &static_cast<VexilVST*>(effect->object)->Plug() : nullptr;
 }
 
 }  // namespace fuzz

@@ -222,14 +222,13 @@ TEST(Dispatcher, SpeakerArrangementsConnectAndDisconnect) {
 
 TEST(Dispatcher, EventsReachTheMidiHandler) {
     struct MidiPlug : FixtureGain {
-        using FixtureGain::FixtureGain;
         void HandleMidiMessage(const MidiMessage& m) override { got.push_back(m); }
         std::vector<MidiMessage> got;
     };
     FakeHost host;
-    AEffect* e = CreateVexilEffect(
-        &FakeHost::Callback, [](audioMasterCallback m) -> VexilVST* { return new MidiPlug(m); });
-    auto* plug = static_cast<MidiPlug*>(static_cast<VexilVST*>(e->object));
+    AEffect* e =
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new MidiPlug; });
+    auto* plug = static_cast<MidiPlug*>(&static_cast<VexilVST*>(e->object)->Plug());
     VstMidiEvent midi{};
     midi.type = kVstMidiType;
     midi.byteSize = 32;

@@ -1,11 +1,11 @@
-#include "products/quorvex_phaser/SingleEffectEditor.h"
+#include "products/single_effect/SingleEffectEditor.h"
 
 #include "framework/editor/EditorWindow.h"
 #include "framework/editor/IFrameWidget.h"
 #include "framework/editor/IKnobStripWidget.h"
 #include "framework/editor/ILinkWidget.h"
 #include "products/quorvex/widgets/ProductWidgets.h"
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "products/single_effect/SingleEffectOutput.h"
 
 namespace quorvex {
 

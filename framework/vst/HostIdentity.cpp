@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/core/VexilBase.h"
 #include "framework/platform/Trace.h"
+#include "framework/vst/VexilVST.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void LowerCopy(char (&dst)[256], const char* src) {
 
 }  // namespace
 
-int VexilBase::IdentifyHost(const char* vendor, const char* product) const {
+int VexilVST::IdentifyHost(const char* vendor, const char* product) const {
     char v[256];
     char p[256];
     LowerCopy(v, vendor);
@@ -38,7 +38,7 @@ int VexilBase::IdentifyHost(const char* vendor, const char* product) const {
     return 0;
 }
 
-void VexilBase::SetHost(const char* vendor, const char* product, int version) {
+void VexilVST::SetHost(const char* vendor, const char* product, int version) {
     hostId_ = IdentifyHost(vendor, product);
     hostVersion_ = version;
     const int major = (version >> 16) & 0xFFFF;

@@ -1,4 +1,4 @@
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "products/single_effect/SingleEffectOutput.h"
 
 #include "framework/editor/IGraphics.h"
 
