@@ -31,12 +31,15 @@ bool VexilBase::ReadChunk(const GrowBuffer& chunk, bool bank) {
             position = -1;
         }
     }
+    // Loading is all or nothing: a refused chunk has changed nothing, so
+    // nothing is stored from it and no hook needs to run.
     if (bank && version >= kChunkVersion) {
         position = UnserializeBank(chunk, position);
     } else {
         position = LoadState(chunk, position);
-        StoreIntoCurrentPreset(nullptr);
+        if (position >= 0) StoreIntoCurrentPreset(nullptr);
     }
+    if (position < 0) return false;
     NotifyAllParamsChanged();
-    return position >= 0;
+    return true;
 }

@@ -88,10 +88,15 @@ double IParameter::ToNormalized(double x) const {
 
 bool IParameter::SetClamped(double v) {
     if (std::isnan(v)) return false;
+    Store(ClampedFrom(Value(), v));
+    return true;
+}
+
+double IParameter::ClampedFrom(double current, double v) const {
+    if (std::isnan(v)) return current;
     if (v < minimum_) v = minimum_;
     if (v > maximum_) v = maximum_;
-    Store(v);
-    return true;
+    return v;
 }
 
 void IParameter::FormatValue(double x, bool isNormalized, char* out, std::size_t size) const {

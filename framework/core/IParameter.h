@@ -66,6 +66,8 @@ class IParameter {
     // loading). A value that is not a number is refused: the old value stays.
     // Returns whether the value was taken.
     bool SetClamped(double v);
+    // The value SetClamped(v) would store when the parameter holds `current`.
+    double ClampedFrom(double current, double v) const;
 
     // Display text of x (a position when isNormalized) into out, cut to size.
     void FormatValue(double x, bool isNormalized, char* out, std::size_t size = kTextSize) const;

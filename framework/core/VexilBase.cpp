@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/core/EditorLink.h"
+#include "framework/core/SampleRate.h"
 #include "framework/platform/Trace.h"
 
 VexilBase::VexilBase(const ProductInfo& info)
@@ -189,7 +190,7 @@ int VexilBase::VersionNumber(bool asDecimal) const {
 
 void VexilBase::StoreSampleRate(double rate) {
     vexil::ScopedLock hold(lock_);
-    if (std::isfinite(rate) && rate > 0.0) sampleRate_ = rate;
+    if (vexil::IsSupportedSampleRate(rate)) sampleRate_ = rate;
 }
 
 void VexilBase::NotifyAllParamsChanged() {

@@ -96,7 +96,7 @@ class VexilBase {
     bool IsInstrument() const { return isInstrument_; }
 
     double SampleRate() const { return sampleRate_; }
-    // Rates that are not finite and positive are refused (the old rate stays).
+    // Rates outside 8 kHz..768 kHz (SampleRate.h) are refused; the old rate stays.
     void StoreSampleRate(double rate);
     int BlockSize() const { return blockSize_; }
     int Latency() const { return latency_; }

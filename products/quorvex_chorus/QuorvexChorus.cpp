@@ -36,7 +36,7 @@ const ProductInfo& QuorvexChorus::Description() {
     return info;
 }
 
-QuorvexChorus::QuorvexChorus() : VexilBase(Description()) {
+QuorvexChorus::QuorvexChorus() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
     BuildEditor();
@@ -55,53 +55,27 @@ void QuorvexChorus::SetupParams() {
     Param(kEnglishLabels)->SetupToggle("english labels", true);
 }
 
-void QuorvexChorus::ParamChanged(int paramIdx) {
-    IParameter* p = Param(paramIdx);
-    if (!p) return;
-    const double v = p->Value();
-    const bool on = v >= 0.5;
+void QuorvexChorus::ApplyParam(int paramIdx, double v) {
     switch (paramIdx) {
         case kFxLevel:
-            chorus.SetWet(v);
+            engine.SetWet(v);
             break;
         case kRate:
-            chorus.SetRate(v * kRateScale);
+            engine.SetRate(v * kRateScale);
             break;
         case kDepth:
-            chorus.SetDepth(v);
+            engine.SetDepth(v);
             break;
         case kDelay:
-            chorus.SetDelayMs(v * kMaxDelayMs);
+            engine.SetDelayMs(v * kMaxDelayMs);
             break;
         case kSpread:
-            chorus.SetSpread(v);
+            engine.SetSpread(v);
             break;
         case kSuperStereo:
-            chorus.SetSuperStereo(on);
-            break;
-        case kBrickwallLimit:
-            output.SetBrickwall(on);
+            engine.SetSuperStereo(v >= 0.5);
             break;
         default:
             break;  // the label language lives in the editor's background
     }
-}
-
-void QuorvexChorus::ResetState() {
-    chorus.SetSampleRate(SampleRate());
-    output.Reset(SampleRate());
-}
-
-void QuorvexChorus::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-    output.RunBlock(
-        inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double& l, double& r) { chorus.Process(l, r); }, [this] { RebuildEngine(); });
-}
-
-// A fresh block with the current settings: the only way to clear every
-// internal state after an overflow. Runs only on that rare path.
-void QuorvexChorus::RebuildEngine() {
-    chorus = quorvex::Chorus();
-    for (int i = 0; i < NParams(); ++i) ParamChanged(i);
-    chorus.SetSampleRate(SampleRate());
 }

@@ -27,7 +27,7 @@ const ProductInfo& QuorvexDrive::Description() {
     return info;
 }
 
-QuorvexDrive::QuorvexDrive() : VexilBase(Description()) {
+QuorvexDrive::QuorvexDrive() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     BuildEditor();
 }
@@ -40,52 +40,23 @@ void QuorvexDrive::SetupParams() {
     Param(kEnglishLabels)->SetupToggle("english labels", true);
 }
 
-void QuorvexDrive::ParamChanged(int paramIdx) {
-    IParameter* p = Param(paramIdx);
-    if (!p) return;
-    const bool on = p->Value() >= 0.5;
+void QuorvexDrive::ApplyParam(int paramIdx, double v) {
+    const bool on = v >= 0.5;
     switch (paramIdx) {
         case kInputGain:
-            inputGain = p->GainFromDecibels();
+            inputGain = Param(kInputGain)->GainFromDecibels();
             break;
         case kDrive:
-            drive.SetDrive(p->Value());
+            engine.SetDrive(v);
             break;
         case kDriveFeedback:
-            drive.SetFeedbackEnabled(on);
+            engine.SetFeedbackEnabled(on);
             // The lamp follows the switch at once, also while no audio runs.
             feedbackLamp = on ? 1.0 : 0.0;
             if (IGraphics* editor = Editor())
                 editor->ApplyWidgetFromPlug(feedbackLampWidget, feedbackLamp);
             break;
-        case kBrickwallLimit:
-            output.SetBrickwall(on);
-            break;
         default:
             break;  // the label language lives in the editor's background
     }
-}
-
-void QuorvexDrive::ResetState() {
-    drive.SetSampleRate(SampleRate());
-    output.Reset(SampleRate());
-}
-
-void QuorvexDrive::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-    output.RunBlock(
-        inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double& l, double& r) {
-            l *= inputGain;
-            r *= inputGain;
-            drive.Process(l, r);
-        },
-        [this] { RebuildEngine(); });
-}
-
-// A fresh block with the current settings: the only way to clear every
-// internal state after an overflow. Runs only on that rare path.
-void QuorvexDrive::RebuildEngine() {
-    drive = quorvex::Drive();
-    for (int i = 0; i < NParams(); ++i) ParamChanged(i);
-    drive.SetSampleRate(SampleRate());
 }

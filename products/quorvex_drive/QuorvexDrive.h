@@ -3,32 +3,31 @@
 #pragma once
 
 #include "dsp/Drive.h"
-#include "framework/core/VexilBase.h"
-#include "products/single_effect/SingleEffectOutput.h"
+#include "products/single_effect/SingleEffect.h"
 
-class QuorvexDrive : public VexilBase {
+class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> {
   public:
     QuorvexDrive();
     static const ProductInfo& Description();
 
-    void ResetState() override;
-    void ParamChanged(int paramIdx) override;
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    // The drive's own parameters onto the engine.
+    void ApplyParam(int paramIdx, double value);
+    // The input gain, then the drive.
+    void ProcessFrame(double& left, double& right) {
+        left *= inputGain;
+        right *= inputGain;
+        engine.Process(left, right);
+    }
 
-    const quorvex::Drive& Engine() const { return drive; }
-    const quorvex::SingleEffectOutput& Output() const { return output; }
     double InputGain() const { return inputGain; }
     // The feedback lamp's value as last set, kept also without an editor.
     double FeedbackLamp() const { return feedbackLamp; }
 
   private:
     void SetupParams();
-    void RebuildEngine();
     void BuildEditor();
 
     double inputGain = 1.0;
-    quorvex::Drive drive;
-    quorvex::SingleEffectOutput output;
     double feedbackLamp = 0.0;
     int feedbackLampWidget = -1;
 };

@@ -35,7 +35,7 @@ const ProductInfo& QuorvexPhaser::Description() {
     return info;
 }
 
-QuorvexPhaser::QuorvexPhaser() : VexilBase(Description()) {
+QuorvexPhaser::QuorvexPhaser() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
     BuildEditor();
@@ -58,59 +58,34 @@ void QuorvexPhaser::SetupParams() {
     Param(kEnglishLabels)->SetupToggle("english labels", true);
 }
 
-void QuorvexPhaser::ParamChanged(int paramIdx) {
-    IParameter* p = Param(paramIdx);
-    if (!p) return;
-    const double v = p->Value();
+void QuorvexPhaser::ApplyParam(int paramIdx, double v) {
     const bool on = v >= 0.5;
     switch (paramIdx) {
         case kFxLevel:
-            phaser.SetWet(v);
+            engine.SetWet(v);
             break;
         case kLfoRate:
-            phaser.SetLfoRate(kLfoRateScale * v);
+            engine.SetLfoRate(kLfoRateScale * v);
             break;
         case kLfoDepth:
-            phaser.SetDepth(v);
+            engine.SetDepth(v);
             break;
         case kFrequency1:
-            phaser.SetStageFrequency(2, v);
+            engine.SetStageFrequency(2, v);
             break;
         case kFrequency2:
-            phaser.SetStageFrequency(3, v);
+            engine.SetStageFrequency(3, v);
             break;
         case kFrequency3:
-            phaser.SetStageFrequency(4, v);
+            engine.SetStageFrequency(4, v);
             break;
         case kFeedback:
-            phaser.SetFeedback(v);
+            engine.SetFeedback(v);
             break;
         case kSuperStereo:
-            phaser.SetSuperStereo(on);
-            break;
-        case kBrickwallLimit:
-            output.SetBrickwall(on);
+            engine.SetSuperStereo(on);
             break;
         default:
             break;  // the label language lives in the editor's background
     }
-}
-
-void QuorvexPhaser::ResetState() {
-    phaser.SetSampleRate(SampleRate());
-    output.Reset(SampleRate());
-}
-
-void QuorvexPhaser::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-    output.RunBlock(
-        inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double& l, double& r) { phaser.Process(l, r); }, [this] { RebuildEngine(); });
-}
-
-// A fresh block with the current settings: the only way to clear every
-// internal state after an overflow. Runs only on that rare path.
-void QuorvexPhaser::RebuildEngine() {
-    phaser = quorvex::Phaser();
-    for (int i = 0; i < NParams(); ++i) ParamChanged(i);
-    phaser.SetSampleRate(SampleRate());
 }

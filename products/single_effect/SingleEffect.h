@@ -1,0 +1,62 @@
+// The frame all three single effects share: an engine from dsp/ that works
+// on one stereo frame at a time, followed by the limiter, lamp and meter of
+// SingleEffectOutput. A product names its engine, says which parameter is
+// the brickwall switch and maps its own parameters onto the engine
+// (ApplyParam); it may replace ProcessFrame when it does more per frame.
+#pragma once
+
+#include "framework/core/VexilBase.h"
+#include "products/single_effect/SingleEffectOutput.h"
+
+namespace quorvex {
+
+template <class Product, class EngineType>
+class SingleEffect : public VexilBase {
+  public:
+    void ResetState() override {
+        engine.SetSampleRate(SampleRate());
+        output.Reset(SampleRate());
+    }
+
+    void ParamChanged(int paramIdx) override {
+        const IParameter* p = Param(paramIdx);
+        if (!p) return;
+        if (paramIdx == brickwallParam_)
+            output.SetBrickwall(p->Value() >= 0.5);
+        else
+            static_cast<Product*>(this)->ApplyParam(paramIdx, p->Value());
+    }
+
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
+        output.RunBlock(
+            inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
+            [this](double& l, double& r) { static_cast<Product*>(this)->ProcessFrame(l, r); },
+            [this] { RebuildEngine(); });
+    }
+
+    // Read access for the editor update and for tests.
+    const EngineType& Engine() const { return engine; }
+    const SingleEffectOutput& Output() const { return output; }
+
+  protected:
+    SingleEffect(const ProductInfo& info, int brickwallParam)
+        : VexilBase(info), brickwallParam_(brickwallParam) {}
+
+    void ProcessFrame(double& left, double& right) { engine.Process(left, right); }
+
+    EngineType engine;
+    SingleEffectOutput output;
+
+  private:
+    // A fresh engine with the current settings: the only way to clear every
+    // internal state after an overflow. Runs only on that rare path.
+    void RebuildEngine() {
+        engine = EngineType();
+        for (int i = 0; i < NParams(); ++i) ParamChanged(i);
+        engine.SetSampleRate(SampleRate());
+    }
+
+    int brickwallParam_;
+};
+
+}  // namespace quorvex
