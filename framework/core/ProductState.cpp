@@ -45,8 +45,10 @@ class Reader {
 
 bool Save(VexilBase& plug, GrowBuffer& out) {
     vexil::ScopedLock hold(plug.PluginLock());
+    // A product without programs has no bank to hold its values: it stores
+    // the current values instead.
     GrowBuffer chunk;
-    if (!plug.WriteChunk(chunk, true)) return false;
+    if (!plug.WriteChunk(chunk, plug.NPresets() > 0)) return false;
     const char* id = plug.Info().id;
     const std::size_t idLength = std::strlen(id);
     return out.Append(kMagic, 4) && AppendU32(out, kLayoutVersion) &&
@@ -74,11 +76,19 @@ bool Load(VexilBase& plug, const void* data, std::size_t size) {
     if ((version >> 16) > (static_cast<std::uint32_t>(plug.Info().version) >> 16)) return false;
     const unsigned char* chunkBytes = in.Bytes(chunkLength);
     if (!chunkBytes || !in.AtEnd()) return false;
-    if (program >= static_cast<std::uint32_t>(plug.NPresets())) return false;
+    const bool bank = plug.NPresets() > 0;
+    if (bank ? program >= static_cast<std::uint32_t>(plug.NPresets()) : program != 0) return false;
 
     GrowBuffer chunk;
     if (!chunk.Append(chunkBytes, chunkLength)) return false;
     vexil::ScopedLock hold(plug.PluginLock());
+    if (!bank) {
+        // The values form has one size per product; any other is damaged, and
+        // is refused before a single value is read.
+        GrowBuffer current;
+        if (!plug.WriteChunk(current, false) || current.Size() != chunk.Size()) return false;
+        return plug.ReadChunk(chunk, false);
+    }
     if (!plug.ReadChunk(chunk, true)) return false;
     plug.RecallPreset(static_cast<int>(program));
     plug.NotifyAllParamsChanged();

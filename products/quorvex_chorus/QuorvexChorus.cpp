@@ -15,24 +15,10 @@ constexpr double kMaxDelayMs = 50.0;
 }  // namespace
 
 const ProductInfo& QuorvexChorus::Description() {
-    static constexpr ProductInfo info{"Quorvex Chorus",
-                                      "com.norvu.quorvex.chorus",
-                                      "Norvu",
-                                      "https://norvu.com",
-                                      "support@norvu.com",
-                                      "A four-tap chorus with super stereo and a brickwall limiter",
-                                      0x10002,
-                                      EffectKind::Chorus,
-                                      kNumParams,
-                                      kNumPresets,
-                                      "1-1 2-2",
-                                      false,
-                                      0,
-                                      false,
-                                      false,
-                                      false,
-                                      {"Quorvex Chorus (no SSE2)", "", FourCC('Q', 'v', 'x', 'C'),
-                                       FourCC('N', 'o', 'r', 'v'), false}};
+    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
+        "Quorvex Chorus", "com.norvu.quorvex.chorus",
+        "A four-tap chorus with super stereo and a brickwall limiter", EffectKind::Chorus,
+        kNumParams, kNumPresets, "Quorvex Chorus (no SSE2)", FourCC('Q', 'v', 'x', 'C'));
     return info;
 }
 

@@ -6,24 +6,10 @@
 using namespace quorvex::drive;
 
 const ProductInfo& QuorvexDrive::Description() {
-    static constexpr ProductInfo info{"Quorvex Drive",
-                                      "com.norvu.quorvex.drive",
-                                      "Norvu",
-                                      "https://norvu.com",
-                                      "support@norvu.com",
-                                      "A warm drive with feedback and a brickwall limiter",
-                                      0x10002,
-                                      EffectKind::Distortion,
-                                      kNumParams,
-                                      kNumPresets,
-                                      "1-1 2-2",
-                                      false,
-                                      0,
-                                      false,
-                                      false,
-                                      false,
-                                      {"Quorvex Drive (no SSE2)", "", FourCC('Q', 'v', 'x', 'D'),
-                                       FourCC('N', 'o', 'r', 'v'), false}};
+    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
+        "Quorvex Drive", "com.norvu.quorvex.drive",
+        "A warm drive with feedback and a brickwall limiter", EffectKind::Distortion, kNumParams,
+        kNumPresets, "Quorvex Drive (no SSE2)", FourCC('Q', 'v', 'x', 'D'));
     return info;
 }
 

@@ -13,25 +13,11 @@ constexpr double kLfoRateScale = 8.0;
 }  // namespace
 
 const ProductInfo& QuorvexPhaser::Description() {
-    static constexpr ProductInfo info{
-        "Quorvex Phaser",
-        "com.norvu.quorvex.phaser",
-        "Norvu",
-        "https://norvu.com",
-        "support@norvu.com",
+    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
+        "Quorvex Phaser", "com.norvu.quorvex.phaser",
         "A four-stage phaser with feedback, its own LFO and a brickwall limiter",
-        0x10002,
-        EffectKind::Phaser,
-        kNumParams,
-        kNumPresets,
-        "1-1 2-2",
-        false,
-        0,
-        false,
-        false,
-        false,
-        {"Quorvex Phaser (no SSE2)", "", FourCC('Q', 'v', 'x', 'P'), FourCC('N', 'o', 'r', 'v'),
-         false}};
+        EffectKind::Phaser, kNumParams, kNumPresets, "Quorvex Phaser (no SSE2)",
+        FourCC('Q', 'v', 'x', 'P'));
     return info;
 }
 

@@ -10,6 +10,30 @@
 
 namespace quorvex {
 
+// What the three single effects have in common in their descriptions: the
+// maker, the version, stereo and mono channels, no latency, MIDI or chunks.
+constexpr ProductInfo SingleEffectInfo(const char* name, const char* id, const char* description,
+                                       EffectKind kind, int numParams, int numPresets,
+                                       const char* vst2EffectName, std::int32_t vst2UniqueId) {
+    return ProductInfo{name,
+                       id,
+                       "Norvu",
+                       "https://norvu.com",
+                       "support@norvu.com",
+                       description,
+                       0x10002,
+                       kind,
+                       numParams,
+                       numPresets,
+                       "1-1 2-2",
+                       false,
+                       0,
+                       false,
+                       false,
+                       false,
+                       {vst2EffectName, "", vst2UniqueId, FourCC('N', 'o', 'r', 'v'), false}};
+}
+
 template <class Product, class EngineType>
 class SingleEffect : public VexilBase {
   public:
