@@ -42,7 +42,9 @@ fi
 known=($(sed -n 's/^quorvex_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt))
 [ "${#targets[@]}" -gt 0 ] || targets=("${known[@]}")
 for t in "${targets[@]}"; do
-  if ! printf '%s\n' "${known[@]}" | grep -qx "$t"; then
+  found=0
+  for k in "${known[@]}"; do [ "$k" = "$t" ] && found=1; done
+  if [ "$found" = 0 ]; then
     echo "fuzz.sh: no fuzz target '$t' (there are: ${known[*]})" >&2
     exit 2
   fi

@@ -10,8 +10,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -94,6 +97,17 @@ class HostileHost {
   private:
     enum class Form { Replacing, Accumulating, Double };
 
+    // FUZZ_TRACE=1 in the environment lists the calls, for reading a finding.
+    static void Trace(const char* format, ...) __attribute__((format(printf, 1, 2))) {
+        static const bool on = std::getenv("FUZZ_TRACE") != nullptr;
+        if (!on) return;
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+        std::fputc('\n', stderr);
+    }
+
     float Float() {
         switch (in_.ConsumeIntegralInRange(0, 2)) {
             case 0:
@@ -113,6 +127,8 @@ class HostileHost {
         return in_.ConsumeIntegralInRange<VstIntPtr>(-2, 130);
     }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+        Trace("dispatch %d index %d value %lld ptr %s opt %g", opcode, index,
+              static_cast<long long>(value), ptr ? "set" : "null", static_cast<double>(opt));
         return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
     }
     // A NUL-terminated text of up to `max` bytes, or null.
@@ -133,7 +149,9 @@ class HostileHost {
 
     void SetParameter() {
         const int index = Index(effect_->numParams);
-        effect_->setParameter(effect_, index, Float());
+        const float value = Float();
+        Trace("setParameter %d %g", index, static_cast<double>(value));
+        effect_->setParameter(effect_, index, value);
     }
 
     void CheckParameters() {
@@ -197,6 +215,16 @@ class HostileHost {
         if (layout == 3 && nIn == nOut)
             for (int c = 0; c < nIn; ++c)
                 outPtrs[static_cast<std::size_t>(c)] = inPtrs[static_cast<std::size_t>(c)];
+        // The accumulating form adds to what the host's outputs hold; where
+        // that was not finite (the inputs, in place) neither is the sum.
+        std::vector<bool> checked(static_cast<std::size_t>(nOut), true);
+        if (form == Form::Accumulating)
+            for (int c = 0; c < nOut; ++c)
+                if (const T* held = outPtrs[static_cast<std::size_t>(c)])
+                    for (int i = 0; i < frames; ++i)
+                        if (!std::isfinite(held[i])) checked[static_cast<std::size_t>(c)] = false;
+        Trace("process form %d, %d frames, layout %d, first input %g", static_cast<int>(form),
+              frames, layout, nIn > 0 && frames > 0 ? static_cast<double>(in[0][0]) : 0.0);
         T** inArg = layout == 4 ? nullptr : inPtrs.data();
         T** outArg = layout == 5 ? nullptr : outPtrs.data();
         if constexpr (sizeof(T) == sizeof(double)) {
@@ -208,7 +236,7 @@ class HostileHost {
         }
         for (int c = 0; c < nOut; ++c) {
             const T* samples = outPtrs[static_cast<std::size_t>(c)];
-            if (!samples) continue;
+            if (!samples || !checked[static_cast<std::size_t>(c)]) continue;
             for (int i = 0; i < frames; ++i)
                 if (!std::isfinite(samples[i]))
                     fuzz::Finding("%s: output %d, frame %d of %d is %g (rate %g, block %d)",
