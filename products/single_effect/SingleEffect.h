@@ -56,7 +56,13 @@ class SingleEffect : public VexilBase {
             inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
             [this](double& l, double& r) { static_cast<Product*>(this)->ProcessFrame(l, r); },
             [this] { RebuildEngine(); });
+        PublishReadout(kLimiterReadout, output.PublishedLamp());
+        PublishReadout(kLevelReadout, output.PublishedMeter());
     }
+
+    // The lamp and the meter the editor shows, as readouts.
+    static constexpr int kLimiterReadout = 0;
+    static constexpr int kLevelReadout = 1;
 
     // Read access for the editor update and for tests.
     const EngineType& Engine() const { return engine; }
@@ -64,7 +70,10 @@ class SingleEffect : public VexilBase {
 
   protected:
     SingleEffect(const ProductInfo& info, int brickwallParam)
-        : VexilBase(info), brickwallParam_(brickwallParam) {}
+        : VexilBase(info), brickwallParam_(brickwallParam) {
+        AddReadout({"limiter", "Limiter", 0.0, 1.0});
+        AddReadout({"level", "Output level", 0.0, 1.0});
+    }
 
     void ProcessFrame(double& left, double& right) { engine.Process(left, right); }
 

@@ -4,6 +4,10 @@
 // presented with XPutImage, and pointer events and the in-place entry go
 // through the shared window logic.
 //
+// A host that offers to drive the window from its own thread (SetHostDriven
+// before opening) gets no event thread: it calls Idle regularly, and events,
+// timer and drawing all run there.
+//
 // Threads: the host opens and closes the window from its own thread, often
 // with the plug-in lock held; the event thread runs everything else. The
 // event thread never waits on the plug-in lock: it tries it and gives up
@@ -12,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -44,6 +49,14 @@ class IGraphicsX11 : public IGraphicsDrel {
     void CloseEditorWindow() override;
     void* EditorWindow() override;
 
+    // Whether the next window opened is driven by the host's Idle calls
+    // instead of an event thread; ignored while a window is open.
+    void SetHostDriven(bool on);
+    bool HostDriven() const { return hostDriven_; }
+    // One pass of the window's work without waiting: events, the timer when
+    // due, drawing. False when there is no host-driven window or it is gone.
+    bool Idle();
+
     // For tests: the entry the window shows, or null.
     X11Entry* Entry() const { return entry_.get(); }
     const EditorWindowLogic& Logic() const { return logic_; }
@@ -52,6 +65,8 @@ class IGraphicsX11 : public IGraphicsDrel {
 
   private:
     void Run();
+    // One pass of the event loop; false when the window is gone or asked to stop.
+    bool Step();
     void HandleEvent(_XEvent& event);
     void Pointer(const PointerEvent& e);
     void Tick();
@@ -70,6 +85,8 @@ class IGraphicsX11 : public IGraphicsDrel {
     bool directImage_ = false;  // the surface's pixel layout is the window's
     IBox geometry_;             // position relative to the parent and size
     std::thread thread_;
+    bool hostDriven_ = false;
+    std::chrono::steady_clock::time_point nextTick_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowGone_{false};
     std::atomic<int> ticks_{0};
