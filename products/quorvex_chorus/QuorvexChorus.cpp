@@ -77,7 +77,10 @@ void QuorvexChorus::ResetState() {
 void QuorvexChorus::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     output.RunBlock(
         inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double& l, double& r) { chorus.Process(l, r); }, [this] { RebuildEngine(); });
+        [this](double* l, double* r, int n, quorvex::EnvelopeFollower& meter) {
+            chorus.ProcessBlock(l, r, n, &meter);
+        },
+        [this] { RebuildEngine(); });
 }
 
 // A fresh block with the current settings: the only way to clear every

@@ -56,10 +56,13 @@ void QuorvexDrive::ResetState() {
 void QuorvexDrive::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     output.RunBlock(
         inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double& l, double& r) {
-            l *= inputGain;
-            r *= inputGain;
-            drive.Process(l, r);
+        [this](double* l, double* r, int n, quorvex::EnvelopeFollower& meter) {
+            for (int i = 0; i < n; ++i) {
+                l[i] *= inputGain;
+                r[i] *= inputGain;
+                drive.Process(l[i], r[i]);
+                meter.Process(l[i] + r[i]);
+            }
         },
         [this] { RebuildEngine(); });
 }

@@ -85,7 +85,10 @@ void QuorvexPhaser::ResetState() {
 void QuorvexPhaser::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     output.RunBlock(
         inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double& l, double& r) { phaser.Process(l, r); }, [this] { RebuildEngine(); });
+        [this](double* l, double* r, int n, quorvex::EnvelopeFollower& meter) {
+            phaser.ProcessBlock(l, r, n, &meter);
+        },
+        [this] { RebuildEngine(); });
 }
 
 // A fresh block with the current settings: the only way to clear every
