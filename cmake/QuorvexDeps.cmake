@@ -21,10 +21,32 @@ if(WIN32)
     endif()
   endif()
 else()
-  find_package(PNG REQUIRED)
   find_package(ZLIB REQUIRED)
   add_library(quorvex_png INTERFACE)
-  target_link_libraries(quorvex_png INTERFACE PNG::PNG ZLIB::ZLIB)
+  # The fuzz build decodes PNGs with a libpng it compiles itself from the
+  # Debian source package that tools/setup.sh fetches, so the sanitizers and
+  # the fuzzer's coverage reach inside the decoder too.
+  set(QUORVEX_LIBPNG_SOURCE "${CMAKE_SOURCE_DIR}/build/deps/src/libpng")
+  if(QUORVEX_FUZZ AND EXISTS "${QUORVEX_LIBPNG_SOURCE}/scripts/pnglibconf.h.prebuilt")
+    set(src "${QUORVEX_LIBPNG_SOURCE}")
+    configure_file("${src}/scripts/pnglibconf.h.prebuilt"
+                   "${CMAKE_BINARY_DIR}/libpng/pnglibconf.h" COPYONLY)
+    add_library(quorvex_libpng STATIC
+      ${src}/png.c ${src}/pngerror.c ${src}/pngget.c ${src}/pngmem.c ${src}/pngpread.c
+      ${src}/pngread.c ${src}/pngrio.c ${src}/pngrtran.c ${src}/pngrutil.c ${src}/pngset.c
+      ${src}/pngtrans.c ${src}/pngwio.c ${src}/pngwrite.c ${src}/pngwtran.c ${src}/pngwutil.c)
+    target_include_directories(quorvex_libpng SYSTEM PUBLIC "${src}" "${CMAKE_BINARY_DIR}/libpng")
+    target_compile_options(quorvex_libpng PRIVATE -w)
+    target_link_libraries(quorvex_libpng PUBLIC ZLIB::ZLIB)
+    target_link_libraries(quorvex_png INTERFACE quorvex_libpng)
+  else()
+    if(QUORVEX_FUZZ)
+      message(STATUS "libpng source not found in ${QUORVEX_LIBPNG_SOURCE} (tools/setup.sh fetches it); "
+                     "the fuzz build uses the system's libpng without instrumentation")
+    endif()
+    find_package(PNG REQUIRED)
+    target_link_libraries(quorvex_png INTERFACE PNG::PNG ZLIB::ZLIB)
+  endif()
   find_package(X11 REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -1,9 +1,13 @@
 #include "dsp/Biquad.h"
 
+#include <algorithm>
+
+#include "dsp/FrequencyLimit.h"
+
 namespace quorvex {
 
 void BiquadHighPass::ComputeCoefficients() {
-    const double w = frequency / sampleRate * 6.283185307179586;
+    const double w = std::min(frequency / sampleRate, kMaxFrequencyRatio) * 6.283185307179586;
     const double cosw = std::cos(w);
     const double sinw = std::sin(w);
     const double alpha = sinw / (2.0 * q);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/FrequencyLimit.h"
 #include "dsp/Simd.h"
 
 namespace quorvex {
@@ -18,7 +19,7 @@ void LadderLowPass::SetSampleRate(double sr) {
 }
 
 void LadderLowPass::ComputeCoefficients() {
-    fc = frequency / sampleRate;
+    fc = std::min(frequency / sampleRate, kMaxFrequencyRatio);
     if (resonance != 0.0) {
         // With resonance the ladder turns unstable near Nyquist; pull the cutoff down.
         const double limit = resonance < 0.25 ? 0.5 - resonance : 0.25;

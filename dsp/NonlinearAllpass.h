@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
+#include "dsp/FrequencyLimit.h"
 #include "dsp/Saturator.h"
 #include "dsp/Simd.h"
 
@@ -15,6 +17,9 @@ class NonlinearAllpass {
     // Scale of the saturator argument, as written (about -1/56250).
     static constexpr double kInputScale = -1.77777778e-05;
     static constexpr double kGainScale = 112500.0;
+    // w of the highest frequency a section is tuned to (FrequencyLimit.h);
+    // w and the multiplied w of ProcessModulated are held at or above it.
+    static constexpr double kMinW = -6.283185307179586 * kMaxFrequencyRatio;
 
     void SetSampleRate(double sr) {
         sampleRate = sr;
@@ -31,7 +36,7 @@ class NonlinearAllpass {
 
     // One sample as if the frequency were multiplied by `multiplier`.
     double ProcessModulated(double multiplier, double x) {
-        return Step((1.0 - std::exp(w * multiplier)) * kGainScale, x);
+        return Step((1.0 - std::exp(std::max(w * multiplier, kMinW))) * kGainScale, x);
     }
 
     // One sample with a gain computed by the caller, for blocks that evaluate
@@ -101,7 +106,7 @@ class NonlinearAllpass {
 
     void ComputeCoefficients() {
         w = -6.283185307179586 * frequency / sampleRate;
-        gain = (1.0 - std::exp(w)) * kGainScale;
+        gain = (1.0 - std::exp(std::max(w, kMinW))) * kGainScale;
     }
 
     double frequency = 5000.0;

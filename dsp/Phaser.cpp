@@ -128,9 +128,11 @@ void Phaser::ProcessModulatedBlock(double* l, double* r, const double* wetLevels
 // through memory with mixed widths would stall on store forwarding and tie
 // the exponentials of this sample to the previous sample's chain.
 struct Phaser::Lanes {
-    // (1 - exp(w * multiplier)) * 112500 for two sections at once.
+    // (1 - exp(w * multiplier)) * 112500 for two sections at once, with
+    // w * multiplier held as in NonlinearAllpass::ProcessModulated.
     static __m128d Gains(__m128d w, __m128d mult) {
-        return _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), ExpLanes(_mm_mul_pd(w, mult))),
+        const __m128d wm = _mm_max_pd(_mm_mul_pd(w, mult), _mm_set1_pd(NonlinearAllpass::kMinW));
+        return _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), ExpLanes(wm)),
                           _mm_set1_pd(NonlinearAllpass::kGainScale));
     }
 

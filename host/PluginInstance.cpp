@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/HostError.h"
 
@@ -42,12 +43,27 @@ std::string FourCharText(VstInt32 id) {
 std::unique_ptr<PluginInstance> PluginInstance::Load(const std::string& path,
                                                      const LoadOptions& options) {
     std::unique_ptr<PluginInstance> plugin(new PluginInstance());
+    plugin->path_ = path;
     plugin->module_ = std::make_unique<PluginModule>(path);
     VstEntryPoint entry = plugin->module_->EntryPoint();
     if (!entry)
         throw HostError("'" + path +
                         "': not a VST 2 plug-in (no VSTPluginMain or main entry point)");
+    return Start(std::move(plugin), entry, options);
+}
 
+std::unique_ptr<PluginInstance> PluginInstance::Open(VstEntryPoint entry, const std::string& name,
+                                                     const LoadOptions& options) {
+    std::unique_ptr<PluginInstance> plugin(new PluginInstance());
+    plugin->path_ = name;
+    if (!entry) throw HostError("'" + name + "': no entry point");
+    return Start(std::move(plugin), entry, options);
+}
+
+std::unique_ptr<PluginInstance> PluginInstance::Start(std::unique_ptr<PluginInstance> plugin,
+                                                      VstEntryPoint entry,
+                                                      const LoadOptions& options) {
+    const std::string& path = plugin->path_;
     plugin->host_ = std::make_unique<HostContext>();
     HostContext& host = *plugin->host_;
     host.identity = options.identity;

@@ -27,6 +27,10 @@ class PluginInstance {
     // HostError with a one-line reason when any of it fails.
     static std::unique_ptr<PluginInstance> Load(const std::string& path,
                                                 const LoadOptions& options = {});
+    // The same for a plug-in linked into this process: its entry point, and
+    // the name that stands for the path in messages.
+    static std::unique_ptr<PluginInstance> Open(VstEntryPoint entry, const std::string& name,
+                                                const LoadOptions& options = {});
     // Suspends, closes the plug-in (effClose) and unloads the library.
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
@@ -34,7 +38,7 @@ class PluginInstance {
 
     AEffect* Effect() const { return effect_; }
     HostContext& Host() { return *host_; }
-    const std::string& Path() const { return module_->Path(); }
+    const std::string& Path() const { return path_; }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
 
@@ -113,8 +117,11 @@ class PluginInstance {
 
   private:
     PluginInstance() = default;
+    static std::unique_ptr<PluginInstance> Start(std::unique_ptr<PluginInstance> plugin,
+                                                 VstEntryPoint entry, const LoadOptions& options);
 
-    std::unique_ptr<PluginModule> module_;
+    std::string path_;
+    std::unique_ptr<PluginModule> module_;  // null for a plug-in linked in
     std::unique_ptr<HostContext> host_;
     AEffect* effect_ = nullptr;
     bool active_ = false;

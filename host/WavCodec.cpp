@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "host/HostError.h"
 
@@ -47,6 +48,10 @@ float Sample(const std::uint8_t* p, std::uint16_t format, std::uint16_t bits) {
             static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
         double v;
         std::memcpy(&v, &raw, 8);
+        // Beyond the float range the sample is infinite; the conversion
+        // itself would be undefined.
+        if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+        if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
         return static_cast<float>(v);
     }
     switch (bits) {
@@ -135,6 +140,15 @@ std::vector<std::uint8_t> EncodeWavFloat(const AudioBuffer& audio) {
     if (channels == 0 || channels > 0xFFFF ||
         dataBytes > std::numeric_limits<std::uint32_t>::max() - 64)
         throw HostError("audio too large or without channels for a WAV file");
+    constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+    if (!(audio.sampleRate >= 0.0 && audio.sampleRate < static_cast<double>(kMax32 + 1)))
+        throw HostError("a sample rate of " + std::to_string(audio.sampleRate) +
+                        " Hz does not fit a WAV file");
+    const auto rate = static_cast<std::uint32_t>(audio.sampleRate);
+    // The byte rate is only advice to readers (ours ignores it); a file read
+    // with a rate so high that it overflows the field keeps its rate and
+    // says the largest byte rate there is.
+    const std::uint64_t byteRate = std::uint64_t{rate} * channels * 4;
     std::vector<std::uint8_t> out;
     out.reserve(58 + dataBytes);
     PutTag(out, "RIFF");
@@ -144,8 +158,8 @@ std::vector<std::uint8_t> EncodeWavFloat(const AudioBuffer& audio) {
     Put32(out, 18);
     Put16(out, kFormatFloat);
     Put16(out, static_cast<std::uint16_t>(channels));
-    Put32(out, static_cast<std::uint32_t>(audio.sampleRate));
-    Put32(out, static_cast<std::uint32_t>(audio.sampleRate * channels * 4));
+    Put32(out, rate);
+    Put32(out, static_cast<std::uint32_t>(byteRate < kMax32 ? byteRate : kMax32));
     Put16(out, static_cast<std::uint16_t>(channels * 4));
     Put16(out, 32);
     Put16(out, 0);

@@ -17,6 +17,7 @@ packages=(
   libpng-dev zlib1g-dev libsndfile1-dev libx11-dev libxext-dev
   libgtest-dev googletest libbenchmark-dev
   lsp-plugins-vst
+  lv2-dev liblilv-dev lilv-utils sordi lv2file
   python3 python3-cairo fonts-dejavu-core sox
   dpkg-dev
 )

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the three targets and the sanitizer builds, then runs every test:
 # the native suite, the sanitizer suite, the thread-sanitizer suite (tests
-# labelled threads), the win64 suite under wine, and the export tables of
-# all three builds.
+# labelled threads), the win64 suite under wine, each fuzz target for a short
+# time from its seeds, and the export tables of all three builds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -39,6 +39,10 @@ ASAN_OPTIONS=detect_leaks=1 ctest --preset linux-asan || status=1
 stage "build and test linux-tsan (tests labelled threads)"
 tools/build-all.sh linux-tsan
 TSAN_OPTIONS=halt_on_error=1 ctest --preset linux-tsan || status=1
+
+# About 25 s per target, plus the clang build (a few minutes without cache).
+stage "build and run the fuzz targets (linux-fuzz)"
+tools/fuzz.sh --fresh --seconds "${QUORVEX_FUZZ_SECONDS:-25}" || status=1
 
 stage "export tables of all three builds"
 QUORVEX_REQUIRE_ALL_BUILDS=1 ctest --preset linux -R '^plugin_exports$' || status=1

@@ -32,14 +32,10 @@ bool DrewPicture(IGraphics& g) {
     return false;
 }
 
-VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
-    return 0;
-}
-
 // Everything marked changed, then the tick the window runs: collect the
 // dirty area and draw it.
 void BM_FullRedraw(benchmark::State& state) {
-    auto plug = std::make_unique<Product>(&SilentHost);
+    auto plug = std::make_unique<Product>();
     IGraphics& g = *plug->Editor();
     EditorWindowLogic logic(g);
     IBox dirty;
@@ -59,7 +55,7 @@ void BM_FullRedraw(benchmark::State& state) {
 // A tick that finds nothing dirty: the cost of the timer while the editor
 // sits idle with no audio running.
 void BM_IdleTick(benchmark::State& state) {
-    auto plug = std::make_unique<Product>(&SilentHost);
+    auto plug = std::make_unique<Product>();
     IGraphics& g = *plug->Editor();
     EditorWindowLogic logic(g);
     g.MarkAllChanged();

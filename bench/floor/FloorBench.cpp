@@ -9,6 +9,7 @@
 #include "bench/floor/FloorItems.h"
 #include "bench/support/Configs.h"
 #include "bench/support/Harness.h"
+#include "framework/vst/VexilVST.h"
 #include "products/quorvex/Quorvex.h"
 #include "products/quorvex_chorus/QuorvexChorus.h"
 #include "products/quorvex_drive/QuorvexDrive.h"
@@ -34,12 +35,17 @@ VstIntPtr VSTCALLBACK Master(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, voi
     return 0;
 }
 
-VexilVST* Create(const std::string& library) {
-    if (library == "quorvex") return new quorvex::Quorvex(&Master);
-    if (library == "quorvex_phaser") return new QuorvexPhaser(&Master);
-    if (library == "quorvex_chorus") return new QuorvexChorus(&Master);
-    if (library == "quorvex_drive") return new QuorvexDrive(&Master);
+VexilBase* CreateProduct(const std::string& library) {
+    if (library == "quorvex") return new quorvex::Quorvex;
+    if (library == "quorvex_phaser") return new QuorvexPhaser;
+    if (library == "quorvex_chorus") return new QuorvexChorus;
+    if (library == "quorvex_drive") return new QuorvexDrive;
     return nullptr;
+}
+
+VexilVST* Create(const std::string& library) {
+    VexilBase* product = CreateProduct(library);
+    return product ? new VexilVST(&Master, product) : nullptr;
 }
 
 // One product set up as a host would, run block by block on a second of
@@ -90,7 +96,7 @@ int main(int argc, char** argv) {
                                   &p->in[3][p->at]};
                  double* out[2] = {p->out[0].data(), p->out[1].data()};
                  gTime.samplePos += qbench::kBlockFrames;
-                 p->plug->ProcessBlock(in, out, qbench::kBlockFrames);
+                 p->plug->Plug().ProcessBlock(in, out, qbench::kBlockFrames);
                  p->at += qbench::kBlockFrames;
                  if (p->at >= p->length) p->at = 0;
              }});

@@ -16,7 +16,11 @@ constexpr int kBlock = 512;
 
 class BenchQuorvex : public Quorvex {
   public:
-    BenchQuorvex() : Quorvex(nullptr) {}
+    BenchQuorvex() {
+        // The block size the VST 2 adapter announces before the host does.
+        ChangeBlockSize(1024);
+        ResetState();
+    }
     double HostTempo() override { return 124.0; }
     std::int64_t HostSamplePosition() override { return position; }
     void Set(int idx, double value) {

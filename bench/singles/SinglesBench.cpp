@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "framework/vst/VexilVST.h"
 #include "products/quorvex_chorus/QuorvexChorus.h"
 #include "products/quorvex_drive/QuorvexDrive.h"
 #include "products/quorvex_phaser/QuorvexPhaser.h"
@@ -19,7 +20,7 @@ VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*,
 template <class Plug>
 void BM_ProcessBlock(benchmark::State& state, double driveAmount) {
     const int frames = static_cast<int>(state.range(0));
-    auto plug = std::make_unique<Plug>(&SilentHost);
+    auto plug = std::make_unique<VexilVST>(&SilentHost, new Plug);
     AEffect* fx = plug->Effect();
     fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     fx->dispatcher(fx, effSetBlockSize, 0, frames, nullptr, 0.0f);
@@ -37,7 +38,7 @@ void BM_ProcessBlock(benchmark::State& state, double driveAmount) {
     double* in[2] = {inL.data(), inR.data()};
     double* out[2] = {outL.data(), outR.data()};
     for (auto _ : state) {
-        plug->ProcessBlock(in, out, frames);
+        plug->Plug().ProcessBlock(in, out, frames);
         benchmark::DoNotOptimize(outL.data());
         benchmark::ClobberMemory();
     }

@@ -29,7 +29,7 @@ void IParameter::SetupContinuous(const char* name, double defaultValue, double m
     if (kind_ == ParamKind::Unset) kind_ = ParamKind::Continuous;
     CopyText(name_, sizeof name_, name);
     CopyText(label_, sizeof label_, label);
-    value_ = defaultValue;
+    Store(defaultValue);
     minimum_ = minimum;
     maximum_ = maximum < minimum + step ? minimum + step : maximum;
     step_ = step;
@@ -73,7 +73,7 @@ void IParameter::SetFromNormalized(double n) {
     double v = minimum_ + std::pow(n, shapeExponent_) * (maximum_ - minimum_);
     if (RoundsToStep() && step_ > 0.0) v = std::floor(v / step_ + 0.5) * step_;
     if (v >= maximum_) v = maximum_;
-    value_ = v;
+    Store(v);
 }
 
 double IParameter::ToNormalized(double x) const {
@@ -88,10 +88,15 @@ double IParameter::ToNormalized(double x) const {
 
 bool IParameter::SetClamped(double v) {
     if (std::isnan(v)) return false;
+    Store(ClampedFrom(Value(), v));
+    return true;
+}
+
+double IParameter::ClampedFrom(double current, double v) const {
+    if (std::isnan(v)) return current;
     if (v < minimum_) v = minimum_;
     if (v > maximum_) v = maximum_;
-    value_ = v;
-    return true;
+    return v;
 }
 
 void IParameter::FormatValue(double x, bool isNormalized, char* out, std::size_t size) const {
@@ -147,5 +152,5 @@ bool IParameter::FindValueByText(const char* text, double& value) const {
 }
 
 double IParameter::GainFromDecibels() const {
-    return std::exp(value_ * 0.1151292546497);
+    return std::exp(Value() * 0.1151292546497);
 }

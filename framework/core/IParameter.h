@@ -1,8 +1,12 @@
 // One automatable parameter: a double value with a range, a step, a curved
 // mapping to the normalized position 0..1, and display rules.
-// A parameter has no lock of its own; the plug-in lock guards it.
+// A parameter has no lock of its own; the plug-in lock guards its setup and
+// texts. Its value is a relaxed atomic, because in some formats the audio
+// thread reads it while another thread sets it.
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,7 +48,7 @@ class IParameter {
 
     ParamKind Kind() const { return kind_; }
     int DisplayDigits() const { return displayDigits_; }
-    double Value() const { return value_; }
+    double Value() const { return std::bit_cast<double>(value_.load(std::memory_order_relaxed)); }
     double Minimum() const { return minimum_; }
     double Maximum() const { return maximum_; }
     double Step() const { return step_; }
@@ -55,18 +59,20 @@ class IParameter {
     // Sets the value from a position. A position outside 0..1 is taken as the
     // nearest end; a position that is not a number changes nothing.
     void SetFromNormalized(double n);
-    double Normalized() const { return ToNormalized(value_); }
+    double Normalized() const { return ToNormalized(Value()); }
     double ToNormalized(double x) const;
 
     // Writes the value clamped into [minimum, maximum], unrounded (state
     // loading). A value that is not a number is refused: the old value stays.
     // Returns whether the value was taken.
     bool SetClamped(double v);
+    // The value SetClamped(v) would store when the parameter holds `current`.
+    double ClampedFrom(double current, double v) const;
 
     // Display text of x (a position when isNormalized) into out, cut to size.
     void FormatValue(double x, bool isNormalized, char* out, std::size_t size = kTextSize) const;
     void FormatCurrent(char* out, std::size_t size = kTextSize) const {
-        FormatValue(value_, false, out, size);
+        FormatValue(Value(), false, out, size);
     }
 
     int ValueTextCount() const;
@@ -84,7 +90,12 @@ class IParameter {
 
     ParamKind kind_ = ParamKind::Unset;
     std::int32_t displayDigits_ = 0;
-    double value_ = 0.0;
+    void Store(double v) {
+        value_.store(std::bit_cast<std::uint64_t>(v), std::memory_order_relaxed);
+    }
+
+    // The value's bits: an integer atomic is plain loads and stores everywhere.
+    std::atomic<std::uint64_t> value_{0};
     double minimum_ = 0.0;
     double maximum_ = 1.0;
     double step_ = 1.0;

@@ -6,18 +6,22 @@
 #include <cstring>
 
 #include "framework/core/EditorLink.h"
+#include "framework/core/SampleRate.h"
 #include "framework/platform/Trace.h"
 
-VexilBase::VexilBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-                     const char* productName, const char* vendorName, int version, int uniqueId,
-                     int vendorId, int latency, bool doesMidi, bool usesChunks, bool isInstrument)
-    : uniqueId_(uniqueId),
-      vendorId_(vendorId),
-      version_(version),
-      usesChunks_(usesChunks),
-      isInstrument_(isInstrument),
-      doesMidi_(doesMidi),
-      latency_(latency) {
+VexilBase::VexilBase(const ProductInfo& info)
+    : info_(&info),
+      uniqueId_(info.vst2.uniqueId),
+      vendorId_(info.vst2.vendorId),
+      version_(info.version),
+      usesChunks_(info.usesChunks),
+      isInstrument_(info.isInstrument),
+      doesMidi_(info.doesMidi),
+      latency_(info.latency),
+      pending_(info.numParams) {
+    const int nParams = info.numParams;
+    const int nPresets = info.numPresets;
+    const char* channelIOStr = info.channelIO;
     VEXIL_TRACE("%d:%s:%d", nParams, channelIOStr ? channelIOStr : "", nPresets);
     for (int i = 0; i < nParams; ++i) params_.Add(new IParameter);
     for (int i = 0; i < nPresets; ++i) {
@@ -25,9 +29,9 @@ VexilBase::VexilBase(int nParams, const char* channelIOStr, int nPresets, const 
         std::snprintf(preset->name, sizeof preset->name, "- %d -", i);
         presets_.Add(preset);
     }
-    CopyText(effectName_, sizeof effectName_, effectName);
-    CopyText(productName_, sizeof productName_, productName);
-    CopyText(vendorName_, sizeof vendorName_, vendorName);
+    CopyText(effectName_, sizeof effectName_, info.vst2.effectName);
+    CopyText(productName_, sizeof productName_, info.vst2.productName);
+    CopyText(vendorName_, sizeof vendorName_, info.vendor);
     ParseChannelIO(channelIOStr);
 }
 
@@ -93,7 +97,70 @@ void VexilBase::SetParameterFromGUI(int paramIdx, double normalized) {
     VEXIL_TRACE("%d:%f", paramIdx, normalized);
     HostAutomate(paramIdx, normalized);
     param->SetFromNormalized(normalized);
-    ParamChanged(paramIdx);
+    ParamChangedOutside(paramIdx);
+}
+
+void VexilBase::ParamChangedOutside(int paramIdx) {
+    if (Defers())
+        pending_.Mark(paramIdx);
+    else
+        ParamChanged(paramIdx);
+}
+
+void VexilBase::ApplyPendingChanges() {
+    pending_.Take(
+        NParams(), [this](int i) { ParamChanged(i); }, [this] { ResetState(); });
+}
+
+void VexilBase::HostEditBegin(int paramIdx) {
+    if (host_) host_->BeginEdit(paramIdx);
+}
+
+void VexilBase::HostAutomate(int paramIdx, double normalized) {
+    if (host_) host_->Automate(paramIdx, normalized);
+}
+
+void VexilBase::HostEditEnd(int paramIdx) {
+    if (host_) host_->EndEdit(paramIdx);
+}
+
+std::int64_t VexilBase::HostSamplePosition() {
+    return host_ ? host_->SamplePosition() : 0;
+}
+
+double VexilBase::HostTempo() {
+    return host_ ? host_->Tempo() : 0.0;
+}
+
+void VexilBase::HostTimeSignature(int& numerator, int& denominator) {
+    numerator = 0;
+    denominator = 0;
+    if (host_) host_->TimeSignature(numerator, denominator);
+}
+
+int VexilBase::QueryHost() {
+    return host_ ? host_->HostNumber() : -1;
+}
+
+void VexilBase::EditorResized(int width, int height) {
+    if (host_) host_->EditorResized(width, height);
+}
+
+void VexilBase::ChangeLatency(int samples) {
+    latency_ = samples;
+    if (host_) host_->LatencyChanged(samples);
+}
+
+bool VexilBase::SendMidiMessage(const MidiMessage& message) {
+    return host_ && host_->SendMidi(message);
+}
+
+bool VexilBase::SendMidiMessages(const GrowBuffer& list) {
+    const auto* messages = list.As<MidiMessage>();
+    const size_t n = list.Size() / sizeof(MidiMessage);
+    bool all = true;
+    for (size_t i = 0; i < n; ++i) all = SendMidiMessage(messages[i]) && all;
+    return all;
 }
 
 void VexilBase::AttachEditor(IGraphics* graphics) {
@@ -106,6 +173,7 @@ void VexilBase::AttachEditor(IGraphics* graphics) {
     // A second editor replaces the first; the plug-in owns only one.
     if (editor_ && editor_ != graphics) editor_link::Delete(editor_);
     editor_ = graphics;
+    if (host_) host_->EditorResized(editor_link::Width(graphics), editor_link::Height(graphics));
 }
 
 void VexilBase::ApplyToEditor(int paramIdx, double value, bool normalized) {
@@ -122,11 +190,15 @@ int VexilBase::VersionNumber(bool asDecimal) const {
 
 void VexilBase::StoreSampleRate(double rate) {
     vexil::ScopedLock hold(lock_);
-    if (std::isfinite(rate) && rate > 0.0) sampleRate_ = rate;
+    if (vexil::IsSupportedSampleRate(rate)) sampleRate_ = rate;
 }
 
 void VexilBase::NotifyAllParamsChanged() {
     vexil::ScopedLock hold(lock_);
+    if (Defers()) {
+        pending_.MarkAll();
+        return;
+    }
     for (int i = 0, n = NParams(); i < n; ++i) ParamChanged(i);
     ResetState();
 }

@@ -1,8 +1,10 @@
-// The host-independent plug-in: parameters, presets and state, channel
-// configurations and the processing frame, the attached editor, and the one
-// recursive lock that serialises everything touching them. Every parameter
-// change, wherever it comes from, reaches the stored value, the product's
-// ParamChanged hook and the other side (host or editor).
+// The plug-in model, which knows no plug-in format: parameters, presets and
+// state, channel configurations and the processing frame, the attached
+// editor, and the one recursive lock that serialises everything touching
+// them outside the audio thread. Every parameter change, wherever it comes
+// from, reaches the stored value, the product's ParamChanged hook and the
+// other side (host or editor). The host is reached only through the host
+// services a format adapter attaches.
 #pragma once
 
 #include <cstdarg>
@@ -11,10 +13,13 @@
 
 #include "framework/core/Channels.h"
 #include "framework/core/GrowBuffer.h"
+#include "framework/core/HostServices.h"
 #include "framework/core/IParameter.h"
 #include "framework/core/ItemList.h"
 #include "framework/core/MidiMessage.h"
+#include "framework/core/PendingChanges.h"
 #include "framework/core/Presets.h"
+#include "framework/core/ProductInfo.h"
 #include "framework/platform/RecursiveLock.h"
 
 class IGraphics;
@@ -23,9 +28,7 @@ class VexilBase {
   public:
     static constexpr int kNameSize = 128;
 
-    VexilBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-              const char* productName, const char* vendorName, int version, int uniqueId,
-              int vendorId, int latency, bool doesMidi, bool usesChunks, bool isInstrument);
+    explicit VexilBase(const ProductInfo& info);
     VexilBase(const VexilBase&) = delete;
     VexilBase& operator=(const VexilBase&) = delete;
 
@@ -42,20 +45,28 @@ class VexilBase {
     virtual bool MidiNoteName(int note, char* text);
     virtual bool SaveState(GrowBuffer& chunk);
     virtual int LoadState(const GrowBuffer& chunk, int position);
-    virtual void HostEditBegin(int paramIdx) = 0;
-    virtual void HostAutomate(int paramIdx, double normalized) = 0;
-    virtual void HostEditEnd(int paramIdx) = 0;
-    virtual std::int64_t HostSamplePosition() = 0;
-    virtual double HostTempo() = 0;
-    virtual void HostTimeSignature(int& numerator, int& denominator) = 0;
-    virtual int QueryHost() { return hostId_; }
-    virtual void EditorResized(int width, int height) = 0;
+    // Host services, through the adapter's IHostServices. Without one
+    // attached, gestures go nowhere and timing reads as stopped at 0 with no
+    // tempo.
+    virtual void HostEditBegin(int paramIdx);
+    virtual void HostAutomate(int paramIdx, double normalized);
+    virtual void HostEditEnd(int paramIdx);
+    virtual std::int64_t HostSamplePosition();
+    virtual double HostTempo();
+    virtual void HostTimeSignature(int& numerator, int& denominator);
+    virtual int QueryHost();
+    virtual void EditorResized(int width, int height);
     virtual void AttachEditor(IGraphics* graphics);
     virtual void ChangeBlockSize(int frames);
-    virtual void ChangeLatency(int samples) { latency_ = samples; }
-    virtual bool SendMidiMessage(const MidiMessage& message) = 0;
+    virtual void ChangeLatency(int samples);
+    virtual bool SendMidiMessage(const MidiMessage& message);
     // list holds MidiMessage records.
-    virtual bool SendMidiMessages(const GrowBuffer& list) = 0;
+    virtual bool SendMidiMessages(const GrowBuffer& list);
+
+    // The adapter that hosts this instance; it outlives every call through it.
+    void SetHostServices(IHostServices* host) { host_ = host; }
+    IHostServices* HostServices() const { return host_; }
+    const ProductInfo& Info() const { return *info_; }
 
     // Parameters. Param is null for an index outside 0..n-1.
     IParameter* Param(int paramIdx) const { return params_.Get(paramIdx); }
@@ -63,6 +74,15 @@ class VexilBase {
     // The editor's way to change a parameter: tell the host, store, notify.
     // An index without a parameter is ignored.
     void SetParameterFromGUI(int paramIdx, double normalized);
+
+    // Parameter changes made outside the audio thread. Where the host
+    // services defer them, they wait in the pending changes until the audio
+    // thread takes them (ApplyPendingChanges); otherwise they reach the
+    // product at once.
+    void ParamChangedOutside(int paramIdx);
+    // Audio thread, at the start of a block (or whenever nothing processes).
+    void ApplyPendingChanges();
+    bool HasPendingChanges() const { return pending_.Any(); }
 
     // Fixed data.
     const char* EffectName() const { return effectName_; }
@@ -76,17 +96,13 @@ class VexilBase {
     bool IsInstrument() const { return isInstrument_; }
 
     double SampleRate() const { return sampleRate_; }
-    // Rates that are not finite and positive are refused (the old rate stays).
+    // Rates outside 8 kHz..768 kHz (SampleRate.h) are refused; the old rate stays.
     void StoreSampleRate(double rate);
     int BlockSize() const { return blockSize_; }
     int Latency() const { return latency_; }
     IGraphics* Editor() const { return editor_; }
-
-    int HostId() const { return hostId_; }
-    int HostVersion() const { return hostVersion_; }
-    void SetHost(const char* vendor, const char* product, int version);
-    // Maps the host's texts to a host number; -1 never results.
-    int IdentifyHost(const char* vendor, const char* product) const;
+    // The host's number if it has been identified, -1 before.
+    int HostId() const { return host_ ? host_->KnownHostNumber() : -1; }
 
     // Presets and state.
     void AddPresetValues(const char* name, ...);
@@ -105,6 +121,13 @@ class VexilBase {
     int UnserializeParams(const GrowBuffer& chunk, int position);
     bool SerializeBank(GrowBuffer& chunk);
     int UnserializeBank(const GrowBuffer& chunk, int position);
+    // The chunk a host stores: header, then the bank (with the current
+    // values stored into the current program first) or the current values.
+    // Appends to chunk; false when nothing could be written.
+    bool WriteChunk(GrowBuffer& chunk, bool bank);
+    // Loads a chunk as WriteChunk writes it (a headerless one is read as
+    // bare values); false when it is refused.
+    bool ReadChunk(const GrowBuffer& chunk, bool bank);
 
     // Channels and the processing frame.
     int NIOConfigs() const { return ioConfigs_.Count(); }
@@ -136,23 +159,25 @@ class VexilBase {
     vexil::RecursiveLock& PluginLock() { return lock_; }
 
   protected:
-    // Sends every parameter to ParamChanged in index order, then ResetState.
+  public:
+    // Sends every parameter to ParamChanged in index order, then ResetState
+    // (through the pending changes where the host services defer them).
     void NotifyAllParamsChanged();
     // Tells the editor, if any, a parameter's value.
     void ApplyToEditor(int paramIdx, double value, bool normalized);
+
+  protected:
     PresetRecord* FreePresetSlot();
     InputChannel* Input(int index) const { return inputs_.Get(index); }
     OutputChannel* Output(int index) const { return outputs_.Get(index); }
 
-    int hostId_ = -1;
-    int hostVersion_ = 0;
-    // Only the multi-effect recognises the "orion" host.
-    bool hostTableHasOrion_ = false;
-
   private:
     void ParseChannelIO(const char* channelIOStr);
+    bool Defers() const { return host_ && host_->DefersParamChanges(); }
     void ReadPresetArguments(PresetRecord& slot, va_list& args);
 
+    const ProductInfo* info_;
+    IHostServices* host_ = nullptr;
     ItemList<IOConfig> ioConfigs_;
     char effectName_[kNameSize] = {};
     char productName_[kNameSize] = {};
@@ -176,5 +201,6 @@ class VexilBase {
     ItemList<OutputChannel> outputs_;
     int maxIn_ = 0;
     int maxOut_ = 0;
+    PendingChanges pending_;
     vexil::RecursiveLock lock_;
 };

@@ -66,6 +66,11 @@ bool Decode(Reader* reader, DrelSurface* dest, DecodeState* st) {
     if (setjmp(png_jmpbuf(st->png))) return false;
 
     png_set_user_limits(st->png, kMaxSide, kMaxSide);
+    // Only the pixels matter: every ancillary chunk but transparency is
+    // skipped unread. libpng would otherwise take whatever memory a damaged
+    // text, profile or scale chunk claims (up to 2 GB) before finding that
+    // the bytes are not there.
+    png_set_keep_unknown_chunks(st->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(st->png, reader, ReadBytes);
     png_read_info(st->png, st->info);
 

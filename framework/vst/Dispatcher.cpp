@@ -99,8 +99,9 @@ int CountFrom(VstInt32 n, int max) {
 
 VstIntPtr VSTCALLBACK VexilVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                               VstIntPtr value, void* ptr, float opt) {
-    VexilVST* plug = effect ? static_cast<VexilVST*>(effect->object) : nullptr;
-    if (!plug) return 0;
+    VexilVST* vst = effect ? static_cast<VexilVST*>(effect->object) : nullptr;
+    if (!vst) return 0;
+    VexilBase* plug = &vst->Plug();
     vexil::RecursiveLock& lock = plug->PluginLock();
     lock.Lock();
     if (opcode == effEditIdle || opcode == effIdle) {
@@ -122,12 +123,12 @@ VstIntPtr VSTCALLBACK VexilVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, 
             }
         }
         lock.Unlock();
-        delete plug;
+        delete vst;
         return 0;
     }
     VstIntPtr result = 0;
     try {
-        result = plug->Dispatch(opcode, index, value, ptr, opt);
+        result = vst->Dispatch(opcode, index, value, ptr, opt);
     } catch (...) {
         // No exception crosses the host boundary.
         result = 0;
@@ -143,62 +144,64 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
     switch (opcode) {
         case effOpen:
             if (adjustmentStyle_ == HostAdjustmentStyle::MultiEffect) HostAdjustment();
-            NotifyAllParamsChanged();
+            plug_->NotifyAllParamsChanged();
             return 0;
         case effSetProgram:
-            if (!UsesChunks()) StoreIntoCurrentPreset(nullptr);
-            RecallPreset(IndexFrom(value));
+            if (!plug_->UsesChunks()) plug_->StoreIntoCurrentPreset(nullptr);
+            plug_->RecallPreset(IndexFrom(value));
             return 0;
         case effGetProgram:
-            return CurrentPreset();
+            return plug_->CurrentPreset();
         case effSetProgramName:
-            if (text) StoreIntoCurrentPreset(text);
+            if (text) plug_->StoreIntoCurrentPreset(text);
             return 0;
         case effGetProgramName:
-            if (text) CopyText(text, PresetRecord::kNameSize, PresetName(CurrentPreset()));
+            if (text)
+                CopyText(text, PresetRecord::kNameSize, plug_->PresetName(plug_->CurrentPreset()));
             return 0;
         case effGetParamLabel:
-            if (const IParameter* param = Param(index); param && text)
+            if (const IParameter* param = plug_->Param(index); param && text)
                 CopyText(text, IParameter::kLabelSize, param->Label());
             return 0;
         case effGetParamDisplay:
-            if (const IParameter* param = Param(index); param && text)
+            if (const IParameter* param = plug_->Param(index); param && text)
                 param->FormatCurrent(text, IParameter::kTextSize);
             return 0;
         case effGetParamName:
-            if (const IParameter* param = Param(index); param && text)
+            if (const IParameter* param = plug_->Param(index); param && text)
                 CopyText(text, IParameter::kNameSize, param->Name());
             return 0;
         case effSetSampleRate:
-            StoreSampleRate(opt);
-            ResetState();
+            plug_->StoreSampleRate(opt);
+            plug_->ResetState();
             return 0;
         case effSetBlockSize:
-            ChangeBlockSize(value > INT_MAX ? INT_MAX : static_cast<int>(value < 0 ? 0 : value));
-            ResetState();
+            plug_->ChangeBlockSize(value > INT_MAX ? INT_MAX
+                                                   : static_cast<int>(value < 0 ? 0 : value));
+            plug_->ResetState();
             return 0;
         case effMainsChanged:
             if (value != 0) {
-                SetActive(true);
+                plug_->SetActive(true);
             } else {
-                SetActive(false);
-                ResetState();
+                plug_->SetActive(false);
+                plug_->ResetState();
             }
             return 0;
         case effEditGetRect:
-            if (!Editor() || !ptr) return 0;
+            if (!plug_->Editor() || !ptr) return 0;
             *static_cast<ERect**>(ptr) = &editorRect_;
             return 1;
         case effEditOpen:
             // A window needs a parent; without one nothing is opened.
-            if (!Editor() || !ptr) return 0;
-            if (!editor_link::OpenEditorWindow(Editor(), ptr)) return 0;
-            EditorOpened();
+            if (!plug_->Editor() || !ptr) return 0;
+            if (!editor_link::OpenEditorWindow(plug_->Editor(), ptr)) return 0;
+            plug_->EditorOpened();
             return 1;
         case effEditClose:
-            if (!Editor()) return 0;
-            EditorClosing();
-            editor_link::CloseEditorWindow(Editor());
+            if (!plug_->Editor()) return 0;
+            plug_->EditorClosing();
+            editor_link::CloseEditorWindow(plug_->Editor());
             return 1;
         case effIdentify:
             return kIdentify;
@@ -212,7 +215,7 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             return 1;
         case effGetProgramNameIndexed:
             if (!text) return 0;
-            CopyText(text, PresetRecord::kNameSize, PresetName(index));
+            CopyText(text, PresetRecord::kNameSize, plug_->PresetName(index));
             return text[0] != '\0' ? 1 : 0;
         case effGetInputProperties:
             return PinProperties(true, index, ptr);
@@ -227,21 +230,22 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
                                          static_cast<VstSpeakerArrangement*>(ptr));
         case effGetEffectName:
             if (!text) return 0;
-            CopyText(text, kNameSize, EffectName());
+            CopyText(text, kNameSize, plug_->EffectName());
             return 1;
         case effGetVendorString:
             if (!text) return 0;
-            CopyText(text, kNameSize, VendorName());
+            CopyText(text, kNameSize, plug_->VendorName());
             return 1;
         case effGetProductString:
             if (!text) return 0;
-            CopyText(text, kNameSize, ProductName());
+            CopyText(text, kNameSize, plug_->ProductName());
             return 1;
         case effVendorSpecific:
             if (adjustmentStyle_ == HostAdjustmentStyle::SingleEffect) HostAdjustment();
             if (index != effGetParamDisplay || !text) return 0;
-            if (value >= 0 && value < NParams())
-                Param(static_cast<int>(value))->FormatValue(opt, true, text, IParameter::kTextSize);
+            if (value >= 0 && value < plug_->NParams())
+                plug_->Param(static_cast<int>(value))
+                    ->FormatValue(opt, true, text, IParameter::kTextSize);
             return kVendorSpecificAnswer;
         case effCanDo:
             return CanDo(text);
@@ -251,7 +255,7 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             if (!ptr) return 0;
             auto* key = static_cast<MidiKeyName*>(ptr);
             key->keyName[0] = '\0';
-            const bool named = MidiNoteName(key->thisKeyNumber, key->keyName);
+            const bool named = plug_->MidiNoteName(key->thisKeyNumber, key->keyName);
             key->keyName[sizeof key->keyName - 1] = '\0';
             return named ? 1 : 0;
         }
@@ -269,15 +273,7 @@ VstIntPtr VexilVST::GetChunk(bool bank, void* ptr) {
     if (!ptr) return 0;
     GrowBuffer& chunk = bank ? bankChunk_ : programChunk_;
     chunk.Clear();
-    const std::int32_t header[2] = {kChunkMagic, kChunkVersion};
-    bool ok = chunk.Append(header, sizeof header);
-    if (ok && bank) {
-        StoreIntoCurrentPreset(nullptr);
-        ok = SerializeBank(chunk);
-    } else if (ok) {
-        ok = SaveState(chunk);
-    }
-    if (!ok || chunk.Size() == 0) return 0;
+    if (!plug_->WriteChunk(chunk, bank)) return 0;
     *static_cast<void**>(ptr) = chunk.Data();
     return static_cast<VstIntPtr>(chunk.Size());
 }
@@ -291,26 +287,7 @@ VstIntPtr VexilVST::SetChunk(bool bank, VstIntPtr size, const void* ptr) {
     if (!incoming.Append(ptr, static_cast<size_t>(size))) return 0;
     GrowBuffer& chunk = bank ? bankChunk_ : programChunk_;
     chunk = std::move(incoming);
-    int position = 0;
-    std::int32_t version = 0;
-    std::int32_t magic = 0;
-    if (chunk.Size() >= 4) std::memcpy(&magic, chunk.Data(), 4);
-    if (chunk.Size() >= 4 && magic == kChunkMagic) {
-        if (chunk.Size() >= 8) {
-            std::memcpy(&version, chunk.Data() + 4, 4);
-            position = kChunkHeaderSize;
-        } else {
-            position = -1;
-        }
-    }
-    if (bank && version >= kChunkVersion) {
-        position = UnserializeBank(chunk, position);
-    } else {
-        position = LoadState(chunk, position);
-        StoreIntoCurrentPreset(nullptr);
-    }
-    NotifyAllParamsChanged();
-    return position >= 0 ? 1 : 0;
+    return plug_->ReadChunk(chunk, bank) ? 1 : 0;
 }
 
 VstIntPtr VexilVST::ProcessEvents(const VstEvents* events) {
@@ -325,7 +302,7 @@ VstIntPtr VexilVST::ProcessEvents(const VstEvents* events) {
             message.status = static_cast<std::uint8_t>(midi->midiData[0]);
             message.data1 = static_cast<std::uint8_t>(midi->midiData[1]);
             message.data2 = static_cast<std::uint8_t>(midi->midiData[2]);
-            HandleMidiMessage(message);
+            plug_->HandleMidiMessage(message);
         } else {
             VstEvents one{};
             one.numEvents = 1;
@@ -337,7 +314,7 @@ VstIntPtr VexilVST::ProcessEvents(const VstEvents* events) {
 }
 
 VstIntPtr VexilVST::PinProperties(bool input, VstInt32 index, void* ptr) {
-    const int max = input ? MaxInputs() : MaxOutputs();
+    const int max = input ? plug_->MaxInputs() : plug_->MaxOutputs();
     if (!ptr || index < 0 || index >= max) return 0;
     auto* pin = static_cast<VstPinProperties*>(ptr);
     pin->flags = kVstPinIsActive | (index % 2 == 0 ? kVstPinIsStereo : 0);
@@ -347,14 +324,14 @@ VstIntPtr VexilVST::PinProperties(bool input, VstInt32 index, void* ptr) {
 
 VstIntPtr VexilVST::SetSpeakerArrangement(VstSpeakerArrangement* in, VstSpeakerArrangement* out) {
     if (in) {
-        const int n = CountFrom(in->numChannels, MaxInputs());
-        ConnectInputs(0, n, true);
-        ConnectInputs(n, MaxInputs() - n, false);
+        const int n = CountFrom(in->numChannels, plug_->MaxInputs());
+        plug_->ConnectInputs(0, n, true);
+        plug_->ConnectInputs(n, plug_->MaxInputs() - n, false);
     }
     if (out) {
-        const int n = CountFrom(out->numChannels, MaxOutputs());
-        ConnectOutputs(0, n, true);
-        ConnectOutputs(n, MaxOutputs() - n, false);
+        const int n = CountFrom(out->numChannels, plug_->MaxOutputs());
+        plug_->ConnectOutputs(0, n, true);
+        plug_->ConnectOutputs(n, plug_->MaxOutputs() - n, false);
     }
     return 1;
 }
@@ -362,7 +339,7 @@ VstIntPtr VexilVST::SetSpeakerArrangement(VstSpeakerArrangement* in, VstSpeakerA
 VstIntPtr VexilVST::CanDo(const char* text) const {
     if (!text) return 0;
     if (std::strcmp(text, "receiveVstTimeInfo") == 0) return 1;
-    if (DoesMidi()) {
+    if (plug_->DoesMidi()) {
         for (const char* midi :
              {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents", "receiveVstMidiEvent"})
             if (std::strcmp(text, midi) == 0) return 1;

@@ -12,17 +12,19 @@ AEffect* CreateVexilEffect(audioMasterCallback audioMaster, VexilProductFactory 
     VEXIL_TRACE("%p:%s", vexil::ModuleHandle(), vexil::ModulePath());
     if (!create) return nullptr;
     vexil::ScopedLock hold(vexil::ConstructionLock());
-    VexilVST* plug = nullptr;
+    VexilVST* vst = nullptr;
     try {
-        plug = create(audioMaster);
+        VexilBase* plug = create();
+        if (!plug) return nullptr;
+        vst = new VexilVST(audioMaster, plug);
     } catch (...) {
         // No exception may reach the host: a failed creation is a null effect.
         return nullptr;
     }
-    if (!plug) return nullptr;
-    plug->EnsureDefaultPreset();
-    AEffect* effect = plug->Effect();
-    if (effect->numPrograms < plug->NPresets()) effect->numPrograms = plug->NPresets();
+    VexilBase& plug = vst->Plug();
+    plug.EnsureDefaultPreset();
+    AEffect* effect = vst->Effect();
+    if (effect->numPrograms < plug.NPresets()) effect->numPrograms = plug.NPresets();
     if (effect->numPrograms < 1) effect->numPrograms = 1;
     return effect;
 }

@@ -31,6 +31,6 @@ void VexilVST::HostAdjustment() {
     const bool adjust =
         adjustmentStyle_ == HostAdjustmentStyle::MultiEffect ? (h == 17 || h == 18) : h == 17;
     if (!adjust) return;
-    if (MaxInputs() > 2) ConnectInputs(2, MaxInputs() - 2, false);
-    if (MaxOutputs() > 2) ConnectOutputs(2, MaxOutputs() - 2, true);
+    if (plug_->MaxInputs() > 2) plug_->ConnectInputs(2, plug_->MaxInputs() - 2, false);
+    if (plug_->MaxOutputs() > 2) plug_->ConnectOutputs(2, plug_->MaxOutputs() - 2, true);
 }

@@ -17,42 +17,42 @@ void Slice(T** slice, T** host, int n, int offset) {
 }  // namespace
 
 void VexilVST::Process32(float** inputs, float** outputs, VstInt32 sampleFrames, Run run) {
-    vexil::ScopedLock hold(PluginLock());
-    if (DoesMidi()) CallHost(audioMasterWantMidi);
-    const int block = BlockSize();
+    vexil::ScopedLock hold(plug_->PluginLock());
+    if (plug_->DoesMidi()) CallHost(audioMasterWantMidi);
+    const int block = plug_->BlockSize();
     if (sampleFrames <= 0 || block <= 0) return;
     // The host hands one buffer per connected channel; only those are read.
-    const int nIn = ConnectedInputs();
-    const int nOut = ConnectedOutputs();
+    const int nIn = plug_->ConnectedInputs();
+    const int nOut = plug_->ConnectedOutputs();
     for (int done = 0; done < sampleFrames;) {
         const int n = sampleFrames - done < block ? sampleFrames - done : block;
         Slice(sliceIn32_.get(), inputs, nIn, done);
         Slice(sliceOut32_.get(), outputs, nOut, done);
-        BindInputs(0, MaxInputs(), sliceIn32_.get(), n);
-        BindOutputs(0, MaxOutputs(), sliceOut32_.get());
+        plug_->BindInputs(0, plug_->MaxInputs(), sliceIn32_.get(), n);
+        plug_->BindOutputs(0, plug_->MaxOutputs(), sliceOut32_.get());
         if (run == Run::Accumulating)
-            RunBlockAccumulating(n);
+            plug_->RunBlockAccumulating(n);
         else
-            RunBlock32(n);
+            plug_->RunBlock32(n);
         done += n;
     }
 }
 
 void VexilVST::Process64(double** inputs, double** outputs, VstInt32 sampleFrames) {
-    vexil::ScopedLock hold(PluginLock());
-    if (DoesMidi()) CallHost(audioMasterWantMidi);
-    const int block = BlockSize();
+    vexil::ScopedLock hold(plug_->PluginLock());
+    if (plug_->DoesMidi()) CallHost(audioMasterWantMidi);
+    const int block = plug_->BlockSize();
     if (sampleFrames <= 0 || block <= 0) return;
     // The host hands one buffer per connected channel; only those are read.
-    const int nIn = ConnectedInputs();
-    const int nOut = ConnectedOutputs();
+    const int nIn = plug_->ConnectedInputs();
+    const int nOut = plug_->ConnectedOutputs();
     for (int done = 0; done < sampleFrames;) {
         const int n = sampleFrames - done < block ? sampleFrames - done : block;
         Slice(sliceIn64_.get(), inputs, nIn, done);
         Slice(sliceOut64_.get(), outputs, nOut, done);
-        BindInputs(0, MaxInputs(), sliceIn64_.get());
-        BindOutputs(0, MaxOutputs(), sliceOut64_.get(), n);
-        RunBlock(n);
+        plug_->BindInputs(0, plug_->MaxInputs(), sliceIn64_.get());
+        plug_->BindOutputs(0, plug_->MaxOutputs(), sliceOut64_.get(), n);
+        plug_->RunBlock(n);
         done += n;
     }
 }
@@ -88,16 +88,18 @@ void VSTCALLBACK VexilVST::VSTProcessDoubleReplacing(AEffect* effect, double** i
 }
 
 float VSTCALLBACK VexilVST::VSTGetParameter(AEffect* effect, VstInt32 index) {
-    VexilVST* plug = PlugOf(effect);
-    if (!plug) return 0.0f;
+    VexilVST* vst = PlugOf(effect);
+    if (!vst) return 0.0f;
+    VexilBase* plug = &vst->Plug();
     vexil::ScopedLock hold(plug->PluginLock());
     const IParameter* param = plug->Param(index);
     return param ? static_cast<float>(param->Normalized()) : 0.0f;
 }
 
 void VSTCALLBACK VexilVST::VSTSetParameter(AEffect* effect, VstInt32 index, float value) {
-    VexilVST* plug = PlugOf(effect);
-    if (!plug) return;
+    VexilVST* vst = PlugOf(effect);
+    if (!vst) return;
+    VexilBase* plug = &vst->Plug();
     vexil::ScopedLock hold(plug->PluginLock());
     IParameter* param = plug->Param(index);
     if (!param) return;

@@ -1,6 +1,7 @@
-// The VST 2 adapter between the host-independent plug-in and a product:
-// fills the effect record, answers the processing, parameter and dispatcher
-// callbacks, and implements the host services against the host callback.
+// The VST 2 adapter: owns one product, fills the effect record from its
+// description, answers the processing, parameter and dispatcher callbacks,
+// and implements the host services against the host callback. Host
+// identification and the channel adjustment for some hosts live here.
 #pragma once
 
 #include <cstdint>
@@ -17,36 +18,46 @@ enum class HostAdjustmentStyle {
     SingleEffect,
 };
 
-class VexilVST : public VexilBase {
+class VexilVST final : public IHostServices {
   public:
+    static constexpr int kNameSize = VexilBase::kNameSize;
     static constexpr VstInt32 kIdentify = VstFourCC('N', 'v', 'E', 'f');
     static constexpr VstIntPtr kVendorSpecificAnswer = 0xBEEF;
     static constexpr VstIntPtr kCockosAnswer = 0xBEEF0000;
     static constexpr int kVstVersion = 2400;
     static constexpr int kInitialBlockSize = 1024;
 
-    VexilVST(audioMasterCallback audioMaster, int nParams, const char* channelIOStr, int nPresets,
-             const char* effectName, const char* productName, const char* vendorName, int version,
-             int uniqueId, int vendorId, int latency, bool doesMidi, bool usesChunks,
-             bool isInstrument);
+    // Takes ownership of the product.
+    VexilVST(audioMasterCallback audioMaster, VexilBase* plug);
     ~VexilVST() override;
+    VexilVST(const VexilVST&) = delete;
+    VexilVST& operator=(const VexilVST&) = delete;
 
     // Host services.
-    void HostEditBegin(int paramIdx) override;
-    void HostAutomate(int paramIdx, double normalized) override;
-    void HostEditEnd(int paramIdx) override;
-    std::int64_t HostSamplePosition() override;
-    double HostTempo() override;
-    void HostTimeSignature(int& numerator, int& denominator) override;
-    int QueryHost() override;
+    void BeginEdit(int paramIdx) override;
+    void Automate(int paramIdx, double normalized) override;
+    void EndEdit(int paramIdx) override;
+    std::int64_t SamplePosition() override;
+    double Tempo() override;
+    void TimeSignature(int& numerator, int& denominator) override;
+    int HostNumber() override { return QueryHost(); }
+    int KnownHostNumber() const override { return hostId_; }
     void EditorResized(int width, int height) override;
-    void AttachEditor(IGraphics* graphics) override;
-    void ChangeLatency(int samples) override;
-    bool SendMidiMessage(const MidiMessage& message) override;
-    bool SendMidiMessages(const GrowBuffer& list) override;
+    void LatencyChanged(int samples) override;
+    bool SendMidi(const MidiMessage& message) override;
 
+    VexilBase& Plug() { return *plug_; }
+    const VexilBase& Plug() const { return *plug_; }
     AEffect* Effect() { return &effect_; }
     const ERect& EditorRect() const { return editorRect_; }
+
+    // Asks the host who it is, once; the host number of the table in use.
+    int QueryHost();
+    int HostId() const { return hostId_; }
+    int HostVersion() const { return hostVersion_; }
+    void SetHost(const char* vendor, const char* product, int version);
+    // Maps the host's texts to a host number; -1 never results.
+    int IdentifyHost(const char* vendor, const char* product) const;
 
     // The once-per-instance channel change for hosts that hand only two inputs.
     void HostAdjustment();
@@ -82,6 +93,14 @@ class VexilVST : public VexilBase {
     VstIntPtr SetSpeakerArrangement(VstSpeakerArrangement* in, VstSpeakerArrangement* out);
     VstIntPtr CanDo(const char* text) const;
 
+    // Called once the product exists: the editor flag and rectangle.
+    void TakeEditor();
+
+    std::unique_ptr<VexilBase> plug_;
+    int hostId_ = -1;
+    int hostVersion_ = 0;
+    // Only the multi-effect recognises the "orion" host.
+    bool hostTableHasOrion_ = false;
     ERect editorRect_{};
     audioMasterCallback audioMaster_;
     VstSpeakerArrangement inputArrangement_{};

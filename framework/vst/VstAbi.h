@@ -18,11 +18,11 @@ using VstIntPtr = std::intptr_t;
 struct AEffect;
 
 using audioMasterCallback = VstIntPtr(VSTCALLBACK*)(AEffect* effect, VstInt32 opcode,
-                                                     VstInt32 index, VstIntPtr value, void* ptr,
-                                                     float opt);
+                                                    VstInt32 index, VstIntPtr value, void* ptr,
+                                                    float opt);
 using AEffectDispatcherProc = VstIntPtr(VSTCALLBACK*)(AEffect* effect, VstInt32 opcode,
-                                                       VstInt32 index, VstIntPtr value, void* ptr,
-                                                       float opt);
+                                                      VstInt32 index, VstIntPtr value, void* ptr,
+                                                      float opt);
 using AEffectProcessProc = void(VSTCALLBACK*)(AEffect* effect, float** inputs, float** outputs,
                                               VstInt32 sampleFrames);
 using AEffectProcessDoubleProc = void(VSTCALLBACK*)(AEffect* effect, double** inputs,
@@ -264,7 +264,9 @@ struct ERect {
 // The layouts hosts and plug-ins agree on; a mismatch here is a broken ABI.
 namespace vst_abi_check {
 constexpr bool k64 = sizeof(void*) == 8;
-constexpr std::size_t P(std::size_t off32, std::size_t off64) { return k64 ? off64 : off32; }
+constexpr std::size_t P(std::size_t off32, std::size_t off64) {
+    return k64 ? off64 : off32;
+}
 
 static_assert(sizeof(VstIntPtr) == sizeof(void*));
 static_assert(offsetof(AEffect, magic) == 0);

@@ -1,6 +1,4 @@
-// The library's entry point: creates the multi-effect for the host.
-
-#include "framework/vst/EntryPoint.h"
+// The product this library holds, for every format's entry point.
 #include "products/quorvex/Quorvex.h"
 
-VEXIL_DEFINE_ENTRY_POINT(quorvex::Quorvex)
+VEXIL_PRODUCT(quorvex::Quorvex)

@@ -11,17 +11,37 @@ namespace quorvex {
 
 namespace {
 
+// Inputs 3 and 4 are the side chain; hosts that cannot feed one get them
+// disconnected by the VST 2 adapter's host adjustment.
 constexpr const char* kChannelIO = "1-1 2-1 2-2 3-2 4-2";
 constexpr int kVersion = 0x10002;
 
 }  // namespace
 
-Quorvex::Quorvex(audioMasterCallback audioMaster)
-    : VexilVST(audioMaster, kNumQuorvexParams, kChannelIO, kNumQuorvexPresets, "Quorvex (no SSE2)",
-               "", "Norvu", kVersion, VstFourCC('Q', 'v', 'x', 'R'), VstFourCC('N', 'o', 'r', 'v'),
-               0, false, false, false) {
-    // Hosts that cannot feed a side-chain get inputs 3 and 4 disconnected.
-    SetHostAdjustmentStyle(HostAdjustmentStyle::MultiEffect);
+const ProductInfo& Quorvex::Description() {
+    static constexpr ProductInfo info{
+        "Quorvex",
+        "com.norvu.quorvex",
+        "Norvu",
+        "https://norvu.com",
+        "support@norvu.com",
+        "A modulation multi-effect: filter, drive, phaser, chorus and limiter, modulated by two "
+        "LFOs, an envelope follower and a gated ADSR",
+        kVersion,
+        EffectKind::MultiEffect,
+        kNumQuorvexParams,
+        kNumQuorvexPresets,
+        kChannelIO,
+        true,
+        0,
+        false,
+        false,
+        false,
+        {"Quorvex (no SSE2)", "", FourCC('Q', 'v', 'x', 'R'), FourCC('N', 'o', 'r', 'v'), true}};
+    return info;
+}
+
+Quorvex::Quorvex() : VexilBase(Description()) {
     // The gate's own follower has fixed times; only its thresholds and hold
     // are user settings.
     gate.SetAttack(10.0);
@@ -42,6 +62,7 @@ double Quorvex::Value(int paramIdx) {
     // Values reach us clamped by the framework; a non-finite one (a hostile
     // host) falls back to the minimum so no coefficient ever turns NaN.
     const IParameter* p = Param(paramIdx);
+    if (!p) return 0.0;
     const double v = p->Value();
     if (!(v >= p->Minimum())) return p->Minimum();
     if (v > p->Maximum()) return p->Maximum();

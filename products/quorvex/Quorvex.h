@@ -12,7 +12,7 @@
 #include "dsp/OutputStage.h"
 #include "dsp/Phaser.h"
 #include "dsp/ThresholdGate.h"
-#include "framework/vst/VexilVST.h"
+#include "framework/core/VexilBase.h"
 #include "products/quorvex/Modulation.h"
 #include "products/quorvex/QuorvexParams.h"
 
@@ -21,9 +21,10 @@ namespace quorvex {
 // The modulation multi-effect: trim, cutoff filter, high pass, drive,
 // phaser, chorus, output and limiter, with nine settings modulated by two
 // LFOs, an envelope follower and a gated ADSR.
-class Quorvex : public VexilVST {
+class Quorvex : public VexilBase {
   public:
-    explicit Quorvex(audioMasterCallback audioMaster);
+    Quorvex();
+    static const ProductInfo& Description();
     ~Quorvex() override;
 
     void ResetState() override;

@@ -119,7 +119,7 @@ class LayoutBuilder {
     IGraphics& g_;
     VexilBase* plug_;
     IImageStrip strips_[kNumImages];
-    int expected_ = 0;  // the background holds index 0
+    [[maybe_unused]] int expected_ = 0;  // the background holds index 0 (checked by assert)
 };
 
 }  // namespace

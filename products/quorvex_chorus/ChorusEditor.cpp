@@ -3,7 +3,7 @@
 #include "products/quorvex/widgets/ProductWidgets.h"
 #include "products/quorvex_chorus/ChorusParams.h"
 #include "products/quorvex_chorus/QuorvexChorus.h"
-#include "products/quorvex_phaser/SingleEffectEditor.h"
+#include "products/single_effect/SingleEffectEditor.h"
 
 using namespace quorvex;
 using namespace quorvex::chorus;

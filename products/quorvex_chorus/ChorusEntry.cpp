@@ -1,4 +1,4 @@
-#include "framework/vst/EntryPoint.h"
+// The product this library holds, for every format's entry point.
 #include "products/quorvex_chorus/QuorvexChorus.h"
 
-VEXIL_DEFINE_ENTRY_POINT(QuorvexChorus)
+VEXIL_PRODUCT(QuorvexChorus)

@@ -14,11 +14,15 @@ constexpr double kMaxDelayMs = 50.0;
 
 }  // namespace
 
-QuorvexChorus::QuorvexChorus(audioMasterCallback audioMaster)
-    : VexilVST(audioMaster, kNumParams, "1-1 2-2", kNumPresets, "Quorvex Chorus (no SSE2)", "",
-               "Norvu", 0x10002, VstFourCC('Q', 'v', 'x', 'C'), VstFourCC('N', 'o', 'r', 'v'), 0,
-               false, false, false) {
-    SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
+const ProductInfo& QuorvexChorus::Description() {
+    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
+        "Quorvex Chorus", "com.norvu.quorvex.chorus",
+        "A four-tap chorus with super stereo and a brickwall limiter", EffectKind::Chorus,
+        kNumParams, kNumPresets, "Quorvex Chorus (no SSE2)", FourCC('Q', 'v', 'x', 'C'));
+    return info;
+}
+
+QuorvexChorus::QuorvexChorus() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
     BuildEditor();
@@ -37,56 +41,27 @@ void QuorvexChorus::SetupParams() {
     Param(kEnglishLabels)->SetupToggle("english labels", true);
 }
 
-void QuorvexChorus::ParamChanged(int paramIdx) {
-    IParameter* p = Param(paramIdx);
-    if (!p) return;
-    const double v = p->Value();
-    const bool on = v >= 0.5;
+void QuorvexChorus::ApplyParam(int paramIdx, double v) {
     switch (paramIdx) {
         case kFxLevel:
-            chorus.SetWet(v);
+            engine.SetWet(v);
             break;
         case kRate:
-            chorus.SetRate(v * kRateScale);
+            engine.SetRate(v * kRateScale);
             break;
         case kDepth:
-            chorus.SetDepth(v);
+            engine.SetDepth(v);
             break;
         case kDelay:
-            chorus.SetDelayMs(v * kMaxDelayMs);
+            engine.SetDelayMs(v * kMaxDelayMs);
             break;
         case kSpread:
-            chorus.SetSpread(v);
+            engine.SetSpread(v);
             break;
         case kSuperStereo:
-            chorus.SetSuperStereo(on);
-            break;
-        case kBrickwallLimit:
-            output.SetBrickwall(on);
+            engine.SetSuperStereo(v >= 0.5);
             break;
         default:
             break;  // the label language lives in the editor's background
     }
-}
-
-void QuorvexChorus::ResetState() {
-    chorus.SetSampleRate(SampleRate());
-    output.Reset(SampleRate());
-}
-
-void QuorvexChorus::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-    output.RunBlock(
-        inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double* l, double* r, int n, quorvex::EnvelopeFollower& meter) {
-            chorus.ProcessBlock(l, r, n, &meter);
-        },
-        [this] { RebuildEngine(); });
-}
-
-// A fresh block with the current settings: the only way to clear every
-// internal state after an overflow. Runs only on that rare path.
-void QuorvexChorus::RebuildEngine() {
-    chorus = quorvex::Chorus();
-    for (int i = 0; i < NParams(); ++i) ParamChanged(i);
-    chorus.SetSampleRate(SampleRate());
 }

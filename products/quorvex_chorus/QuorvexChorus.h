@@ -3,26 +3,18 @@
 #pragma once
 
 #include "dsp/Chorus.h"
-#include "framework/vst/VexilVST.h"
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "products/single_effect/SingleEffect.h"
 
-class QuorvexChorus : public VexilVST {
+class QuorvexChorus : public quorvex::SingleEffect<QuorvexChorus, quorvex::Chorus> {
   public:
-    explicit QuorvexChorus(audioMasterCallback audioMaster);
+    QuorvexChorus();
+    static const ProductInfo& Description();
 
-    void ResetState() override;
-    void ParamChanged(int paramIdx) override;
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-
-    const quorvex::Chorus& Engine() const { return chorus; }
-    const quorvex::SingleEffectOutput& Output() const { return output; }
+    // The chorus's own parameters onto the engine.
+    void ApplyParam(int paramIdx, double value);
 
   private:
     void SetupParams();
-    void RebuildEngine();
     void AddFactoryPresets();
     void BuildEditor();
-
-    quorvex::Chorus chorus;
-    quorvex::SingleEffectOutput output;
 };

@@ -1,4 +1,4 @@
-#include "framework/vst/EntryPoint.h"
+// The product this library holds, for every format's entry point.
 #include "products/quorvex_drive/QuorvexDrive.h"
 
-VEXIL_DEFINE_ENTRY_POINT(QuorvexDrive)
+VEXIL_PRODUCT(QuorvexDrive)

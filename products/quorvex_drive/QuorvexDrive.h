@@ -3,31 +3,34 @@
 #pragma once
 
 #include "dsp/Drive.h"
-#include "framework/vst/VexilVST.h"
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "products/single_effect/SingleEffect.h"
 
-class QuorvexDrive : public VexilVST {
+class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> {
   public:
-    explicit QuorvexDrive(audioMasterCallback audioMaster);
+    QuorvexDrive();
+    static const ProductInfo& Description();
 
-    void ResetState() override;
-    void ParamChanged(int paramIdx) override;
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    // The drive's own parameters onto the engine.
+    void ApplyParam(int paramIdx, double value);
+    // The input gain, then the drive.
+    void ProcessEngine(double* left, double* right, int n, quorvex::EnvelopeFollower& meter) {
+        for (int i = 0; i < n; ++i) {
+            left[i] *= inputGain;
+            right[i] *= inputGain;
+            engine.Process(left[i], right[i]);
+            meter.Process(left[i] + right[i]);
+        }
+    }
 
-    const quorvex::Drive& Engine() const { return drive; }
-    const quorvex::SingleEffectOutput& Output() const { return output; }
     double InputGain() const { return inputGain; }
     // The feedback lamp's value as last set, kept also without an editor.
     double FeedbackLamp() const { return feedbackLamp; }
 
   private:
     void SetupParams();
-    void RebuildEngine();
     void BuildEditor();
 
     double inputGain = 1.0;
-    quorvex::Drive drive;
-    quorvex::SingleEffectOutput output;
     double feedbackLamp = 0.0;
     int feedbackLampWidget = -1;
 };

@@ -3,7 +3,7 @@
 #include "products/quorvex/widgets/ProductWidgets.h"
 #include "products/quorvex_phaser/PhaserParams.h"
 #include "products/quorvex_phaser/QuorvexPhaser.h"
-#include "products/quorvex_phaser/SingleEffectEditor.h"
+#include "products/single_effect/SingleEffectEditor.h"
 
 using namespace quorvex;
 using namespace quorvex::phaser;

@@ -1,4 +1,4 @@
-#include "framework/vst/EntryPoint.h"
+// The product this library holds, for every format's entry point.
 #include "products/quorvex_phaser/QuorvexPhaser.h"
 
-VEXIL_DEFINE_ENTRY_POINT(QuorvexPhaser)
+VEXIL_PRODUCT(QuorvexPhaser)

@@ -12,11 +12,16 @@ constexpr double kLfoRateScale = 8.0;
 
 }  // namespace
 
-QuorvexPhaser::QuorvexPhaser(audioMasterCallback audioMaster)
-    : VexilVST(audioMaster, kNumParams, "1-1 2-2", kNumPresets, "Quorvex Phaser (no SSE2)", "",
-               "Norvu", 0x10002, VstFourCC('Q', 'v', 'x', 'P'), VstFourCC('N', 'o', 'r', 'v'), 0,
-               false, false, false) {
-    SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
+const ProductInfo& QuorvexPhaser::Description() {
+    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
+        "Quorvex Phaser", "com.norvu.quorvex.phaser",
+        "A four-stage phaser with feedback, its own LFO and a brickwall limiter",
+        EffectKind::Phaser, kNumParams, kNumPresets, "Quorvex Phaser (no SSE2)",
+        FourCC('Q', 'v', 'x', 'P'));
+    return info;
+}
+
+QuorvexPhaser::QuorvexPhaser() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
     BuildEditor();
@@ -39,62 +44,34 @@ void QuorvexPhaser::SetupParams() {
     Param(kEnglishLabels)->SetupToggle("english labels", true);
 }
 
-void QuorvexPhaser::ParamChanged(int paramIdx) {
-    IParameter* p = Param(paramIdx);
-    if (!p) return;
-    const double v = p->Value();
+void QuorvexPhaser::ApplyParam(int paramIdx, double v) {
     const bool on = v >= 0.5;
     switch (paramIdx) {
         case kFxLevel:
-            phaser.SetWet(v);
+            engine.SetWet(v);
             break;
         case kLfoRate:
-            phaser.SetLfoRate(kLfoRateScale * v);
+            engine.SetLfoRate(kLfoRateScale * v);
             break;
         case kLfoDepth:
-            phaser.SetDepth(v);
+            engine.SetDepth(v);
             break;
         case kFrequency1:
-            phaser.SetStageFrequency(2, v);
+            engine.SetStageFrequency(2, v);
             break;
         case kFrequency2:
-            phaser.SetStageFrequency(3, v);
+            engine.SetStageFrequency(3, v);
             break;
         case kFrequency3:
-            phaser.SetStageFrequency(4, v);
+            engine.SetStageFrequency(4, v);
             break;
         case kFeedback:
-            phaser.SetFeedback(v);
+            engine.SetFeedback(v);
             break;
         case kSuperStereo:
-            phaser.SetSuperStereo(on);
-            break;
-        case kBrickwallLimit:
-            output.SetBrickwall(on);
+            engine.SetSuperStereo(on);
             break;
         default:
             break;  // the label language lives in the editor's background
     }
-}
-
-void QuorvexPhaser::ResetState() {
-    phaser.SetSampleRate(SampleRate());
-    output.Reset(SampleRate());
-}
-
-void QuorvexPhaser::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-    output.RunBlock(
-        inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-        [this](double* l, double* r, int n, quorvex::EnvelopeFollower& meter) {
-            phaser.ProcessBlock(l, r, n, &meter);
-        },
-        [this] { RebuildEngine(); });
-}
-
-// A fresh block with the current settings: the only way to clear every
-// internal state after an overflow. Runs only on that rare path.
-void QuorvexPhaser::RebuildEngine() {
-    phaser = quorvex::Phaser();
-    for (int i = 0; i < NParams(); ++i) ParamChanged(i);
-    phaser.SetSampleRate(SampleRate());
 }

@@ -3,27 +3,18 @@
 #pragma once
 
 #include "dsp/Phaser.h"
-#include "framework/vst/VexilVST.h"
-#include "products/quorvex_phaser/SingleEffectOutput.h"
+#include "products/single_effect/SingleEffect.h"
 
-class QuorvexPhaser : public VexilVST {
+class QuorvexPhaser : public quorvex::SingleEffect<QuorvexPhaser, quorvex::Phaser> {
   public:
-    explicit QuorvexPhaser(audioMasterCallback audioMaster);
+    QuorvexPhaser();
+    static const ProductInfo& Description();
 
-    void ResetState() override;
-    void ParamChanged(int paramIdx) override;
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-
-    // Read access for the editor update and for tests.
-    const quorvex::Phaser& Engine() const { return phaser; }
-    const quorvex::SingleEffectOutput& Output() const { return output; }
+    // The phaser's own parameters onto the engine.
+    void ApplyParam(int paramIdx, double value);
 
   private:
     void SetupParams();
-    void RebuildEngine();
     void AddFactoryPresets();
     void BuildEditor();
-
-    quorvex::Phaser phaser;
-    quorvex::SingleEffectOutput output;
 };

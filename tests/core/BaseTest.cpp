@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "tests/core/TestPlug.h"
@@ -56,6 +57,28 @@ TEST(Base, SampleRateRefusesNonsense) {
     EXPECT_EQ(plug.SampleRate(), 44100.0);
     plug.StoreSampleRate(96000.0);
     EXPECT_EQ(plug.SampleRate(), 96000.0);
+}
+
+// Each rate is offered after 48 kHz: taken or refused with 48 kHz kept.
+TEST(Base, SampleRateRangeIsEightKilohertzTo768) {
+    const struct {
+        double rate;
+        bool taken;
+    } cases[] = {
+        {8000.0, true},        {768000.0, true},
+        {11025.0, true},       {384000.0, true},
+        {7999.99, false},      {768000.1, false},
+        {1e9, false},          {1e30, false},
+        {0.0, false},          {-44100.0, false},
+        {std::nan(""), false}, {INFINITY, false},
+        {-INFINITY, false},    {std::numeric_limits<double>::denorm_min(), false},
+    };
+    for (const auto& c : cases) {
+        TestPlug plug(0);
+        plug.StoreSampleRate(48000.0);
+        plug.StoreSampleRate(c.rate);
+        EXPECT_EQ(plug.SampleRate(), c.taken ? c.rate : 48000.0) << c.rate;
+    }
 }
 
 TEST(Base, TheLockIsRecursiveAndExcludesOtherThreads) {

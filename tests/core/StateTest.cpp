@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "tests/core/TestPlug.h"
 
@@ -43,22 +44,22 @@ TEST(State, ParamsRoundTripAsLittleEndianDoubles) {
     EXPECT_EQ(other.events.size(), 3u);  // two changes, one reset
 }
 
-TEST(State, ShortChunkZeroesTheFirstMissingAndKeepsTheRest) {
+// Loading is all or nothing: a chunk without every value is refused and
+// nothing changes, not even a hook runs.
+TEST(State, ShortChunkChangesNothing) {
     StatePlug plug;
+    plug.Param(0)->SetClamped(7);
     plug.Param(1)->SetClamped(4);
-    ChunkWriter w;
-    w.Byte(0).Byte(0).Byte(0);  // three bytes: not even one value
-    EXPECT_EQ(plug.UnserializeParams(w.Buffer(), 0), -1);
-    EXPECT_EQ(plug.Param(0)->Value(), 0.0);
-    EXPECT_EQ(plug.Param(1)->Value(), 4.0);
-    ASSERT_FALSE(plug.events.empty());
-    EXPECT_EQ(plug.events.back(), "reset");  // hooks run as usual
-
+    plug.events.clear();
     ChunkWriter one;
-    one.F64(20);  // clamped into range; B without data becomes 0 clamped
-    EXPECT_EQ(plug.UnserializeParams(one.Buffer(), 0), -1);
-    EXPECT_EQ(plug.Param(0)->Value(), 10.0);
-    EXPECT_EQ(plug.Param(1)->Value(), 0.0);
+    one.F64(2);
+    for (const ChunkWriter& w : {ChunkWriter{}, ChunkWriter{}.Byte(0).Byte(0).Byte(0), one,
+                                 ChunkWriter{one}.Byte(0).Byte(0).Byte(0).Byte(0)}) {
+        EXPECT_EQ(plug.UnserializeParams(w.Buffer(), 0), -1) << w.bytes.size();
+        EXPECT_EQ(plug.Param(0)->Value(), 7.0);
+        EXPECT_EQ(plug.Param(1)->Value(), 4.0);
+        EXPECT_TRUE(plug.events.empty());
+    }
 }
 
 TEST(State, NonFiniteValuesInAChunkKeepTheOldValue) {
@@ -74,11 +75,11 @@ TEST(State, PositionsOutsideTheChunkReadNothing) {
     StatePlug plug;
     ChunkWriter w;
     w.F64(5).F64(3);
-    for (int position : {-1, 17, std::numeric_limits<int>::max()}) {
+    for (int position : {-1, 1, 17, std::numeric_limits<int>::max()}) {
         plug.Param(0)->SetClamped(1);
         const int result = plug.UnserializeParams(w.Buffer(), position);
         EXPECT_EQ(result, -1);
-        EXPECT_EQ(plug.Param(0)->Value(), position < 0 ? 1.0 : 0.0) << position;
+        EXPECT_EQ(plug.Param(0)->Value(), 1.0) << position;
     }
 }
 
@@ -104,7 +105,7 @@ TEST(State, BankRoundTripRestoresSlotsAndMakesTheCurrentOneLive) {
 }
 
 // Untrusted banks: none may read out of bounds, leave a name unterminated or
-// report success where a length is broken.
+// report success where a length is broken; a refused one changes nothing.
 TEST(State, HostileBanksFailCleanly) {
     const std::string huge(300, 'N');
     struct Case {
@@ -115,17 +116,19 @@ TEST(State, HostileBanksFailCleanly) {
     };
     auto base = [] { return ChunkWriter{}; };
     Case cases[] = {
-        {"negative length", base().I32(-8).Byte(1).F64(1).F64(1), false, ""},
-        {"length past the end", base().I32(1000).Text("abc").Byte(1), false, ""},
+        {"negative length", base().I32(-8).Byte(1).F64(1).F64(1), false, "Keep"},
+        {"length past the end", base().I32(1000).Text("abc").Byte(1), false, "Keep"},
         {"length overflowing", base().I32(std::numeric_limits<std::int32_t>::max()).Byte(0), false,
-         ""},
-        {"truncated length", base().Byte(3).Byte(0), false, ""},
-        {"empty chunk", base(), false, ""},
-        {"name without flag", base().I32(3).Text("abc"), false, "abc"},
+         "Keep"},
+        {"truncated length", base().Byte(3).Byte(0), false, "Keep"},
+        {"empty chunk", base(), false, "Keep"},
+        {"name without flag", base().I32(3).Text("abc"), false, "Keep"},
+        {"flag without values",
+         Entry(Entry(base(), "a", false), "b", false).I32(1).Text("c").Byte(1), false, "Keep"},
         {"zero length", Entry(Entry(Entry(base(), "", true), "b", false), "c", false), true, ""},
         {"name of 300 bytes is cut",
          Entry(Entry(Entry(base(), huge, true), "b", false), "c", false), true, nullptr},
-        {"fewer entries", Entry(base(), "only", true), false, "only"},
+        {"fewer entries", Entry(base(), "only", true), false, "Keep"},
     };
     for (Case& c : cases) {
         StatePlug plug;
@@ -142,15 +145,83 @@ TEST(State, HostileBanksFailCleanly) {
     }
 }
 
-TEST(State, BankShorterThanTheSlotsLeavesLaterSlotsAlone) {
-    StatePlug plug;
-    plug.AddPresetValues("A", 1.0, 1.0);
-    plug.AddPresetValues("B", 2.0, 2.0);
-    ChunkWriter w = Entry(ChunkWriter{}, "New", true, 3.0, 3.0);
-    EXPECT_EQ(plug.UnserializeBank(w.Buffer(), 0), -1);
-    EXPECT_STREQ(plug.PresetName(0), "New");
-    EXPECT_STREQ(plug.PresetName(1), "");  // first slot without an entry: empty name
-    EXPECT_TRUE(plug.PresetInitialized(1));
-    EXPECT_STREQ(plug.PresetName(2), "- 2 -");
-    EXPECT_EQ(plug.Param(0)->Value(), 3.0);  // current slot 0 made live
+namespace {
+
+// Everything a bank load may touch, in a form that compares exactly.
+std::string Snapshot(StatePlug& plug) {
+    GrowBuffer bank;
+    plug.SerializeBank(bank);
+    GrowBuffer live;
+    plug.SerializeParams(live);
+    std::string s(reinterpret_cast<const char*>(bank.Data()), bank.Size());
+    s.append(reinterpret_cast<const char*>(live.Data()), live.Size());
+    return s + "|" + std::to_string(plug.CurrentPreset());
+}
+
+}  // namespace
+
+// A bank cut anywhere is refused without a trace: slots, live values,
+// current slot and hooks all stay as they were. Cut after the flag of an
+// empty slot that claims values is the case that used to leave a slot
+// marked initialized without values, and the next saved bank misaligned.
+TEST(State, BankCutAnywhereChangesNothing) {
+    StatePlug source(4);
+    source.AddPresetValues("First", 1.5, 2.5);
+    source.AddPresetValues("Second", 7.0, -1.0);
+    GrowBuffer real;
+    ASSERT_TRUE(source.SerializeBank(real));
+    std::string bytes(reinterpret_cast<const char*>(real.Data()), real.Size());
+    const std::size_t emptyFlag = bytes.size() - 1 - (4 + 5) - 1;  // flag of "- 2 -"
+    ASSERT_EQ(bytes[emptyFlag], 0);
+    std::string claimsValues = bytes.substr(0, emptyFlag + 1);
+    claimsValues.back() = 1;
+
+    StatePlug plug(4);
+    plug.AddPresetValues("Mine", 3.0, 3.0);
+    ASSERT_TRUE(plug.RecallPreset(1));  // user preset 1 from the live values
+    plug.Param(0)->SetClamped(9.0);
+    const std::string before = Snapshot(plug);
+    auto refused = [&](const std::string& cut) {
+        plug.events.clear();
+        ChunkWriter w;
+        w.Text(cut);
+        EXPECT_EQ(plug.UnserializeBank(w.Buffer(), 0), -1) << cut.size();
+        EXPECT_TRUE(plug.events.empty()) << cut.size();
+        return Snapshot(plug) == before;
+    };
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        ASSERT_TRUE(refused(bytes.substr(0, n))) << "cut at " << n;
+    ASSERT_TRUE(refused(claimsValues));
+
+    ChunkWriter whole;
+    whole.Text(bytes);
+    EXPECT_EQ(plug.UnserializeBank(whole.Buffer(), 0), static_cast<int>(bytes.size()));
+    GrowBuffer again;
+    ASSERT_TRUE(plug.SerializeBank(again));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.Data()), again.Size()), bytes);
+}
+
+// Applying entries one after the other is what a bank means for the live
+// values: a value that is not a number keeps the one the entry before left.
+TEST(State, BankEntriesPassThroughTheLiveValues) {
+    StatePlug plug(3);
+    plug.AddPresetValues("Keep", 4.0, 4.0);
+    ASSERT_TRUE(plug.RecallPreset(2));  // current: a user preset made now
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ChunkWriter w = Entry(Entry(ChunkWriter{}, "A", true, 20.0, 3.0), "B", true, nan, nan);
+    w = Entry(w, "C", false);
+    ASSERT_GT(plug.UnserializeBank(w.Buffer(), 0), 0);
+    auto values = [&](int slot) {
+        const GrowBuffer& v = plug.Preset(slot)->values;
+        EXPECT_EQ(v.Size(), 16u);
+        return std::pair{v.As<double>()[0], v.As<double>()[1]};
+    };
+    EXPECT_EQ(values(0), std::pair(10.0, 3.0));  // clamped into range
+    EXPECT_EQ(values(1), std::pair(10.0, 3.0));  // NaN: what entry A left
+    // The current slot came without values: it becomes a user preset of the
+    // values the last entry left live.
+    EXPECT_TRUE(plug.PresetInitialized(2));
+    EXPECT_STREQ(plug.PresetName(2), "user preset 1");
+    EXPECT_EQ(values(2), std::pair(10.0, 3.0));
+    EXPECT_EQ(plug.CurrentPreset(), 2);
 }

@@ -5,32 +5,28 @@
 #include <vector>
 
 #include "framework/core/VexilBase.h"
+#include "tests/support/TestProductInfo.h"
 
-class TestPlug : public VexilBase {
+class TestPlug : private TestInfoHolder, public VexilBase {
   public:
     explicit TestPlug(int nParams, const char* io = "1-1 2-2", int nPresets = 4,
                       int version = 0x10002, const char* name = "Test")
-        : VexilBase(nParams, io, nPresets, name, name, name, version, 0x51767854, 0x4E6F7276, 0,
-                    false, false, false) {}
+        : TestInfoHolder{MakeTestInfo(nParams, io, nPresets, name, name, version, name)},
+          VexilBase(info) {}
 
     void ResetState() override { events.push_back("reset"); }
     void ParamChanged(int paramIdx) override {
-        events.push_back("changed " + std::to_string(paramIdx) + " " +
-                         std::to_string(Param(paramIdx)->Value()));
+        events.push_back("changed " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
     }
-    void HostEditBegin(int) override {}
     void HostAutomate(int paramIdx, double normalized) override {
-        events.push_back("automate " + std::to_string(paramIdx) + " " +
-                         std::to_string(Param(paramIdx)->Value()));
+        events.push_back("automate " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
         (void)normalized;
     }
-    void HostEditEnd(int) override {}
-    std::int64_t HostSamplePosition() override { return 0; }
-    double HostTempo() override { return 0.0; }
-    void HostTimeSignature(int& n, int& d) override { n = d = 0; }
-    void EditorResized(int, int) override {}
+    std::string ValueText(int paramIdx) const {
+        const IParameter* p = Param(paramIdx);
+        return p ? std::to_string(p->Value()) : "none";
+    }
     bool SendMidiMessage(const MidiMessage&) override { return true; }
-    bool SendMidiMessages(const GrowBuffer&) override { return true; }
 
     std::vector<std::string> events;
 };

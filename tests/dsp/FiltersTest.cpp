@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dsp/Biquad.h"
+#include "dsp/FrequencyLimit.h"
 #include "dsp/Ladder.h"
 #include "dsp/NonlinearAllpass.h"
 #include "tests/dsp/Compare.h"
@@ -172,4 +173,70 @@ TEST(NonlinearAllpass, MatchesReferenceUnderModulation) {
         got.push_back(a.ProcessModulated(m, x[i] * 2));
     }
     ExpectSeriesNear(want, got, 1e-12);
+}
+
+// Every section is tuned no higher than 0.45 of its sample rate: at and
+// above that frequency it is tuned as at the limit, below it nothing changes,
+// and noise through a section set anywhere up there stays bounded (the high
+// pass turned unstable above half the rate).
+TEST(FrequencyLimit, SectionsAreTunedNoHigherThanTheLimit) {
+    const double sr = 8000.0;
+    const double limit = kMaxFrequencyRatio * sr;
+    BiquadHighPass hpAtLimit;
+    hpAtLimit.SetSampleRate(sr);
+    hpAtLimit.SetQ(5.0);
+    hpAtLimit.SetFrequency(limit);
+    LadderLowPass lpAtLimit;
+    lpAtLimit.SetResonance(0.0);
+    lpAtLimit.SetSampleRate(sr);
+    lpAtLimit.SetFrequency(limit);
+    NonlinearAllpass apAtLimit;
+    apAtLimit.SetSampleRate(sr);
+    apAtLimit.SetFrequency(limit);
+    const std::vector<double> noise = ref::TestSignal(20000);
+    for (double hz : {0.44 * sr, limit, 0.5 * sr, 0.75 * sr, 18000.0}) {
+        SCOPED_TRACE(hz);
+        const bool limited = hz >= limit;
+        BiquadHighPass hp;
+        hp.SetSampleRate(sr);
+        hp.SetQ(5.0);
+        hp.SetFrequency(hz);
+        LadderLowPass lp;
+        lp.SetResonance(0.0);
+        lp.SetSampleRate(sr);
+        lp.SetFrequency(hz);
+        NonlinearAllpass ap, swept;
+        ap.SetSampleRate(sr);
+        ap.SetFrequency(hz);
+        swept.SetSampleRate(sr);
+        swept.SetFrequency(hz / 20.0);
+        if (limited) {
+            EXPECT_DOUBLE_EQ(hp.A1(), hpAtLimit.A1());
+            EXPECT_DOUBLE_EQ(hp.A2(), hpAtLimit.A2());
+            EXPECT_DOUBLE_EQ(hp.B0(), hpAtLimit.B0());
+            EXPECT_DOUBLE_EQ(lp.NormalisedCutoff(), kMaxFrequencyRatio);
+            EXPECT_DOUBLE_EQ(lp.Tune(), lpAtLimit.Tune());
+            EXPECT_DOUBLE_EQ(ap.Gain(), apAtLimit.Gain());
+        } else {
+            EXPECT_DOUBLE_EQ(hp.A1(), -2.0 * std::cos(2 * ref::kPi * 0.44) / hp.A0());
+            EXPECT_DOUBLE_EQ(lp.NormalisedCutoff(), 0.44);
+            EXPECT_DOUBLE_EQ(ap.Gain(), (1 - std::exp(-2 * ref::kPi * 0.44)) * 112500);
+        }
+        double peak = 0.0;
+        for (double x : noise) {
+            // The swept section is multiplied back up to hz.
+            for (double y :
+                 {hp.Process(x), lp.Process(x), ap.Process(x), swept.ProcessModulated(20.0, x)})
+                peak = std::max(peak, std::abs(y));
+        }
+        EXPECT_LT(peak, 16.0);
+    }
+    // A multiplied frequency past the limit is held at it too.
+    NonlinearAllpass a, b;
+    a.SetSampleRate(sr);
+    b.SetSampleRate(sr);
+    a.SetFrequency(1000.0);
+    b.SetFrequency(limit);
+    for (double x : ref::TestSignal(200))
+        EXPECT_NEAR(a.ProcessModulated(18.0, x), b.Process(x), 1e-9);
 }

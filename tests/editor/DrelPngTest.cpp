@@ -6,6 +6,10 @@
 #include <memory>
 #include <random>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
 #include "PngWriter.h"
 #include "framework/editor/Drel.h"
 
@@ -192,6 +196,41 @@ TEST(DrelPng, HugeDimensionsAreRefusedWithoutTakingTheMemory) {
     PutChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     PutChunk(png, "IEND", {});
     EXPECT_EQ(DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
+}
+
+// The process's peak memory in kilobytes (0 where it is not measured).
+long PeakKilobytes() {
+#if defined(_WIN32)
+    return 0;
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
+}
+
+TEST(DrelPng, AncillaryChunksClaimingGigabytesTakeNoMemory) {
+    // A scale chunk in front of the pixels claiming 2000 MB, with the rest of
+    // a real file behind its header.
+    const auto real = SamplePng();
+    const std::size_t afterHeader = 8 + 12 + 13;
+    for (const char* type : {"sCAL", "iCCP", "zTXt", "tEXt", "sPLT"}) {
+        SCOPED_TRACE(type);
+        std::vector<std::uint8_t> png(real.begin(), real.begin() + std::ptrdiff_t(afterHeader));
+        const std::uint8_t claim[8] = {0x7D,
+                                       0x00,
+                                       0x00,
+                                       0x00,
+                                       std::uint8_t(type[0]),
+                                       std::uint8_t(type[1]),
+                                       std::uint8_t(type[2]),
+                                       std::uint8_t(type[3])};
+        png.insert(png.end(), claim, claim + 8);
+        png.insert(png.end(), real.begin() + std::ptrdiff_t(afterHeader), real.end());
+        const long before = PeakKilobytes();
+        EXPECT_EQ(DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
+        EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
+    }
 }
 
 TEST(DrelPng, NotAPng) {

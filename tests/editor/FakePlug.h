@@ -9,12 +9,14 @@
 #include "framework/core/IParameter.h"
 #include "framework/core/MidiMessage.h"
 #include "framework/core/VexilBase.h"
+#include "tests/support/TestProductInfo.h"
 
-class FakePlug : public VexilBase {
+class FakePlug : private TestInfoHolder, public VexilBase {
   public:
     explicit FakePlug(int nParams = 4)
-        : VexilBase(nParams, "2-2", 1, "Fake", "", "Tests", 0x10002, 0x46616b65, 0x54657374, 0,
-                    false, false, false) {
+        : TestInfoHolder{MakeTestInfo(nParams, "2-2", 1, "Fake", "Tests", 0x10002, "", 0x46616b65,
+                                      0x54657374)},
+          VexilBase(info) {
         for (int i = 0; i < nParams; ++i) Param(i)->SetupContinuous("p", 0.0, 0.0, 10.0, 0.01);
     }
 

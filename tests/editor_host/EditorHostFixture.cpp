@@ -26,10 +26,29 @@ IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
 
 }  // namespace
 
-EditorHostFixture::EditorHostFixture(audioMasterCallback audioMaster, bool offscreen)
-    : VexilVST(audioMaster, kNumParams, "2-2", 1, "Editor Host Fixture", "", "Norvu", 0x10002,
-               VstFourCC('Q', 'v', 'x', 'E'), VstFourCC('N', 'o', 'r', 'v'), 0, false, false,
-               false) {
+const ProductInfo& EditorHostFixture::Description() {
+    static constexpr ProductInfo info{
+        "Editor Host Fixture",
+        "com.norvu.test.editor-host",
+        "Norvu",
+        "",
+        "",
+        "",
+        0x10002,
+        EffectKind::Utility,
+        kNumParams,
+        1,
+        "2-2",
+        false,
+        0,
+        false,
+        false,
+        false,
+        {"Editor Host Fixture", "", FourCC('Q', 'v', 'x', 'E'), FourCC('N', 'o', 'r', 'v'), false}};
+    return info;
+}
+
+EditorHostFixture::EditorHostFixture(bool offscreen) : VexilBase(Description()) {
     Param(kLevel)->SetupContinuous("Level", 0.5, 0.0, 1.0, 0.01);
     Param(kMode)->SetupChoice("Mode", 1, 3);
     Param(kMode)->AddValueText(0, "Soft");

@@ -4,10 +4,10 @@
 // and compare it with the window's pixels. A fixture, not a product.
 #pragma once
 
+#include "framework/core/VexilBase.h"
 #include "framework/editor/IGraphics.h"
-#include "framework/vst/VexilVST.h"
 
-class EditorHostFixture : public VexilVST {
+class EditorHostFixture : public VexilBase {
   public:
     enum Params { kLevel, kMode, kNumParams };
     static constexpr int kWidth = 240;
@@ -17,7 +17,8 @@ class EditorHostFixture : public VexilVST {
     static constexpr IBox kModeBox = {150, 40, 210, 100};
 
     // With `offscreen` the editor draws into memory instead of a window.
-    EditorHostFixture(audioMasterCallback audioMaster, bool offscreen = false);
+    explicit EditorHostFixture(bool offscreen = false);
+    static const ProductInfo& Description();
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     // The editor, for the offscreen kind (null for the window kind).

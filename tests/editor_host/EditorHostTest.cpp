@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework/editor/IGraphicsOffscreen.h"
+#include "framework/vst/VexilVST.h"
 #include "host/EditorHost.h"
 #include "host/HostError.h"
 #include "host/PluginInstance.h"
@@ -37,11 +38,12 @@ std::string FixtureLibrary() {
 // The same editor drawn offscreen with the plug-in's current values, set
 // through the effect record as the host set them.
 EditorPixels Offscreen(PluginInstance& plugin) {
-    Fixture reference(nullptr, true);
-    AEffect* effect = reference.Effect();
+    auto* reference = new Fixture(true);
+    VexilVST adapter(nullptr, reference);
+    AEffect* effect = adapter.Effect();
     for (int i = 0; i < Fixture::kNumParams; ++i)
         effect->setParameter(effect, i, plugin.GetParam(i));
-    auto* graphics = static_cast<IGraphicsOffscreen*>(reference.Graphics());
+    auto* graphics = static_cast<IGraphicsOffscreen*>(reference->Graphics());
     graphics->RenderAll();
     const auto* bits = static_cast<const std::uint32_t*>(graphics->SurfaceBits());
     EditorPixels pixels;

@@ -27,8 +27,9 @@ IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
 }  // namespace
 
 FixturePlug::FixturePlug()
-    : VexilBase(2, "2-2", 1, "Fixture", "", "Vexil", 0x10002, 0x46697874, 0x56786c21, 0, false,
-                false, false) {
+    : TestInfoHolder{MakeTestInfo(2, "2-2", 1, "Fixture", "Vexil", 0x10002, "", 0x46697874,
+                                  0x56786c21)},
+      VexilBase(info) {
     Param(kKnobParam)->SetupContinuous("Level", 0.5, 0.0, 1.0, 0.01);
     Param(kChoiceParam)->SetupChoice("Mode", 1, 3);
     Param(kChoiceParam)->AddValueText(0, "Soft");

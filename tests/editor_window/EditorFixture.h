@@ -9,6 +9,7 @@
 
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IGraphics.h"
+#include "tests/support/TestProductInfo.h"
 
 namespace fixture {
 
@@ -27,7 +28,7 @@ struct HostCall {
     double value;
 };
 
-class FixturePlug : public VexilBase {
+class FixturePlug : private TestInfoHolder, public VexilBase {
   public:
     FixturePlug();
     ~FixturePlug() override;

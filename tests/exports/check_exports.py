@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Every plug-in library must export exactly VSTPluginMain and main.
+"""Every VST 2 library must export exactly VSTPluginMain and main, and every
+CLAP library (.clap) exactly clap_entry.
 
 Reads the export tables of the linux, win64 and win32 builds: the dynamic
 symbol table of each .so (nm -D --defined-only) and the export directory of
@@ -12,7 +13,8 @@ import re
 import subprocess
 import sys
 
-EXPECTED = {"VSTPluginMain", "main"}
+VST2 = {"VSTPluginMain", "main"}
+CLAP = {"clap_entry"}
 SKIP = 77
 
 
@@ -49,26 +51,31 @@ def dll_exports(path, objdump):
 def main():
     root = sys.argv[1]
     require = os.environ.get("QUORVEX_REQUIRE_ALL_BUILDS") == "1"
+    win64 = lambda p: dll_exports(p, "x86_64-w64-mingw32-objdump")
+    win32 = lambda p: dll_exports(p, "i686-w64-mingw32-objdump")
     builds = [
-        ("linux", ".so", so_exports),
-        ("win64", ".dll", lambda p: dll_exports(p, "x86_64-w64-mingw32-objdump")),
-        ("win32", ".dll", lambda p: dll_exports(p, "i686-w64-mingw32-objdump")),
+        ("linux", ".so", so_exports, VST2),
+        ("win64", ".dll", win64, VST2),
+        ("win32", ".dll", win32, VST2),
+        ("linux", ".clap", so_exports, CLAP),
+        ("win64", ".clap", win64, CLAP),
+        ("win32", ".clap", win32, CLAP),
     ]
     failures = []
     checked = 0
     missing = []
-    for name, ext, reader in builds:
+    for name, ext, reader, expected in builds:
         folder = os.path.join(root, "build", name, "plugins")
         libs = sorted(f for f in os.listdir(folder) if f.endswith(ext)) if os.path.isdir(folder) else []
         if not libs:
-            missing.append(name)
+            missing.append(name + ext)
             continue
         for lib in libs:
             got = reader(os.path.join(folder, lib))
             checked += 1
-            if got != EXPECTED:
-                extra = sorted(got - EXPECTED)
-                lacking = sorted(EXPECTED - got)
+            if got != expected:
+                extra = sorted(got - expected)
+                lacking = sorted(expected - got)
                 failures.append(f"{name}/{lib}: extra {extra[:10]}{' ...' if len(extra) > 10 else ''}"
                                 f" missing {lacking}")
             else:
@@ -80,7 +87,7 @@ def main():
     if missing:
         print("builds not found:", ", ".join(missing))
         return 1 if require else SKIP
-    print(f"{checked} libraries export exactly {sorted(EXPECTED)}")
+    print(f"{checked} libraries export exactly {sorted(VST2)} or, as .clap, {sorted(CLAP)}")
     return 0
 
 

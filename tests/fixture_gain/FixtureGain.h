@@ -3,16 +3,17 @@
 // channel configuration. A fixture, not a product.
 #pragma once
 
-#include "framework/vst/VexilVST.h"
+#include "framework/core/VexilBase.h"
 
-class FixtureGain : public VexilVST {
+class FixtureGain : public VexilBase {
   public:
     enum Params { kGain, kMute, kRouting, kMix, kLongName, kNumParams };
     enum Routing { kStereo, kSwap, kMono, kNumRoutings };
     static constexpr int kNumPresets = 5;
     static constexpr const char* kLongParamName = "Output Trim Of The Very Long Named Stage";
 
-    explicit FixtureGain(audioMasterCallback audioMaster);
+    FixtureGain();
+    static const ProductInfo& Description();
 
     void ResetState() override;
     void ParamChanged(int paramIdx) override;

@@ -2,6 +2,7 @@
 // audio file functions, checked against each other.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -82,6 +83,9 @@ TEST(WavCodec, DecodesEverySampleFormatItClaims) {
         {"pcm32", 1, 32, {0x00, 0x00, 0x00, 0x20}, 0.25f},
         {"float32", 3, 32, floatBytes(-0.75f), -0.75f},
         {"float64", 3, 64, {0, 0, 0, 0, 0, 0, 0xE8, 0x3F}, 0.75f},
+        // 1e300 and -1e300: beyond the float range, infinite.
+        {"float64 huge", 3, 64, {0x9C, 0x75, 0, 0x88, 0x3C, 0xE4, 0x37, 0x7E}, INFINITY},
+        {"float64 huge negative", 3, 64, {0x9C, 0x75, 0, 0x88, 0x3C, 0xE4, 0x37, 0xFE}, -INFINITY},
     };
     for (const auto& c : cases)
         for (bool extensible : {false, true}) {
@@ -131,6 +135,27 @@ TEST(WavCodec, RefusesMalformedFilesWithoutReadingPastThem) {
         }
     }
     EXPECT_EQ(vhost::DecodeWav(truncatedData, "t").Frames(), 1u);
+}
+
+// Any rate a file can hold is written back as it was read, even one whose
+// byte rate overflows its field; a rate no file can hold is refused.
+TEST(WavCodec, WritesEveryRateAFileHoldsAndRefusesOthers) {
+    for (const double rate : {1.0, 44100.0, 4294967295.0}) {
+        SCOPED_TRACE(rate);
+        vhost::AudioBuffer audio;
+        audio.sampleRate = rate;
+        audio.channels = {{0.5f, -0.5f}, {0.25f, 1.0f}};
+        const vhost::AudioBuffer back = vhost::DecodeWav(vhost::EncodeWavFloat(audio), "t");
+        EXPECT_EQ(back.sampleRate, rate);
+        EXPECT_EQ(back.channels, audio.channels);
+    }
+    for (const double rate : {-1.0, 4294967296.0, 1e30, double(NAN)}) {
+        SCOPED_TRACE(rate);
+        vhost::AudioBuffer audio;
+        audio.sampleRate = rate;
+        audio.channels = {{0.5f}};
+        EXPECT_THROW(vhost::EncodeWavFloat(audio), vhost::HostError);
+    }
 }
 
 TEST(AudioFile, WritesFloatWavThatBothReadersRead) {

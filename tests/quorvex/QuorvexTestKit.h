@@ -18,7 +18,10 @@ struct DisplayCall {
 // set by the test and the editor feed recorded.
 class ScriptedQuorvex : public Quorvex {
   public:
-    ScriptedQuorvex() : Quorvex(nullptr) {
+    ScriptedQuorvex() {
+        // The block size the VST 2 adapter announces before the host does.
+        ChangeBlockSize(1024);
+        ResetState();
         displayCalls.clear();
         displayCalls.reserve(4096);  // recording must not allocate while processing
     }

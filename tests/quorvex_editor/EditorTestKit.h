@@ -32,9 +32,30 @@ inline VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 i
     return 0;
 }
 
+// Host services that record the editor's gestures as the VST 2 host sees them.
+struct RecordingServices : IHostServices {
+    void BeginEdit(int i) override {
+        RecordingHost(nullptr, audioMasterBeginEdit, i, 0, nullptr, 0);
+    }
+    void Automate(int i, double v) override {
+        RecordingHost(nullptr, audioMasterAutomate, i, 0, nullptr, static_cast<float>(v));
+    }
+    void EndEdit(int i) override { RecordingHost(nullptr, audioMasterEndEdit, i, 0, nullptr, 0); }
+    std::int64_t SamplePosition() override { return 0; }
+    double Tempo() override { return 0.0; }
+    void TimeSignature(int& n, int& d) override { n = d = 0; }
+};
+
 class EditorPlug : public quorvex::Quorvex {
   public:
-    EditorPlug() : Quorvex(&RecordingHost) { HostCalls().clear(); }
+    EditorPlug() {
+        // The block size the VST 2 adapter announces before the host does.
+        ChangeBlockSize(1024);
+        ResetState();
+        SetHostServices(&services);
+        HostCalls().clear();
+    }
+    RecordingServices services;
 
     // A plain value, as state loading writes it, with the engine told.
     void Set(int paramIdx, double value) {

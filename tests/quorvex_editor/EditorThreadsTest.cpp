@@ -17,6 +17,7 @@
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"
 #include "framework/platform/RecursiveLock.h"
+#include "framework/vst/VexilVST.h"
 #include "products/quorvex/Quorvex.h"
 
 using namespace quorvex;
@@ -111,9 +112,9 @@ class WindowSide {
 };
 
 TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
-    auto owner = std::make_unique<Quorvex>(&QuietHost);
-    Quorvex& plug = *owner;
-    AEffect* fx = plug.Effect();
+    auto owner = std::make_unique<VexilVST>(&QuietHost, new Quorvex);
+    auto& plug = static_cast<Quorvex&>(owner->Plug());
+    AEffect* fx = owner->Effect();
     fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
     fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);

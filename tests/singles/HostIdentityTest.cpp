@@ -28,17 +28,17 @@ void CheckIdentification() {
         Host().productQueries = 0;
         Opened<Plug> o;
         // Opening does not ask the host who it is.
-        EXPECT_EQ(o.plug->HostId(), -1);
+        EXPECT_EQ(o.vst->HostId(), -1);
         EXPECT_EQ(Host().productQueries, 0);
         char text[64];
         o.Dispatch(effVendorSpecific, effGetParamDisplay, 0, text, 0.5f);
         o.Dispatch(effVendorSpecific, 0, 0, nullptr, 0.0f);
-        EXPECT_EQ(o.plug->HostId(), c.id);
-        EXPECT_EQ(o.plug->HostVersion(), 770);
+        EXPECT_EQ(o.vst->HostId(), c.id);
+        EXPECT_EQ(o.vst->HostVersion(), 770);
         EXPECT_EQ(Host().productQueries, 1);  // asked once per instance
         // Two inputs and two outputs: the adjustment leaves every channel connected.
-        EXPECT_EQ(o.plug->ConnectedInputs(), 2);
-        EXPECT_EQ(o.plug->ConnectedOutputs(), 2);
+        EXPECT_EQ(o.vst->Plug().ConnectedInputs(), 2);
+        EXPECT_EQ(o.vst->Plug().ConnectedOutputs(), 2);
     }
     Host() = ScriptedHost{};
 }
@@ -55,8 +55,7 @@ TEST(SinglesHostIdentity, EachProductUsesTheSingleEffectRules) {
     Opened<QuorvexPhaser> ph;
     Opened<QuorvexChorus> ch;
     Opened<QuorvexDrive> dr;
-    for (VexilVST* plug : {static_cast<VexilVST*>(ph.plug), static_cast<VexilVST*>(ch.plug),
-                           static_cast<VexilVST*>(dr.plug)}) {
+    for (VexilVST* plug : {ph.vst, ch.vst, dr.vst}) {
         EXPECT_EQ(plug->AdjustmentStyle(), HostAdjustmentStyle::SingleEffect);
         EXPECT_EQ(plug->IdentifyHost("", "orion"), 0);
         EXPECT_EQ(plug->IdentifyHost("", "Adobe Audition CS6"), 17);

@@ -31,9 +31,9 @@ template <class Plug>
 class Opened {
   public:
     explicit Opened(double sampleRate = 44100.0, int blockSize = 512) {
-        effect = CreateVexilEffect(
-            &ScriptedAudioMaster, [](audioMasterCallback cb) -> VexilVST* { return new Plug(cb); });
-        plug = static_cast<Plug*>(static_cast<VexilVST*>(effect->object));
+        effect = CreateVexilEffect(&ScriptedAudioMaster, []() -> VexilBase* { return new Plug; });
+        vst = static_cast<VexilVST*>(effect->object);
+        plug = static_cast<Plug*>(&vst->Plug());
         Dispatch(effOpen);
         Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
         Dispatch(effSetBlockSize, 0, blockSize);
@@ -62,6 +62,7 @@ class Opened {
     }
 
     AEffect* effect = nullptr;
+    VexilVST* vst = nullptr;
     Plug* plug = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -170,6 +171,27 @@ TEST(Dispatcher, RatesSizesAndActivationResetState) {
     EXPECT_EQ(it.plug->BlockSize(), 256);
 }
 
+// The host's rate arrives as a float; out of range it is refused with the
+// previous rate kept, and the reset runs as for any rate change.
+TEST(Dispatcher, SampleRateOutsideTheHostRangeKeepsThePreviousRate) {
+    const struct {
+        float rate;
+        double kept;
+    } cases[] = {
+        {8000.0f, 8000.0}, {768000.0f, 768000.0}, {7999.99f, 48000.0},      {768000.1f, 48000.0},
+        {1e9f, 48000.0},   {1e30f, 48000.0},      {std::nanf(""), 48000.0}, {INFINITY, 48000.0},
+        {0.0f, 48000.0},   {-48000.0f, 48000.0},
+    };
+    for (const auto& c : cases) {
+        Instance it;
+        it.Call(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        const int before = it.plug->resetCount;
+        EXPECT_EQ(it.Call(effSetSampleRate, 0, 0, nullptr, c.rate), 0);
+        EXPECT_EQ(it.plug->SampleRate(), c.kept) << c.rate;
+        EXPECT_EQ(it.plug->resetCount - before, 1) << c.rate;
+    }
+}
+
 TEST(Dispatcher, OpenRunsEveryParamChangedThenReset) {
     Instance it;
     it.plug->paramChangedCount = 0;
@@ -200,14 +222,13 @@ TEST(Dispatcher, SpeakerArrangementsConnectAndDisconnect) {
 
 TEST(Dispatcher, EventsReachTheMidiHandler) {
     struct MidiPlug : FixtureGain {
-        using FixtureGain::FixtureGain;
         void HandleMidiMessage(const MidiMessage& m) override { got.push_back(m); }
         std::vector<MidiMessage> got;
     };
     FakeHost host;
-    AEffect* e = CreateVexilEffect(
-        &FakeHost::Callback, [](audioMasterCallback m) -> VexilVST* { return new MidiPlug(m); });
-    auto* plug = static_cast<MidiPlug*>(static_cast<VexilVST*>(e->object));
+    AEffect* e =
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new MidiPlug; });
+    auto* plug = static_cast<MidiPlug*>(&static_cast<VexilVST*>(e->object)->Plug());
     VstMidiEvent midi{};
     midi.type = kVstMidiType;
     midi.byteSize = 32;

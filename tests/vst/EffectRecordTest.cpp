@@ -19,24 +19,38 @@ TEST(EffectRecord, FieldsAsFilled) {
     EXPECT_EQ(e.ioRatio, 1.0f);
     EXPECT_EQ(e.uniqueID, VstFourCC('Q', 'v', 'x', 'G'));
     EXPECT_EQ(e.version, 10002);
-    EXPECT_EQ(e.object, it.plug);
+    EXPECT_EQ(e.object, it.vst);
     EXPECT_EQ(it.plug->BlockSize(), 1024);
-    EXPECT_EQ(it.plug->HostId(), -1);  // the fixture adjusts at vendor-specific calls
+    EXPECT_EQ(it.vst->HostId(), -1);  // the fixture adjusts at vendor-specific calls
 }
 
 namespace {
-struct NoPresets : VexilVST {
-    explicit NoPresets(audioMasterCallback m)
-        : VexilVST(m, 1, "2-2", 0, "None", "", "Norvu", 0x10002, 1, 2, 0, false, false, false) {
-        Param(0)->SetupContinuous("x", 0.25, 0, 1, 0.01);
-    }
+struct NoPresets : VexilBase {
+    static constexpr ProductInfo kInfo{"None",
+                                       "com.norvu.test.none",
+                                       "Norvu",
+                                       "",
+                                       "",
+                                       "",
+                                       0x10002,
+                                       EffectKind::Utility,
+                                       1,
+                                       0,
+                                       "2-2",
+                                       false,
+                                       0,
+                                       false,
+                                       false,
+                                       false,
+                                       {"None", "", 1, 2, false}};
+    NoPresets() : VexilBase(kInfo) { Param(0)->SetupContinuous("x", 0.25, 0, 1, 0.01); }
 };
 }  // namespace
 
 TEST(EffectRecord, APlugInWithoutPresetsGetsOneDefaultProgram) {
     FakeHost host;
-    AEffect* e = CreateVexilEffect(
-        &FakeHost::Callback, [](audioMasterCallback m) -> VexilVST* { return new NoPresets(m); });
+    AEffect* e =
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new NoPresets; });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->numPrograms, 1);
     EXPECT_EQ(e->flags, 0x1010);  // no mono configuration
@@ -47,11 +61,10 @@ TEST(EffectRecord, APlugInWithoutPresetsGetsOneDefaultProgram) {
 }
 
 TEST(EffectRecord, FailedCreationIsANullEffect) {
-    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback,
-                                [](audioMasterCallback) -> VexilVST* { throw std::bad_alloc(); }),
-              nullptr);
-    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback,
-                                [](audioMasterCallback) -> VexilVST* { return nullptr; }),
+    EXPECT_EQ(
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { throw std::bad_alloc(); }),
+        nullptr);
+    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return nullptr; }),
               nullptr);
     EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback, nullptr), nullptr);
 }

@@ -68,8 +68,7 @@ struct FakeHost {
 };
 
 inline VexilVST* CreateFixture(audioMasterCallback master = &FakeHost::Callback) {
-    AEffect* effect = CreateVexilEffect(
-        master, [](audioMasterCallback m) -> VexilVST* { return new FixtureGain(m); });
+    AEffect* effect = CreateVexilEffect(master, []() -> VexilBase* { return new FixtureGain; });
     return effect ? static_cast<VexilVST*>(effect->object) : nullptr;
 }
 
@@ -77,11 +76,12 @@ inline VexilVST* CreateFixture(audioMasterCallback master = &FakeHost::Callback)
 struct Instance {
     FakeHost host;
     AEffect* effect;
+    VexilVST* vst;
     FixtureGain* plug;
     Instance() {
-        VexilVST* p = CreateFixture();
-        effect = p->Effect();
-        plug = static_cast<FixtureGain*>(p);
+        vst = CreateFixture();
+        effect = vst->Effect();
+        plug = static_cast<FixtureGain*>(&vst->Plug());
         Call(effOpen);
     }
     ~Instance() {

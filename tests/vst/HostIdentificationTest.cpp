@@ -31,10 +31,10 @@ TEST(HostIdentification, Table) {
     };
     Instance it;
     for (const auto& c : cases) {
-        it.plug->SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
-        EXPECT_EQ(it.plug->IdentifyHost(c.vendor, c.product), c.single) << c.product;
-        it.plug->SetHostAdjustmentStyle(HostAdjustmentStyle::MultiEffect);
-        EXPECT_EQ(it.plug->IdentifyHost(c.vendor, c.product), c.multi) << c.product;
+        it.vst->SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
+        EXPECT_EQ(it.vst->IdentifyHost(c.vendor, c.product), c.single) << c.product;
+        it.vst->SetHostAdjustmentStyle(HostAdjustmentStyle::MultiEffect);
+        EXPECT_EQ(it.vst->IdentifyHost(c.vendor, c.product), c.multi) << c.product;
     }
 }
 
@@ -52,11 +52,11 @@ TEST(HostIdentification, AskedOnceWithTheVersionDecoded) {
         Instance it;
         it.host.product = c.product;
         it.host.vendorVersion = c.answer;
-        const int id = it.plug->QueryHost();
-        EXPECT_EQ(it.plug->HostVersion(), c.stored) << c.product << c.answer;
+        const int id = it.vst->QueryHost();
+        EXPECT_EQ(it.vst->HostVersion(), c.stored) << c.product << c.answer;
         EXPECT_EQ(it.host.Count(audioMasterGetVendorVersion), c.versionCalls);
         it.host.product = "Audition";
-        EXPECT_EQ(it.plug->QueryHost(), id);  // never asked again
+        EXPECT_EQ(it.vst->QueryHost(), id);  // never asked again
         EXPECT_EQ(it.host.Count(audioMasterGetProductString), 1);
     }
 }
@@ -75,14 +75,14 @@ TEST(HostIdentification, TraceLineNamesTheHost) {
         it.host.vendor = "Cockos";
         it.host.product = "REAPER";
         it.host.vendorVersion = 50203;
-        it.plug->QueryHost();
+        it.vst->QueryHost();
         EXPECT_EQ(line, "host_known:Cockos:REAPER:v5.2.3");
     }
     {
         Instance it;
         it.host.product = "Thing";
         it.host.vendorVersion = 10100;
-        it.plug->QueryHost();
+        it.vst->QueryHost();
         EXPECT_EQ(line, "host_unknown::Thing:v1.1");
     }
     vexil::SetTraceHook(previous);
@@ -107,10 +107,10 @@ TEST(HostIdentification, AuditionLosesTheSideChainInputsOnce) {
     }
     {
         Instance it;  // multi-effect style: at effOpen, "orion" counts too
-        it.plug->SetHostAdjustmentStyle(HostAdjustmentStyle::MultiEffect);
+        it.vst->SetHostAdjustmentStyle(HostAdjustmentStyle::MultiEffect);
         it.host.product = "Orion";
         it.Call(effOpen);
-        EXPECT_EQ(it.plug->HostId(), 18);
+        EXPECT_EQ(it.vst->HostId(), 18);
         EXPECT_FALSE(it.plug->InputConnected(2));
     }
 }

@@ -22,7 +22,7 @@ TEST(Lifecycle, AttachedEditorSetsFlagAndRectAndDiesWithThePlugIn) {
     FakeHost host;
     VexilVST* plug = CreateFixture();
     AEffect* e = plug->Effect();
-    plug->AttachEditor(new CountedEditor(plug));
+    plug->Plug().AttachEditor(new CountedEditor(&plug->Plug()));
     EXPECT_EQ(g_editorsAlive, 1);
     EXPECT_EQ(e->flags & effFlagsHasEditor, effFlagsHasEditor);
     ERect* rect = nullptr;
@@ -47,7 +47,7 @@ TEST(Lifecycle, CloseWhileAnotherThreadWaitsOnTheLockIsOrderly) {
     AEffect* e = plug->Effect();
     std::atomic<bool> inside{false};
     std::thread audio([&] {
-        vexil::ScopedLock hold(plug->PluginLock());
+        vexil::ScopedLock hold(plug->Plug().PluginLock());
         inside = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
@@ -81,7 +81,7 @@ TEST(Lifecycle, ThreeThreadsCallingInAtOnce) {
     std::thread ui([&] {
         char text[64];
         for (int i = 0; !stop; ++i) {
-            plug->SetParameterFromGUI(i % FixtureGain::kNumParams, (i % 10) / 10.0);
+            plug->Plug().SetParameterFromGUI(i % FixtureGain::kNumParams, (i % 10) / 10.0);
             e->dispatcher(e, effGetParamDisplay, i % FixtureGain::kNumParams, 0, text, 0);
             void* chunk = nullptr;
             const VstIntPtr size = e->dispatcher(e, effGetChunk, 1, 0, &chunk, 0);

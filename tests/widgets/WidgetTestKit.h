@@ -14,6 +14,7 @@
 #include "framework/editor/Drel.h"
 #include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/IWidget.h"
+#include "tests/support/TestProductInfo.h"
 
 namespace widgets_test {
 
@@ -30,11 +31,12 @@ inline void PrintTo(const PlugCall& c, std::ostream* os) {
 
 // Parameters 0..n-1 are continuous 0..1, so a normalized value is the value
 // itself; parameters 4 and 5 are toggles, like the multi-effect's LFO sync.
-class TestPlug : public VexilBase {
+class TestPlug : private TestInfoHolder, public VexilBase {
   public:
     explicit TestPlug(int version = 0x10002)
-        : VexilBase(8, "2-2", 1, "Test", "", "Tests", version, 0x54657374, 0x54657374, 0, false,
-                    false, false) {
+        : TestInfoHolder{MakeTestInfo(8, "2-2", 1, "Test", "Tests", version, "", 0x54657374,
+                                      0x54657374)},
+          VexilBase(info) {
         for (int i = 0; i < 8; ++i) {
             if (i == 4 || i == 5)
                 Param(i)->SetupToggle("sync", false);

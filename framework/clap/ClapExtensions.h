@@ -1,0 +1,17 @@
+// The extension tables the adapter offers, one per subject file.
+#pragma once
+
+#include "framework/clap/ClapAbi.h"
+
+namespace clap_ext {
+
+extern const clap_plugin_params_t kParams;
+extern const clap_plugin_state_t kState;
+extern const clap_plugin_preset_load_t kPresetLoad;
+extern const clap_plugin_audio_ports_t kAudioPorts;
+extern const clap_plugin_audio_ports_config_t kAudioPortsConfig;
+extern const clap_plugin_gui_t kGui;
+extern const clap_plugin_latency_t kLatency;
+extern const clap_plugin_render_t kRender;
+
+}  // namespace clap_ext

@@ -1,0 +1,12 @@
+// The preset-discovery factory: one provider that lists the product's
+// factory programs, found inside the plug-in (location kind PLUGIN) by their
+// index as load key.
+#pragma once
+
+#include "framework/clap/ClapAbi.h"
+
+namespace clap_presets {
+
+const clap_preset_discovery_factory_t& Factory();
+
+}  // namespace clap_presets

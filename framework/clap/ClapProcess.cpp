@@ -1,0 +1,210 @@
+// Processing: the block is split at each parameter and transport event and
+// run in slices of at most the block size announced on activation. Nothing
+// here takes the plug-in lock or allocates.
+#include <cmath>
+#include <cstring>
+
+#include "framework/clap/ClapPlugin.h"
+
+namespace {
+
+bool IsCore(const clap_event_header_t* event, std::uint16_t type, std::size_t size) {
+    return event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == type &&
+           event->size >= size;
+}
+
+std::int64_t ToSamples(double seconds, double rate) {
+    const double samples = std::floor(seconds * rate + 0.5);
+    return samples >= 0.0 && samples < 9.2e18 ? static_cast<std::int64_t>(samples) : 0;
+}
+
+}  // namespace
+
+void ClapPlugin::TakeTransport(const clap_event_transport_t* transport, std::int64_t position) {
+    HostTiming t;
+    t.samplePosition = position;
+    if (transport) {
+        const std::uint32_t flags = transport->flags;
+        const double rate = plug_->SampleRate();
+        if ((flags & CLAP_TRANSPORT_HAS_TEMPO) && std::isfinite(transport->tempo) &&
+            transport->tempo > 0.0) {
+            t.tempo = transport->tempo;
+            t.hasTempo = true;
+        }
+        if (flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) {
+            t.beatPosition = static_cast<double>(transport->song_pos_beats) / CLAP_BEATTIME_FACTOR;
+            t.barStartBeats = static_cast<double>(transport->bar_start) / CLAP_BEATTIME_FACTOR;
+            t.hasPosition = true;
+        }
+        if (flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) {
+            t.samplePosition = ToSamples(
+                static_cast<double>(transport->song_pos_seconds) / CLAP_SECTIME_FACTOR, rate);
+            t.hasPosition = true;
+        } else if (t.hasPosition && t.hasTempo) {
+            t.samplePosition = ToSamples(t.beatPosition * 60.0 / t.tempo, rate);
+        }
+        if ((flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) && transport->tsig_num > 0 &&
+            transport->tsig_denom > 0) {
+            t.numerator = transport->tsig_num;
+            t.denominator = transport->tsig_denom;
+            t.hasSignature = true;
+        }
+        t.playing = (flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+        t.looping = (flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0;
+    }
+    SetTiming(t);
+}
+
+// A host value for a parameter, applied on the thread that runs the audio
+// (or on the main thread while nothing can run).
+void ClapPlugin::ApplyEvent(const clap_event_header_t* event) {
+    if (!event) return;
+    if (IsCore(event, CLAP_EVENT_TRANSPORT, sizeof(clap_event_transport_t))) {
+        // Without a timeline the position runs on from where it is.
+        TakeTransport(reinterpret_cast<const clap_event_transport_t*>(event),
+                      timing_.samplePosition);
+        return;
+    }
+    if (!IsCore(event, CLAP_EVENT_PARAM_VALUE, sizeof(clap_event_param_value_t))) return;
+    const auto* change = reinterpret_cast<const clap_event_param_value_t*>(event);
+    VexilBase& p = *plug_;
+    IParameter* param =
+        change->param_id < 0x7FFFFFFFu ? p.Param(static_cast<int>(change->param_id)) : nullptr;
+    if (!param || !std::isfinite(change->value)) return;
+    const int index = static_cast<int>(change->param_id);
+    double value = change->value;
+    if (param->Kind() != ParamKind::Continuous) value = std::floor(value + 0.5);
+    param->SetClamped(value);
+    p.ApplyToEditor(index, param->Value(), false);
+    p.ParamChanged(index);
+}
+
+void ClapPlugin::Render(const clap_process_t* process, std::uint32_t from, std::uint32_t to) {
+    VexilBase& p = *plug_;
+    const int block = p.BlockSize();
+    if (to <= from || block <= 0) return;
+    const clap_audio_buffer_t* mainOut = process->audio_outputs && process->audio_outputs_count > 0
+                                             ? &process->audio_outputs[0]
+                                             : nullptr;
+    const bool wide = mainOut && mainOut->data64;
+    const int nIn = p.ConnectedInputs();
+    const int nOut = p.ConnectedOutputs();
+    for (std::uint32_t done = from; done < to;) {
+        const std::uint32_t left = to - done;
+        const int n = left < static_cast<std::uint32_t>(block) ? static_cast<int>(left) : block;
+        // Model channels in port order: main input, then the side chain.
+        int k = 0;
+        for (std::uint32_t port = 0; port < process->audio_inputs_count && process->audio_inputs;
+             ++port) {
+            const clap_audio_buffer_t& buffer = process->audio_inputs[port];
+            const std::uint32_t declared = port == 0 ? (mono_ ? 1u : 2u) : 2u;
+            for (std::uint32_t c = 0; c < declared && k < nIn; ++c, ++k) {
+                const bool has = c < buffer.channel_count;
+                in64_[k] = wide && has && buffer.data64 && buffer.data64[c]
+                               ? buffer.data64[c] + done
+                               : nullptr;
+                in32_[k] = !wide && has && buffer.data32 && buffer.data32[c]
+                               ? buffer.data32[c] + done
+                               : nullptr;
+            }
+        }
+        for (; k < nIn; ++k) in64_[k] = nullptr, in32_[k] = nullptr;
+        for (int c = 0; c < nOut; ++c) {
+            const bool has = mainOut && static_cast<std::uint32_t>(c) < mainOut->channel_count;
+            out64_[c] = wide && has && mainOut->data64[c] ? mainOut->data64[c] + done : nullptr;
+            out32_[c] = !wide && has && mainOut->data32 && mainOut->data32[c]
+                            ? mainOut->data32[c] + done
+                            : nullptr;
+        }
+        if (wide) {
+            p.BindInputs(0, p.MaxInputs(), in64_.get());
+            p.BindOutputs(0, p.MaxOutputs(), out64_.get(), n);
+            p.RunBlock(n);
+        } else {
+            p.BindInputs(0, p.MaxInputs(), in32_.get(), n);
+            p.BindOutputs(0, p.MaxOutputs(), out32_.get());
+            p.RunBlock32(n);
+        }
+        AdvanceTiming(n);
+        done += static_cast<std::uint32_t>(n);
+    }
+}
+
+clap_process_status ClapPlugin::Process(const clap_process_t* process) {
+    if (!process || !active_.load(std::memory_order_acquire)) return CLAP_PROCESS_ERROR;
+    VexilBase& p = *plug_;
+    TakeTransport(process->transport, freeRunning_);
+    p.ApplyPendingChanges();
+    PushGestures(process->out_events);
+    const std::uint32_t frames = process->frames_count;
+    std::uint32_t done = 0;
+    const clap_input_events_t* in = process->in_events;
+    const std::uint32_t count = in && in->size && in->get ? in->size(in) : 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* event = in->get(in, i);
+        if (!event) continue;
+        const std::uint32_t at = event->time < frames ? event->time : frames;
+        if (at > done) {
+            Render(process, done, at);
+            done = at;
+        }
+        ApplyEvent(event);
+    }
+    Render(process, done, frames);
+    freeRunning_ += frames;
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void ClapPlugin::PushGestures(const clap_output_events_t* out) {
+    if (gestures_.Empty()) return;
+    const bool canPush = out && out->try_push;
+    gestures_.TakeAll([&](const GestureQueue::Item& item) {
+        IParameter* param = plug_->Param(item.param);
+        if (!canPush || !param) return;
+        clap_event_param_value_t value{};
+        value.header = {sizeof value, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
+                        CLAP_EVENT_IS_LIVE};
+        value.param_id = static_cast<clap_id>(item.param);
+        value.note_id = -1;
+        value.port_index = value.channel = value.key = -1;
+        value.value = param->Value();
+        clap_event_param_gesture_t gesture{};
+        gesture.header = {sizeof gesture, 0, CLAP_CORE_EVENT_SPACE_ID,
+                          item.kind == GestureQueue::Kind::Begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                                 : CLAP_EVENT_PARAM_GESTURE_END,
+                          CLAP_EVENT_IS_LIVE};
+        gesture.param_id = value.param_id;
+        switch (item.kind) {
+            case GestureQueue::Kind::Begin:
+                out->try_push(out, &gesture.header);
+                break;
+            case GestureQueue::Kind::Value:
+                out->try_push(out, &value.header);
+                break;
+            case GestureQueue::Kind::End:
+                // The value the drag ended on, then the end: a value taken
+                // while the editor was still storing it is set right.
+                out->try_push(out, &value.header);
+                out->try_push(out, &gesture.header);
+                break;
+        }
+    });
+}
+
+void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t* out) {
+    VexilBase& p = *plug_;
+    const bool active = active_.load(std::memory_order_acquire);
+    if (active) {
+        // The audio thread's role: no lock.
+        p.ApplyPendingChanges();
+    } else {
+        p.PluginLock().Lock();
+    }
+    const std::uint32_t count = in && in->size && in->get ? in->size(in) : 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* event = in->get(in, i);
+        if (event && !IsCore(event, CLAP_EVENT_TRANSPORT, 0)) ApplyEvent(event);
+    }
+    PushGestures(out);
+    if (!active) p.PluginLock().Unlock();
+}

@@ -1,0 +1,47 @@
+// Gestures and values the editor reports, on their way to the host's output
+// event list. Any non-audio thread pushes (pushers wait only for each
+// other); the audio thread, or whoever flushes, takes them without waiting.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class GestureQueue {
+  public:
+    enum class Kind : std::uint8_t { Begin, Value, End };
+    struct Item {
+        Kind kind;
+        std::int32_t param;
+    };
+    static constexpr std::uint32_t kCapacity = 1024;
+
+    // False when the queue is full (the host is not taking events).
+    bool Push(Kind kind, int param) {
+        std::lock_guard<std::mutex> hold(pushLock_);
+        const std::uint32_t tail = tail_.load(std::memory_order_relaxed);
+        if (tail - head_.load(std::memory_order_acquire) >= kCapacity) return false;
+        items_[tail % kCapacity] = Item{kind, param};
+        tail_.store(tail + 1, std::memory_order_release);
+        return true;
+    }
+
+    bool Empty() const {
+        return head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
+    }
+
+    // One taker at a time (the host never flushes and processes at once).
+    template <class Take>
+    void TakeAll(Take&& take) {
+        std::uint32_t head = head_.load(std::memory_order_relaxed);
+        const std::uint32_t tail = tail_.load(std::memory_order_acquire);
+        for (; head != tail; ++head) take(items_[head % kCapacity]);
+        head_.store(head, std::memory_order_release);
+    }
+
+  private:
+    std::mutex pushLock_;
+    Item items_[kCapacity] = {};
+    std::atomic<std::uint32_t> head_{0};
+    std::atomic<std::uint32_t> tail_{0};
+};

@@ -1,0 +1,37 @@
+// The state the newer formats save: the same bank chunk a VST 2 host stores,
+// behind a header that names the product and the version that wrote it, so
+// a later version can read it and another product's state is refused.
+//
+//   offset  size  field (little-endian)
+//   0       4     magic "QVXS"
+//   4       4     layout version (1)
+//   8       4     length N of the product id
+//   12      N     product id, e.g. "com.norvu.quorvex.phaser"
+//   12+N    4     product version (0xMMmmbb)
+//   16+N    4     current program
+//   20+N    4     length M of the chunk
+//   24+N    M     the bank chunk (VexilBase::WriteChunk with bank = true)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/core/GrowBuffer.h"
+
+class VexilBase;
+
+namespace product_state {
+
+constexpr char kMagic[4] = {'Q', 'V', 'X', 'S'};
+constexpr std::uint32_t kLayoutVersion = 1;
+// No product's state comes near this; anything longer is not ours.
+constexpr std::size_t kMaxSize = 16u << 20;
+
+// Appends the state to out; false when it could not be written.
+bool Save(VexilBase& plug, GrowBuffer& out);
+
+// Loads a state written by Save for this product. Refuses (false, nothing
+// changed) a damaged, truncated or foreign state.
+bool Load(VexilBase& plug, const void* data, std::size_t size);
+
+}  // namespace product_state

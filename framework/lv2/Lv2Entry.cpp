@@ -1,0 +1,69 @@
+// The exported LV2 entry of a plug-in library built from one product:
+// lv2_descriptor with the instance callbacks and the state interface.
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+
+#include <cstring>
+#include <string>
+
+#include "framework/lv2/Lv2Layout.h"
+#include "framework/lv2/Lv2Plugin.h"
+
+namespace {
+
+Lv2Plugin* Of(LV2_Handle instance) {
+    return static_cast<Lv2Plugin*>(instance);
+}
+
+LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
+                       const LV2_Feature* const* features) {
+    return Lv2Plugin::Create(rate, features);
+}
+
+void ConnectPort(LV2_Handle instance, std::uint32_t port, void* data) {
+    if (Lv2Plugin* p = Of(instance)) p->Connect(port, data);
+}
+
+void Activate(LV2_Handle instance) {
+    if (Lv2Plugin* p = Of(instance)) p->Activate();
+}
+
+void Run(LV2_Handle instance, std::uint32_t frames) {
+    if (Lv2Plugin* p = Of(instance)) p->Run(frames);
+}
+
+void Deactivate(LV2_Handle instance) {
+    if (Lv2Plugin* p = Of(instance)) p->Deactivate();
+}
+
+void Cleanup(LV2_Handle instance) {
+    delete Of(instance);
+}
+
+LV2_State_Status Save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
+                      std::uint32_t, const LV2_Feature* const*) {
+    Lv2Plugin* p = Of(instance);
+    return p ? p->Save(store, handle) : LV2_STATE_ERR_UNKNOWN;
+}
+
+LV2_State_Status Restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
+                         LV2_State_Handle handle, std::uint32_t, const LV2_Feature* const*) {
+    Lv2Plugin* p = Of(instance);
+    return p ? p->Restore(retrieve, handle) : LV2_STATE_ERR_UNKNOWN;
+}
+
+const void* ExtensionData(const char* uri) {
+    static const LV2_State_Interface state{&Save, &Restore};
+    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &state;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(
+    std::uint32_t index) {
+    static const std::string uri = lv2_form::PluginUri(*vexil::ThisProduct().info);
+    static const LV2_Descriptor descriptor{uri.c_str(), &Instantiate, &ConnectPort, &Activate,
+                                           &Run,        &Deactivate,  &Cleanup,     &ExtensionData};
+    return index == 0 ? &descriptor : nullptr;
+}

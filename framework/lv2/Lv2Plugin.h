@@ -1,0 +1,76 @@
+// The LV2 adapter: owns one product, takes the host's ports, runs the audio
+// in slices of at most the product's block size, applies control-port
+// changes and the transport at block start, and saves and restores the
+// product state. The audio thread never takes the plug-in lock: every change
+// made elsewhere waits in the model's pending changes.
+#pragma once
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/core/HostServices.h"
+#include "framework/core/VexilBase.h"
+#include "framework/lv2/Lv2Layout.h"
+
+class Lv2Plugin final : public BlockTimingHost {
+  public:
+    // Block length used when the host names none.
+    static constexpr int kDefaultBlockSize = 1024;
+    // Sensible transport until the host sends one (some never do).
+    static constexpr double kDefaultTempo = 120.0;
+
+    // Null when the rate is unusable or the product cannot be made.
+    static Lv2Plugin* Create(double sampleRate, const LV2_Feature* const* features);
+    ~Lv2Plugin() override;
+    Lv2Plugin(const Lv2Plugin&) = delete;
+    Lv2Plugin& operator=(const Lv2Plugin&) = delete;
+
+    void Connect(std::uint32_t port, void* data);
+    void Activate();
+    void Run(std::uint32_t frames);
+    void Deactivate();
+
+    LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    // Host services: LV2 hears about parameter changes through the ports, so
+    // gestures from inside go nowhere.
+    void BeginEdit(int) override {}
+    void Automate(int, double) override {}
+    void EndEdit(int) override {}
+    bool DefersParamChanges() override { return true; }
+
+    VexilBase& Plug() { return *plug_; }
+
+  private:
+    struct Urids {
+        LV2_URID atomBlank = 0, atomObject = 0, atomChunk = 0, atomInt = 0, atomLong = 0,
+                 atomFloat = 0, atomDouble = 0, timePosition = 0, timeFrame = 0, timeSpeed = 0,
+                 timeBpm = 0, timeBar = 0, timeBarBeat = 0, timeBeatsPerBar = 0, timeBeatUnit = 0,
+                 state = 0;
+    };
+
+    Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map);
+    void ApplyControlPorts();
+    void TakePosition(const void* object);
+    // Processes frames [from, to) of the connected buffers.
+    void Render(std::uint32_t from, std::uint32_t to);
+
+    std::unique_ptr<VexilBase> plug_;
+    lv2_form::PortLayout layout_;
+    const LV2_URID_Map* map_;
+    Urids urids_;
+    float* in_[4] = {};
+    float* out_[2] = {};
+    const void* atomIn_ = nullptr;
+    std::unique_ptr<const float*[]> paramPorts_;
+    // Port values as last read, bit for bit; a port is applied when it differs.
+    std::unique_ptr<std::uint32_t[]> lastSeen_;
+    std::unique_ptr<bool[]> seen_;
+    float* sliceIn_[4] = {};
+    float* sliceOut_[2] = {};
+};

@@ -1,0 +1,20 @@
+// The exported VST 2 entry of a plug-in library built from one product:
+// VSTPluginMain, and main, the older name of the same function.
+#include "framework/core/ProductInfo.h"
+#include "framework/vst/EntryPoint.h"
+
+#if defined(_WIN32)
+// The .def file exports VSTPluginMain and maps main to it.
+#define VEXIL_ENTRY_EXPORT
+#else
+#define VEXIL_ENTRY_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" VEXIL_ENTRY_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) {
+    return CreateVexilEffect(audioMaster, vexil::ThisProduct().create);
+}
+
+#if !defined(_WIN32)
+extern "C" VEXIL_ENTRY_EXPORT __attribute__((alias("VSTPluginMain"))) AEffect* VexilMainAlias(
+    audioMasterCallback audioMaster) __asm__("main");
+#endif

@@ -1,0 +1,169 @@
+// Writes the seeds of the chunk, typed-text and WAV targets from the products
+// themselves: every factory program as a program chunk, each bank, the texts
+// the parameters show, the names of the programs, small WAV files of every
+// sample format the codec reads. Run by fuzz/make-seeds.sh.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/support/Vst2Session.h"
+#include "host/WavCodec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Numbered(const char* stem, int n) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s-%02d", stem, n);
+    return text;
+}
+
+void ChunkSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t index) {
+    auto plugin = fuzz::OpenVst2(product);
+    for (int p = 0; p < plugin->NumPrograms(); ++p) {
+        plugin->SetProgram(p);
+        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index << 1)};
+        const auto chunk = plugin->GetChunk(true);
+        seed.insert(seed.end(), chunk.begin(), chunk.end());
+        Write(dir / Numbered((std::string(product.name) + "-program").c_str(), p), seed);
+    }
+    plugin->SetProgram(0);
+    std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index << 1 | 1)};
+    const auto bank = plugin->GetChunk(false);
+    seed.insert(seed.end(), bank.begin(), bank.end());
+    Write(dir / (std::string(product.name) + "-bank"), seed);
+}
+
+void TextSeed(const fs::path& dir, const std::string& name, std::uint8_t product, int param,
+              std::uint8_t path, const std::string& text) {
+    std::vector<std::uint8_t> seed{product, static_cast<std::uint8_t>(param), path};
+    seed.insert(seed.end(), text.begin(), text.end());
+    Write(dir / name, seed);
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    return text;
+}
+
+void TextSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t index) {
+    auto plugin = fuzz::OpenVst2(product);
+    const std::string stem = product.name;
+    for (int i = 0; i < plugin->NumParams() && i < 256; ++i) {
+        const std::string label = Trimmed(plugin->ParamLabel(i));
+        const std::string low = Trimmed(plugin->DisplayAt(i, 0.0f));
+        const std::string mid = Trimmed(plugin->DisplayAt(i, 0.5f));
+        const std::string high = Trimmed(plugin->DisplayAt(i, 1.0f));
+        TextSeed(dir, Numbered((stem + "-entry").c_str(), i), index, i, 0, mid);
+        TextSeed(dir, Numbered((stem + "-value").c_str(), i), index, i, 1,
+                 label.empty() ? high : low + " " + label);
+        if (i % 3 == 0)
+            TextSeed(dir, Numbered((stem + "-set").c_str(), i), index, i, 2,
+                     Trimmed(plugin->ParamName(i)) + "=" + mid);
+    }
+    for (int p = 0; p < plugin->NumPrograms(); p += 4)
+        TextSeed(dir, Numbered((stem + "-program").c_str(), p), index, 0, 3,
+                 plugin->ProgramNameIndexed(p));
+    TextSeed(dir, stem + "-normalized", index, 1, 1, "n:0.25");
+}
+
+// A WAV file as the codec reads it: format tag, bits, channels, extensible
+// or plain, and a few frames of a ramp.
+std::vector<std::uint8_t> Wav(std::uint16_t format, std::uint16_t bits, std::uint16_t channels,
+                              bool extensible, int frames) {
+    std::vector<std::uint8_t> out;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    const std::uint32_t align = channels * bits / 8u;
+    const std::uint32_t dataBytes = align * static_cast<std::uint32_t>(frames);
+    const std::uint32_t fmtBytes = extensible ? 40 : 16;
+    tag("RIFF");
+    put(4 + 8 + fmtBytes + 8 + dataBytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(fmtBytes, 4);
+    put(extensible ? 0xFFFE : format, 2);
+    put(channels, 2);
+    put(22050, 4);
+    put(22050 * align, 4);
+    put(align, 2);
+    put(bits, 2);
+    if (extensible) {
+        put(22, 2);
+        put(bits, 2);
+        put(channels == 1 ? 4 : 3, 4);
+        put(format, 2);
+        static const std::uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        out.insert(out.end(), kGuidTail, kGuidTail + 14);
+    }
+    tag("data");
+    put(dataBytes, 4);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) {
+            const double x = (f - frames / 2) / static_cast<double>(frames) + 0.1 * c;
+            if (format == 3 && bits == 32) {
+                float v = static_cast<float>(x);
+                std::uint32_t raw;
+                std::memcpy(&raw, &v, 4);
+                put(raw, 4);
+            } else if (format == 3) {
+                std::uint64_t raw;
+                std::memcpy(&raw, &x, 8);
+                put(static_cast<std::uint32_t>(raw), 4);
+                put(static_cast<std::uint32_t>(raw >> 32), 4);
+            } else if (bits == 8) {
+                put(static_cast<std::uint32_t>(128 + x * 127), 1);
+            } else {
+                const auto v = static_cast<std::int64_t>(x * ((1u << (bits - 1)) - 1));
+                put(static_cast<std::uint32_t>(v), bits / 8);
+            }
+        }
+    return out;
+}
+
+void WavSeeds(const fs::path& dir) {
+    Write(dir / "pcm8-mono", Wav(1, 8, 1, false, 24));
+    Write(dir / "pcm16-stereo", Wav(1, 16, 2, false, 24));
+    Write(dir / "pcm24-stereo-extensible", Wav(1, 24, 2, true, 16));
+    Write(dir / "pcm32-mono", Wav(1, 32, 1, false, 16));
+    Write(dir / "float32-stereo", Wav(3, 32, 2, false, 16));
+    Write(dir / "float64-mono-extensible", Wav(3, 64, 1, true, 8));
+    vhost::AudioBuffer audio;
+    audio.sampleRate = 48000;
+    audio.channels = {{0.0f, 0.5f, -0.5f, 1.0f}, {0.25f, -0.25f, 0.0f, -1.0f}};
+    Write(dir / "written-by-host", vhost::EncodeWavFloat(audio));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    std::uint8_t index = 0;
+    for (const fuzz::Product& product : fuzz::Products()) {
+        ChunkSeeds(root / "vst2_chunk", product, index);
+        TextSeeds(root / "param_text", product, index);
+        ++index;
+    }
+    WavSeeds(root / "wav");
+    return 0;
+}

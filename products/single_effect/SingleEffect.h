@@ -1,0 +1,92 @@
+// The frame all three single effects share: an engine from dsp/ that works
+// on a block of stereo frames in place, followed by the limiter, lamp and
+// meter of SingleEffectOutput. A product names its engine, says which
+// parameter is the brickwall switch and maps its own parameters onto the
+// engine (ApplyParam); it may replace ProcessEngine when it does more.
+#pragma once
+
+#include "framework/core/VexilBase.h"
+#include "products/single_effect/SingleEffectOutput.h"
+
+namespace quorvex {
+
+// What the three single effects have in common in their descriptions: the
+// maker, the version, stereo and mono channels, no latency, MIDI or chunks.
+constexpr ProductInfo SingleEffectInfo(const char* name, const char* id, const char* description,
+                                       EffectKind kind, int numParams, int numPresets,
+                                       const char* vst2EffectName, std::int32_t vst2UniqueId) {
+    return ProductInfo{name,
+                       id,
+                       "Norvu",
+                       "https://norvu.com",
+                       "support@norvu.com",
+                       description,
+                       0x10002,
+                       kind,
+                       numParams,
+                       numPresets,
+                       "1-1 2-2",
+                       false,
+                       0,
+                       false,
+                       false,
+                       false,
+                       {vst2EffectName, "", vst2UniqueId, FourCC('N', 'o', 'r', 'v'), false}};
+}
+
+template <class Product, class EngineType>
+class SingleEffect : public VexilBase {
+  public:
+    void ResetState() override {
+        engine.SetSampleRate(SampleRate());
+        output.Reset(SampleRate());
+    }
+
+    void ParamChanged(int paramIdx) override {
+        const IParameter* p = Param(paramIdx);
+        if (!p) return;
+        if (paramIdx == brickwallParam_)
+            output.SetBrickwall(p->Value() >= 0.5);
+        else
+            static_cast<Product*>(this)->ApplyParam(paramIdx, p->Value());
+    }
+
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
+        output.RunBlock(
+            inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
+            [this](double* l, double* r, int n, EnvelopeFollower& meter) {
+                static_cast<Product*>(this)->ProcessEngine(l, r, n, meter);
+            },
+            [this] { RebuildEngine(); });
+    }
+
+    // Read access for the editor update and for tests.
+    const EngineType& Engine() const { return engine; }
+    const SingleEffectOutput& Output() const { return output; }
+
+  protected:
+    SingleEffect(const ProductInfo& info, int brickwallParam)
+        : VexilBase(info), brickwallParam_(brickwallParam) {}
+
+    // The engine on n frames in place, feeding the meter left + right of
+    // every output frame.
+    void ProcessEngine(double* left, double* right, int n, EnvelopeFollower& meter) {
+        engine.ProcessBlock(left, right, n, &meter);
+    }
+
+    EngineType engine;
+    SingleEffectOutput output;
+
+  private:
+    // A fresh engine with the current settings: the only way to clear every
+    // internal state after an overflow. Runs only on that rare path.
+    void RebuildEngine() {
+        engine = EngineType();
+        for (int i = 0; i < NParams(); ++i) ParamChanged(i);
+        engine.SetSampleRate(SampleRate());
+    }
+
+    int brickwallParam_;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,112 @@
+// The adapter around a small fixture product, in process: editor gestures
+// become begin, value and end output events (with a flush request when the
+// host is not processing), and changes from outside the audio thread wait
+// for the audio thread while active.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "framework/clap/ClapPlugin.h"
+#include "tests/fixture_gain/FixtureGain.h"
+
+namespace {
+
+struct Host {
+    clap_host_t record{};
+    int flushRequests = 0;
+    clap_host_params_t params{};
+    Host() {
+        record.clap_version = CLAP_VERSION;
+        record.host_data = this;
+        record.name = "adapter test";
+        record.version = "1";
+        params.rescan = [](const clap_host_t*, std::uint32_t) {};
+        params.clear = [](const clap_host_t*, clap_id, std::uint32_t) {};
+        params.request_flush = [](const clap_host_t* h) {
+            ++static_cast<Host*>(h->host_data)->flushRequests;
+        };
+        record.get_extension = [](const clap_host_t* h, const char* id) -> const void* {
+            return std::strcmp(id, CLAP_EXT_PARAMS) ? nullptr
+                                                    : &static_cast<Host*>(h->host_data)->params;
+        };
+    }
+};
+
+struct Collected {
+    std::vector<std::pair<std::uint16_t, double>> events;  // type, value (gestures: -1)
+    clap_output_events_t list{};
+    Collected() {
+        list.ctx = this;
+        list.try_push = [](const clap_output_events_t* l, const clap_event_header_t* e) {
+            auto* self = static_cast<Collected*>(l->ctx);
+            double value = -1.0;
+            if (e->type == CLAP_EVENT_PARAM_VALUE)
+                value = reinterpret_cast<const clap_event_param_value_t*>(e)->value;
+            self->events.emplace_back(e->type, value);
+            return true;
+        };
+    }
+};
+
+const clap_plugin_descriptor_t kDescriptor{CLAP_VERSION, "test.fixture", "Fixture", "",     "", "",
+                                           "",           "1.0.0",        "",        nullptr};
+
+}  // namespace
+
+TEST(ClapAdapter, EditorGesturesReachTheHost) {
+    Host host;
+    auto* product = new FixtureGain;
+    auto* adapter = new ClapPlugin(&host.record, &kDescriptor, product);
+    const clap_plugin_t* plugin = adapter->Record();
+    ASSERT_TRUE(plugin->init(plugin));
+    const auto* params =
+        static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+
+    // Not processing: the host is asked for a flush, which carries them.
+    product->HostEditBegin(FixtureGain::kGain);
+    product->SetParameterFromGUI(FixtureGain::kGain, 0.25);
+    product->HostEditEnd(FixtureGain::kGain);
+    EXPECT_EQ(host.flushRequests, 3);
+    Collected out;
+    params->flush(plugin, nullptr, &out.list);
+    const double value = product->Param(FixtureGain::kGain)->Value();
+    const std::vector<std::pair<std::uint16_t, double>> expected{
+        {CLAP_EVENT_PARAM_GESTURE_BEGIN, -1.0},
+        {CLAP_EVENT_PARAM_VALUE, value},
+        {CLAP_EVENT_PARAM_VALUE, value},
+        {CLAP_EVENT_PARAM_GESTURE_END, -1.0}};
+    EXPECT_EQ(out.events, expected);
+
+    // Processing: no flush request; the next block carries them, and the
+    // change waits for the audio thread.
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 64));
+    ASSERT_TRUE(plugin->start_processing(plugin));
+    plugin->process(plugin, nullptr);
+    const int changedBefore = product->paramChangedCount;
+    product->SetParameterFromGUI(FixtureGain::kMix, 0.5);
+    EXPECT_EQ(host.flushRequests, 3);
+    EXPECT_EQ(product->paramChangedCount, changedBefore);
+    EXPECT_TRUE(product->HasPendingChanges());
+
+    std::vector<double> l(64, 0.0), r(64, 0.0);
+    double* channels[2] = {l.data(), r.data()};
+    clap_audio_buffer_t in{nullptr, channels, 2, 0, 0}, outBuffer{nullptr, channels, 2, 0, 0};
+    Collected blockOut;
+    clap_process_t process{};
+    process.frames_count = 64;
+    process.audio_inputs = &in;
+    process.audio_inputs_count = 1;
+    process.audio_outputs = &outBuffer;
+    process.audio_outputs_count = 1;
+    process.out_events = &blockOut.list;
+    EXPECT_EQ(plugin->process(plugin, &process), CLAP_PROCESS_CONTINUE);
+    EXPECT_FALSE(product->HasPendingChanges());
+    EXPECT_GT(product->paramChangedCount, changedBefore);
+    ASSERT_EQ(blockOut.events.size(), 1u);
+    EXPECT_EQ(blockOut.events[0].first, CLAP_EVENT_PARAM_VALUE);
+
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+}
