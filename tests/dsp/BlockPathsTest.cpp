@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "dsp/Chorus.h"
@@ -27,8 +28,8 @@ std::vector<SimdLevel> Levels() {
     return levels;
 }
 
-void SetUpPhaser(Phaser& p, bool stereo, bool single) {
-    p.SetSampleRate(48000);
+void SetUpPhaser(Phaser& p, bool stereo, bool single, double sampleRate) {
+    p.SetSampleRate(sampleRate);
     p.SetSuperStereo(stereo);
     p.SetStageFrequency(2, 3400);
     p.SetStageFrequency(3, 9.0);  // below the 10 Hz limit
@@ -44,14 +45,18 @@ void SetUpPhaser(Phaser& p, bool stereo, bool single) {
 }  // namespace
 
 TEST(BlockPaths, PhaserMatchesItsPerSampleFormulas) {
+    // At 8 kHz the sections' frequency limit below half the rate acts.
     for (SimdLevel level : Levels()) {
-        for (bool stereo : {false, true}) {
-            for (bool single : {false, true}) {
+        for (const auto& [stereo, single, rate] :
+             {std::tuple{false, false, 48000.0}, std::tuple{true, false, 48000.0},
+              std::tuple{false, true, 48000.0}, std::tuple{true, true, 48000.0},
+              std::tuple{true, false, 8000.0}, std::tuple{true, true, 8000.0}}) {
+            {
                 SCOPED_TRACE(testing::Message() << SimdLevelName(level) << " stereo " << stereo
-                                                << " single " << single);
+                                                << " single " << single << " rate " << rate);
                 Phaser block, ref;
-                SetUpPhaser(block, stereo, single);
-                SetUpPhaser(ref, stereo, single);
+                SetUpPhaser(block, stereo, single, rate);
+                SetUpPhaser(ref, stereo, single, rate);
                 block.UseSimdLevel(level);
                 ASSERT_EQ(block.UsedSimdLevel(), level);
                 EnvelopeFollower meter, refMeter;
