@@ -1,5 +1,7 @@
 #include "framework/clap/ClapPlugin.h"
 
+#include "framework/core/SampleRate.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -144,7 +146,8 @@ void ClapPlugin::Connect() {
 
 bool ClapPlugin::Activate(double rate, std::uint32_t, std::uint32_t maxFrames) {
     CheckMainThread("activate");
-    if (active_.load() || !(rate > 0.0) || maxFrames == 0) return false;
+    // A rate the product cannot run at is refused, not run at the old rate.
+    if (active_.load() || !vexil::IsSupportedSampleRate(rate) || maxFrames == 0) return false;
     VexilBase& p = *plug_;
     vexil::ScopedLock hold(p.PluginLock());
     p.StoreSampleRate(rate);

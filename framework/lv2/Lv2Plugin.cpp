@@ -1,5 +1,7 @@
 #include "framework/lv2/Lv2Plugin.h"
 
+#include "framework/core/SampleRate.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
@@ -61,7 +63,9 @@ int BlockFromOptions(const LV2_Options_Option* options, const LV2_URID_Map* map)
 }  // namespace
 
 Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* features) {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return nullptr;
+    // A rate the product cannot run at gives no instance rather than one
+    // running at another rate.
+    if (!vexil::IsSupportedSampleRate(sampleRate)) return nullptr;
     const auto* map = static_cast<const LV2_URID_Map*>(Feature(features, LV2_URID__map));
     if (map && !map->map) map = nullptr;
     const auto* options =

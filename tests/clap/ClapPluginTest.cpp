@@ -200,6 +200,9 @@ TEST(ClapPlugin, ParameterEventsAndFlush) {
     ASSERT_TRUE(instance.Params()->get_info(instance.Plugin(), 0, &info));
     instance.Set(0, info.max_value + 1000.0);
     EXPECT_EQ(instance.Value(0), info.max_value);
+    // Rates the product cannot run at are refused rather than run at another.
+    for (double rate : {7999.0, 768000.5, 1e30})
+        EXPECT_FALSE(instance.Activate(rate, 64)) << rate;
     ASSERT_TRUE(instance.Activate(44100.0, 64));
     instance.Set(0, info.min_value);  // flush while active and not processing
     EXPECT_EQ(instance.Value(0), info.min_value);
