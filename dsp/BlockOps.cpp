@@ -42,6 +42,15 @@ bool AllFinite(const double* left, const double* right, int n) {
     return probe == 0.0;
 }
 
+void ScaleBlock(double* buffer, int n, double gain) {
+    int i = 0;
+#if QUORVEX_HAVE_SSE2
+    const __m128d g = _mm_set1_pd(gain);
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(buffer + i, _mm_mul_pd(_mm_loadu_pd(buffer + i), g));
+#endif
+    for (; i < n; ++i) buffer[i] *= gain;
+}
+
 double PeakMagnitude(const double* buffer, int n) {
     double peak = 0.0;
     int i = 0;

@@ -13,6 +13,9 @@ void GuardBlock(const double* in, double* out, int n, double ceiling);
 // True when every sample of both buffers is finite.
 bool AllFinite(const double* left, const double* right, int n);
 
+// buffer[i] *= gain.
+void ScaleBlock(double* buffer, int n, double gain);
+
 // The largest magnitude in the buffer (0 for n <= 0); NaN samples are
 // passed over.
 double PeakMagnitude(const double* buffer, int n);

@@ -9,6 +9,7 @@
 namespace quorvex {
 
 class Chorus;
+class Drive;
 class EnvelopeFollower;
 class Phaser;
 
@@ -20,6 +21,9 @@ struct BlockKernels {
     void (*chorusProcess)(Chorus& c, double* left, double* right, int n, EnvelopeFollower* meter);
     void (*chorusProcessModulated)(Chorus& c, double* left, double* right, const double* wet,
                                    const double* delays, int n);
+    void (*driveProcess)(Drive& d, double* left, double* right, int n, EnvelopeFollower* meter);
+    void (*driveProcessModulated)(Drive& d, double* left, double* right, const double* amounts,
+                                  int n);
 };
 
 // The table of a level, or null for Scalar (the blocks' per-sample

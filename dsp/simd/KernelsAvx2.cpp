@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include "dsp/Chorus.h"
+#include "dsp/Drive.h"
 #include "dsp/Phaser.h"
 #include "dsp/SimdExp.h"
 #include "dsp/simd/BlockKernels.h"
@@ -41,6 +42,9 @@ struct Avx2Ops {
     static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
     static V NegMulAdd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
     static V Div(V a, V b) { return _mm256_div_pd(a, b); }
+    static V Sqrt(V a) { return _mm256_sqrt_pd(a); }
+    static V CmpLt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static V CmpLe(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
     static V Min(V a, V b) { return _mm256_min_pd(a, b); }
     static V Max(V a, V b) { return _mm256_max_pd(a, b); }
     static V CmpGe(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
@@ -95,6 +99,7 @@ struct Avx2Ops {
 }  // namespace quorvex
 
 #include "dsp/simd/ChorusBlock.inc"
+#include "dsp/simd/DriveBlock.inc"
 #include "dsp/simd/PhaserBlock.inc"
 
 namespace quorvex {
@@ -106,6 +111,8 @@ const BlockKernels kAvx2Kernels = {
     PhaserBlock<Avx2Ops>::ProcessModulated,
     ChorusBlock<Avx2Ops>::Process,
     ChorusBlock<Avx2Ops>::ProcessModulated,
+    DriveBlock<Avx2Ops>::Process,
+    DriveBlock<Avx2Ops>::ProcessModulated,
 };
 
 }  // namespace quorvex

@@ -4,6 +4,7 @@
 #if QUORVEX_HAVE_SSE2
 
 #include "dsp/Chorus.h"
+#include "dsp/Drive.h"
 #include "dsp/Phaser.h"
 #include "dsp/SimdExp.h"
 #include "dsp/simd/BlockKernels.h"
@@ -30,6 +31,9 @@ struct Sse2Ops {
     static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
     static V NegMulAdd(V a, V b, V c) { return _mm_sub_pd(c, _mm_mul_pd(a, b)); }
     static V Div(V a, V b) { return _mm_div_pd(a, b); }
+    static V Sqrt(V a) { return _mm_sqrt_pd(a); }
+    static V CmpLt(V a, V b) { return _mm_cmplt_pd(a, b); }
+    static V CmpLe(V a, V b) { return _mm_cmple_pd(a, b); }
     static V Min(V a, V b) { return _mm_min_pd(a, b); }
     static V Max(V a, V b) { return _mm_max_pd(a, b); }
     static V CmpGe(V a, V b) { return _mm_cmpge_pd(a, b); }
@@ -62,6 +66,7 @@ struct Sse2Ops {
 }  // namespace quorvex
 
 #include "dsp/simd/ChorusBlock.inc"
+#include "dsp/simd/DriveBlock.inc"
 #include "dsp/simd/PhaserBlock.inc"
 
 namespace quorvex {
@@ -73,6 +78,8 @@ const BlockKernels kSse2Kernels = {
     PhaserBlock<Sse2Ops>::ProcessModulated,
     ChorusBlock<Sse2Ops>::Process,
     ChorusBlock<Sse2Ops>::ProcessModulated,
+    DriveBlock<Sse2Ops>::Process,
+    DriveBlock<Sse2Ops>::ProcessModulated,
 };
 
 }  // namespace quorvex

@@ -153,10 +153,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     if (driveEnabled) {
         if (processed) StageClip(L, R, n);
         const double* d = RenderModulation(targets[kTargetDrive], 0.0, 1.0, driveBase, sources, n);
-        for (int i = 0; i < n; ++i) {
-            drive.SetDrive(d[i]);
-            drive.Process(L[i], R[i]);
-        }
+        drive.ProcessModulatedBlock(L, R, d, n);
         processed = true;
     }
 

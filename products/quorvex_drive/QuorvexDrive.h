@@ -2,6 +2,7 @@
 // block with its low pass always on, then the optional brickwall limiter.
 #pragma once
 
+#include "dsp/BlockOps.h"
 #include "dsp/Drive.h"
 #include "products/single_effect/SingleEffect.h"
 
@@ -14,12 +15,9 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
     void ApplyParam(int paramIdx, double value);
     // The input gain, then the drive.
     void ProcessEngine(double* left, double* right, int n, quorvex::EnvelopeFollower& meter) {
-        for (int i = 0; i < n; ++i) {
-            left[i] *= inputGain;
-            right[i] *= inputGain;
-            engine.Process(left[i], right[i]);
-            meter.Process(left[i] + right[i]);
-        }
+        quorvex::ScaleBlock(left, n, inputGain);
+        quorvex::ScaleBlock(right, n, inputGain);
+        engine.ProcessBlock(left, right, n, &meter);
     }
 
     double InputGain() const { return inputGain; }

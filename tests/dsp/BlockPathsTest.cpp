@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/Chorus.h"
+#include "dsp/Drive.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Phaser.h"
 #include "tests/dsp/Compare.h"
@@ -191,6 +192,71 @@ TEST(BlockPaths, ChorusMatchesItsPerSampleFormulas) {
             EXPECT_EQ(block.DelaySamples(), ref.DelaySamples());
             EXPECT_EQ(block.InputGain(), ref.InputGain());
             EXPECT_NEAR(block.Voice(3).Phase(), ref.Voice(3).Phase(), 1e-12);
+        }
+    }
+}
+
+TEST(BlockPaths, DriveMatchesItsPerSampleFormulas) {
+    for (SimdLevel level : Levels()) {
+        for (bool feedback : {false, true}) {
+            for (bool filter : {false, true}) {
+                for (bool modulated : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << SimdLevelName(level) << " feedback " << feedback << " filter "
+                                 << filter << " modulated " << modulated);
+                    Drive block, ref;
+                    for (Drive* d : {&block, &ref}) {
+                        d->SetSampleRate(48000);
+                        d->SetFeedbackEnabled(feedback);
+                        d->SetFilterActive(filter);
+                        d->SetDrive(0.8);
+                    }
+                    block.UseSimdLevel(level);
+                    EnvelopeFollower meter, refMeter;
+                    for (EnvelopeFollower* m : {&meter, &refMeter}) {
+                        m->SetAttack(10);
+                        m->SetRelease(500);
+                    }
+                    int total = 0;
+                    for (int b : kBlocks) total += b;
+                    const std::vector<double> x = ref::TestSignal(total, 13);
+                    std::vector<double> want, got, wantMeter, gotMeter;
+                    int at = 0;
+                    for (int b : kBlocks) {
+                        std::vector<double> l(b), r(b), amount(b);
+                        for (int i = 0; i < b; ++i) {
+                            const int t = at + i;
+                            // Every piece of the curve: below -1, both halves, above 1.
+                            l[i] = 3 * x[t];
+                            r[i] = -1.7 * x[(t * 5) % total];
+                            amount[i] = 0.5 + 0.5 * std::sin(t * 0.004);
+                        }
+                        std::vector<double> gl = l, gr = r;
+                        if (modulated)
+                            block.ProcessModulatedBlock(gl.data(), gr.data(), amount.data(), b);
+                        else
+                            block.ProcessBlock(gl.data(), gr.data(), b, &meter);
+                        for (int i = 0; i < b; ++i) {
+                            double wl = l[i], wr = r[i];
+                            if (modulated) ref.SetDrive(amount[i]);
+                            ref.Process(wl, wr);
+                            if (!modulated) refMeter.Process(wl + wr);
+                            want.push_back(wl);
+                            want.push_back(wr);
+                            got.push_back(gl[i]);
+                            got.push_back(gr[i]);
+                        }
+                        wantMeter.push_back(refMeter.Envelope());
+                        gotMeter.push_back(meter.Envelope());
+                        at += b;
+                    }
+                    ExpectSeriesNear(want, got, 1e-12);
+                    ExpectSeriesNear(wantMeter, gotMeter, 1e-12);
+                    EXPECT_NEAR(block.Envelope(), ref.Envelope(), 1e-12);
+                    EXPECT_NEAR(block.FeedbackState(), ref.FeedbackState(), 1e-12);
+                    EXPECT_EQ(block.PreGain(), ref.PreGain());
+                }
+            }
         }
     }
 }
