@@ -130,12 +130,12 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
             LadderLowPass::ProcessPair(ladderLeft, ladderRight, yL, yR);
             if (filterShape == kWideBandPass) {
                 bandLeft.SetFrequency(0.25 * f[i]);
-                bandRight.SetFrequency(0.25 * f[i]);
+                bandRight.SetFrequencyLike(bandLeft);
                 yL = bandLeft.Process(yL) * 4.0;
                 yR = bandRight.Process(yR) * 4.0;
             } else if (filterShape == kNarrowBandPass) {
                 bandLeft.SetFrequency(0.75 * f[i]);
-                bandRight.SetFrequency(0.75 * f[i]);
+                bandRight.SetFrequencyLike(bandLeft);
                 yL = bandLeft.Process(yL) * 8.0;
                 yR = bandRight.Process(yR) * 8.0;
             }
