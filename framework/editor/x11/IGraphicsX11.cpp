@@ -79,6 +79,27 @@ void* IGraphicsX11::EditorWindow() {
 }
 
 void* IGraphicsX11::OpenEditorWindow(void* parent) {
+    return OpenWindow(parent, true);
+}
+
+void* IGraphicsX11::OpenHostDrivenWindow(void* parent) {
+    return OpenWindow(parent, false);
+}
+
+int IGraphicsX11::ConnectionFd() const {
+    return display_ ? ConnectionNumber(display_) : -1;
+}
+
+int IGraphicsX11::TimerPeriodMs() const {
+    return EditorWindowLogic::TimerPeriodMs(fps_);
+}
+
+void IGraphicsX11::Service(bool tick) {
+    if (!display_ || !hostDriven_ || !DrainEvents()) return;
+    Finish(tick);
+}
+
+void* IGraphicsX11::OpenWindow(void* parent, bool ownThread) {
     IBox geometry{0, 0, width_, height_};
     if (display_) {
         // Reopening keeps where the window was and how large it was. The
@@ -145,7 +166,8 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     exposed_ = IBox{};
     doubleClick_.Reset();
     MarkAllChanged();
-    thread_ = std::thread([this] { Run(); });
+    hostDriven_ = !ownThread;
+    if (ownThread) thread_ = std::thread([this] { Run(); });
     return EditorWindow();
 }
 
@@ -201,25 +223,14 @@ void IGraphicsX11::Run() {
     auto next = Clock::now() + period;
     const int fd = ConnectionNumber(display_);
     while (!stop_) {
-        if (x11trap::ConnectionLost(display_)) break;
-        while (!stop_ && XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            HandleEvent(event);
-        }
-        if (stop_ || windowGone_ || x11trap::ConnectionLost(display_)) break;
+        if (!DrainEvents()) break;
         auto now = Clock::now();
-        if (now >= next) {
-            Tick();
+        const bool tick = now >= next;
+        if (tick) {
             next += period;
             if (next <= now) next = now + period;
         }
-        if (!exposed_.Empty()) {
-            IBox box = exposed_;
-            exposed_ = IBox{};
-            RenderArea(box);
-        }
-        XFlush(display_);
+        Finish(tick);
         int timeout =
             int(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count());
         if (timeout < 0) timeout = 0;
@@ -229,6 +240,27 @@ void IGraphicsX11::Run() {
         while (read(wake_[0], drain, sizeof drain) > 0) {
         }
     }
+}
+
+// False when the window is done: asked to stop, gone, or its connection lost.
+bool IGraphicsX11::DrainEvents() {
+    if (x11trap::ConnectionLost(display_)) return false;
+    while (!stop_ && XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        HandleEvent(event);
+    }
+    return !(stop_ || windowGone_ || x11trap::ConnectionLost(display_));
+}
+
+void IGraphicsX11::Finish(bool tick) {
+    if (tick) Tick();
+    if (!exposed_.Empty()) {
+        IBox box = exposed_;
+        exposed_ = IBox{};
+        RenderArea(box);
+    }
+    XFlush(display_);
 }
 
 void IGraphicsX11::HandleEvent(XEvent& event) {

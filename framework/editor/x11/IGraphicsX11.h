@@ -5,7 +5,10 @@
 // through the shared window logic.
 //
 // Threads: the host opens and closes the window from its own thread, often
-// with the plug-in lock held; the event thread runs everything else. The
+// with the plug-in lock held; the event thread runs everything else. A host
+// that runs the editor's events itself opens the window without that thread
+// (OpenHostDrivenWindow) and calls Service on its own thread when the
+// connection has input and at the timer's period. The
 // event thread never waits on the plug-in lock: it tries it and gives up
 // when the window is being closed, so a close under the lock cannot
 // deadlock with a knob move in flight.
@@ -44,6 +47,16 @@ class IGraphicsX11 : public IGraphicsDrel {
     void CloseEditorWindow() override;
     void* EditorWindow() override;
 
+    // The window without an event thread; the caller services it.
+    void* OpenHostDrivenWindow(void* parent);
+    // The display connection's descriptor to watch for input; -1 when closed.
+    int ConnectionFd() const;
+    int TimerPeriodMs() const;
+    // Handles the pending events and, when 'tick', one timer tick; then
+    // paints what needs it. Only for a host-driven window, on the thread
+    // that opened it.
+    void Service(bool tick);
+
     // For tests: the entry the window shows, or null.
     X11Entry* Entry() const { return entry_.get(); }
     const EditorWindowLogic& Logic() const { return logic_; }
@@ -51,7 +64,10 @@ class IGraphicsX11 : public IGraphicsDrel {
     int TickCount() const { return ticks_.load(std::memory_order_relaxed); }
 
   private:
+    void* OpenWindow(void* parent, bool ownThread);
     void Run();
+    bool DrainEvents();
+    void Finish(bool tick);
     void HandleEvent(_XEvent& event);
     void Pointer(const PointerEvent& e);
     void Tick();
@@ -70,6 +86,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     bool directImage_ = false;  // the surface's pixel layout is the window's
     IBox geometry_;             // position relative to the parent and size
     std::thread thread_;
+    bool hostDriven_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowGone_{false};
     std::atomic<int> ticks_{0};
