@@ -2,9 +2,9 @@
 // and the edit controller of one product instance (the single-object form;
 // its connection point lets hosts that join the two sides do so). It
 // implements the host services from what the host hands with each block.
-// The audio thread never takes the plug-in lock: while active, changes made
-// on other threads reach it through the model's pending changes (see
-// docs/plugin-model.md).
+// The audio thread never takes the plug-in lock: changes made on other
+// threads reach it through the model's pending changes, always (a host may
+// call process before activation), see docs/plugin-model.md.
 #pragma once
 
 #include <atomic>

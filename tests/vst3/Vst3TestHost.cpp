@@ -71,8 +71,8 @@ Module::~Module() {
     if (factory_) factory_->release();
 #if defined(_WIN32)
     if (handle_) {
-        auto leave =
-            reinterpret_cast<bool (*)()>(GetProcAddress(static_cast<HMODULE>(handle_), "ExitDll"));
+        auto leave = reinterpret_cast<bool (*)()>(
+            reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), "ExitDll")));
         if (leave) leave();
         FreeLibrary(static_cast<HMODULE>(handle_));
     }
