@@ -21,6 +21,23 @@ class Biquad {
             ComputeCoefficients();
         }
     }
+    // The frequency of `other` (a section of the same kind), taking its
+    // coefficients as they are when both share sample rate and q: the two
+    // sections of a stereo pair swept together work them out once, not
+    // twice.
+    void SetFrequencyLike(const Biquad& other) {
+        if (other.sampleRate != sampleRate || other.q != q) {
+            SetFrequency(other.frequency);
+            return;
+        }
+        frequency = other.frequency;
+        a0 = other.a0;
+        a1 = other.a1;
+        a2 = other.a2;
+        b0 = other.b0;
+        b1 = other.b1;
+        b2 = other.b2;
+    }
     void SetQ(double value) {
         q = value;
         ComputeCoefficients();

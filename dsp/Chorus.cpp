@@ -1,6 +1,7 @@
 #include "dsp/Chorus.h"
 
 #include "dsp/Conversions.h"
+#include "dsp/simd/BlockKernels.h"
 
 namespace quorvex {
 
@@ -40,6 +41,30 @@ void Chorus::SetSampleRate(double sr) {
     if (length < 1) length = 1;
     maxDelay = length - 1;
     line.assign(static_cast<size_t>(length), 0.0);
+}
+
+void Chorus::ProcessBlock(double* left, double* right, int n, EnvelopeFollower* meter) {
+    if (const BlockKernels* k = KernelsFor(simdLevel)) {
+        k->chorusProcess(*this, left, right, n, meter);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        Process(left[i], right[i]);
+        if (meter) meter->Process(left[i] + right[i]);
+    }
+}
+
+void Chorus::ProcessModulatedBlock(double* left, double* right, const double* wetLevels,
+                                   const double* delays, int n) {
+    if (const BlockKernels* k = KernelsFor(simdLevel)) {
+        k->chorusProcessModulated(*this, left, right, wetLevels, delays, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        SetWet(wetLevels[i]);
+        SetDelayMs(delays[i]);
+        Process(left[i], right[i]);
+    }
 }
 
 }  // namespace quorvex

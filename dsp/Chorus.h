@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
 #include "dsp/NonlinearAllpass.h"
 #include "dsp/Ramp.h"
+#include "dsp/SimdLevel.h"
 
 namespace quorvex {
 
@@ -80,6 +82,25 @@ class Chorus {
         if (++writePos >= length) writePos = 0;
     }
 
+    // n frames in place, as n calls of Process would give them (within
+    // 1e-12 of the peak): LFO values, glides, tap positions and tap reads are
+    // done for groups of frames at a time, vectorised over time, around the
+    // four colouring sections. `meter`, when given, is fed left + right of
+    // every output frame.
+    void ProcessBlock(double* left, double* right, int n, EnvelopeFollower* meter = nullptr);
+    // n frames with SetWet(wetLevels[i]) and SetDelayMs(delays[i]) before
+    // each, as the multi-effect drives the chorus.
+    void ProcessModulatedBlock(double* left, double* right, const double* wetLevels,
+                               const double* delays, int n);
+
+    // The instruction set of the block paths: DefaultSimdLevel() unless a
+    // test asks for another (lowered to what the processor has).
+    void UseSimdLevel(SimdLevel level) { simdLevel = AvailableSimdLevel(level); }
+    SimdLevel UsedSimdLevel() const { return simdLevel; }
+
+    // Frames of prepared values the block paths keep.
+    static constexpr int kChunk = 64;
+
     double DelayMs() const { return delayMs; }
     double DelaySamples() const { return delayRamp.Current(); }
     double Depth() const { return depthRamp.Current(); }
@@ -88,6 +109,9 @@ class Chorus {
     const Lfo& Voice(int i) const { return voice[i]; }
 
   private:
+    template <class Ops>
+    friend struct ChorusBlock;  // the block paths, one instance per instruction set
+
     // Interpolated read `centre * (depth * d + 1)` samples back; 0 reads the
     // sample written in this call. The delay is kept inside the line so that
     // no setting can read outside it; within the products' range (at most
@@ -124,6 +148,25 @@ class Chorus {
     int length = 0;
     double maxDelay = 0.0;
     std::vector<double> line;
+    SimdLevel simdLevel = DefaultSimdLevel();
+    // Scratch of the block paths, a ring of kChunk frames: wet level, input
+    // gain, centre delay and depth of each frame, its write position, the
+    // phase of every voice, the line index and fraction of every tap (four
+    // taps read at the voices' values, four a quarter cycle ahead), the
+    // scaled dry inputs, the tap sums, the sections' outputs and the mixed
+    // left + right for a meter.
+    alignas(32) double chunkWet[kChunk] = {};
+    alignas(32) double chunkGain[kChunk] = {};
+    alignas(32) double chunkCentre[kChunk] = {};
+    alignas(32) double chunkDepth[kChunk] = {};
+    alignas(32) int chunkWritePos[kChunk] = {};
+    alignas(32) double chunkPhase[kVoices][kChunk] = {};
+    alignas(32) int chunkTapIndex[2 * kVoices][kChunk] = {};
+    alignas(32) double chunkTapFrac[2 * kVoices][kChunk] = {};
+    alignas(32) double chunkDry[2][kChunk] = {};
+    alignas(32) double chunkTaps[2][kChunk] = {};
+    alignas(32) double chunkSections[4][kChunk] = {};
+    alignas(32) double chunkSum[kChunk] = {};
 };
 
 }  // namespace quorvex

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "dsp/BezierMap.h"
+#include "dsp/EnvelopeFollower.h"
 #include "dsp/Ladder.h"
+#include "dsp/SimdLevel.h"
 
 namespace quorvex {
 
@@ -50,12 +52,33 @@ class Drive {
         right = xR + drive * vR;
     }
 
+    // n frames in place, as n calls of Process would give them (within
+    // 1e-12 of the peak): the transfer curve of both channels is worked out
+    // for groups of frames at a time, vectorised over time, ahead of the
+    // recurrences. `meter`, when given, is fed left + right of every output
+    // frame.
+    void ProcessBlock(double* left, double* right, int n, EnvelopeFollower* meter = nullptr);
+    // n frames with SetDrive(amounts[i]) before each, as the multi-effect
+    // drives it.
+    void ProcessModulatedBlock(double* left, double* right, const double* amounts, int n);
+
+    // The instruction set of the block paths: DefaultSimdLevel() unless a
+    // test asks for another (lowered to what the processor has).
+    void UseSimdLevel(SimdLevel level) { simdLevel = AvailableSimdLevel(level); }
+    SimdLevel UsedSimdLevel() const { return simdLevel; }
+
+    // Frames of prepared values the block paths keep.
+    static constexpr int kChunk = 64;
+
     double Envelope() const { return envelope; }
     double EnvelopeCoef() const { return envelopeCoef; }
     double FeedbackState() const { return feedbackState; }
     double PreGain() const { return preGain; }
 
   private:
+    template <class Ops>
+    friend struct DriveBlock;  // the block paths, one instance per instruction set
+
     double drive = 0.5;
     double preGain = 1.5;
     double envelope = 0.0;
@@ -66,6 +89,16 @@ class Drive {
     bool feedbackEnabled = false;
     LadderLowPass lowPassLeft;
     LadderLowPass lowPassRight;
+    SimdLevel simdLevel = DefaultSimdLevel();
+    // Scratch of the block paths, a ring of kChunk frames: the inputs, the
+    // drive amount, both curve outputs and their sum, the low-passed
+    // (or plain) products and the mixed left + right for a meter.
+    alignas(32) double chunkX[2][kChunk] = {};
+    alignas(32) double chunkDrive[kChunk] = {};
+    alignas(32) double chunkCurve[2][kChunk] = {};
+    alignas(32) double chunkCurveSum[kChunk] = {};
+    alignas(32) double chunkV[2][kChunk] = {};
+    alignas(32) double chunkSum[kChunk] = {};
 };
 
 }  // namespace quorvex

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/Conversions.h"
+#include "dsp/Simd.h"
 
 namespace quorvex {
 
@@ -35,7 +36,7 @@ class EnvelopeFollower {
 
     double Process(double x) {
         const double a = std::abs(x);
-        envelope = a + (envelope - a) * (a > envelope ? attackCoef : releaseCoef);
+        envelope = a + (envelope - a) * Coefficient(a);
         return envelope;
     }
 
@@ -44,6 +45,20 @@ class EnvelopeFollower {
     double ReleaseCoef() const { return releaseCoef; }
 
   private:
+    // attackCoef when a > envelope, else releaseCoef, picked without a
+    // branch where SIMD lanes allow: the rises and falls of audio are beyond
+    // any branch predictor, and a miss would throw away the work of the
+    // blocks running alongside.
+    double Coefficient(double a) const {
+#if QUORVEX_HAVE_SSE2
+        const __m128d rising = _mm_cmpgt_sd(_mm_set_sd(a), _mm_set_sd(envelope));
+        return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(rising, _mm_set_sd(attackCoef)),
+                                       _mm_andnot_pd(rising, _mm_set_sd(releaseCoef))));
+#else
+        return a > envelope ? attackCoef : releaseCoef;
+#endif
+    }
+
     double sampleRate = 44100.0;
     double envelope = 0.0;
     double attackMs = 0.0;

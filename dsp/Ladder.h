@@ -78,6 +78,9 @@ class LadderLowPass {
     double FeedbackTuning() const { return fcr; }
 
   private:
+    template <class Ops>
+    friend struct DriveBlock;  // runs a pair of ladders a block at a time
+
     // Saturator scale 20000, applied as a product (within an ulp of the
     // division, and off the feedback path's slowest operation).
     static constexpr double kSatScale = 20000.0;

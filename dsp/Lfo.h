@@ -41,6 +41,18 @@ class Lfo {
         return table->Lookup(p);
     }
 
+    // Moves on n samples as n calls of `Next` would and writes the phase
+    // after each step, for blocks that look the values up a block at a time.
+    void NextPhases(double* phases, int n) {
+        double p = phase;
+        for (int i = 0; i < n; ++i) {
+            p += increment;
+            if (p >= 1.0) p -= 1.0;
+            phases[i] = p;
+        }
+        phase = p;
+    }
+
     // Makes room for blocks of up to n samples, so that rendering them later
     // does not allocate on the audio thread.
     void ReserveBlock(int n) {

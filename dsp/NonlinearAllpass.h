@@ -80,6 +80,10 @@ class NonlinearAllpass {
 
   private:
     friend class Phaser;  // runs its sections two at a time in SIMD lanes
+    template <class Ops>
+    friend struct PhaserBlock;  // and a block at a time
+    template <class Ops>
+    friend struct ChorusBlock;
 
 #if QUORVEX_HAVE_SSE2
     // Step of a (lane 0) and b (lane 1) with the gains in g, operation for

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "dsp/BezierMap.h"
+#include "dsp/BlockOps.h"
 
 namespace quorvex {
 
@@ -21,6 +22,8 @@ double ClipCurve(double a) {
 }  // namespace
 
 double BrickwallLimit(double* buffer, int n) {
+    // Most blocks stay below the knee: one pass over the block settles them.
+    if (PeakMagnitude(buffer, n) <= 0.5) return 0.0;
     double peak = 0.0;
     for (int i = 0; i < n; ++i) {
         const double x = buffer[i];
@@ -37,6 +40,7 @@ double BrickwallLimit(double* buffer, int n) {
 }
 
 void StageClip(double* left, double* right, int n) {
+    if (PeakMagnitude(left, n) <= 2.0 && PeakMagnitude(right, n) <= 2.0) return;
     for (int i = 0; i < n; ++i) {
         for (double* x : {left + i, right + i}) {
             if (*x > 2.0) {

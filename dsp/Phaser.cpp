@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/SimdExp.h"
+#include "dsp/simd/BlockKernels.h"
 
 namespace quorvex {
 
@@ -95,6 +96,29 @@ void Phaser::ProcessReference(double& l, double& r) {
     } else {
         l = wet * y + dry * xL;
         r = wet * y + dry * xR;
+    }
+}
+
+void Phaser::ProcessBlock(double* l, double* r, int n, EnvelopeFollower* meter) {
+    if (const BlockKernels* k = KernelsFor(simdLevel)) {
+        k->phaserProcess(*this, l, r, n, meter);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        ProcessReference(l[i], r[i]);
+        if (meter) meter->Process(l[i] + r[i]);
+    }
+}
+
+void Phaser::ProcessModulatedBlock(double* l, double* r, const double* wetLevels, const double* m1,
+                                   const double* m2, const double* m3, int n) {
+    if (const BlockKernels* k = KernelsFor(simdLevel)) {
+        k->phaserProcessModulated(*this, l, r, wetLevels, m1, m2, m3, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        SetWet(wetLevels[i]);
+        ProcessModulatedReference(l[i], r[i], m1[i], m2[i], m3[i]);
     }
 }
 

@@ -6,3 +6,18 @@
 #define QUORVEX_HAVE_SSE2 1
 #include <emmintrin.h>
 #endif
+
+// 64-bit x86 builds with GCC also carry AVX2/FMA versions of the block
+// kernels, chosen at load time on processors that have both (SimdLevel.h).
+#if QUORVEX_HAVE_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#define QUORVEX_HAVE_AVX2_KERNELS 1
+#endif
+
+// Per-sample steps that the block kernels call in their inner loops: always
+// inlined, so that a kernel compiled for AVX2/FMA runs them with its own
+// instructions rather than calling the baseline copy.
+#if defined(__GNUC__)
+#define QUORVEX_INLINE __attribute__((always_inline)) inline
+#else
+#define QUORVEX_INLINE inline
+#endif

@@ -33,7 +33,7 @@ inline constexpr double kExpLanesTable[64] = {
     1.9152065613971474, 1.9360617934922943, 1.9571441241754002, 1.978456026387951};
 // clang-format on
 
-inline __m128d ExpLanes(__m128d x) {
+QUORVEX_INLINE __m128d ExpLanes(__m128d x) {
     x = _mm_min_pd(_mm_max_pd(x, _mm_set1_pd(-700.0)), _mm_set1_pd(700.0));
     // x = k ln2/64 + r with |r| <= ln2/128 and k = 64 m + j, so that
     // exp(x) = 2^m 2^(j/64) e^r: a table entry and a short series replace

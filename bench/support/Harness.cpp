@@ -50,6 +50,8 @@ bool ParseOptions(int argc, char** argv, RunOptions& options) {
                 std::fprintf(stderr, "--seconds wants a positive duration, not '%s'\n", v);
                 return false;
             }
+        } else if (Value(argv[i], "--calls=", v)) {
+            options.calls = std::atoi(v);
         } else if (Value(argv[i], "--filter=", v)) {
             options.filter = v;
         } else if (Value(argv[i], "--plugins=", v)) {
@@ -57,10 +59,11 @@ bool ParseOptions(int argc, char** argv, RunOptions& options) {
         } else if (Value(argv[i], "--tsv=", v)) {
             options.tsv = v;
         } else {
-            std::fprintf(stderr,
-                         "unknown argument '%s' (known: --rounds=N --seconds=S --filter=TEXT "
-                         "--plugins=DIR --tsv=FILE)\n",
-                         argv[i]);
+            std::fprintf(
+                stderr,
+                "unknown argument '%s' (known: --rounds=N --seconds=S --calls=N --filter=TEXT "
+                "--plugins=DIR --tsv=FILE)\n",
+                argv[i]);
             return false;
         }
     }
@@ -71,9 +74,11 @@ std::vector<Result> RunInterleaved(const std::vector<Item>& all, const RunOption
     std::vector<const Item*> items;
     for (const Item& item : all) {
         const bool isFloor = item.floor.empty();
-        if (isFloor || options.filter.empty() ||
-            item.name.find(options.filter) != std::string::npos)
-            items.push_back(&item);
+        const std::string& f = options.filter;
+        const bool exact = !f.empty() && f[0] == '=';
+        const bool match = f.empty() || (exact ? item.name == f.substr(1)
+                                               : item.name.find(f) != std::string::npos);
+        if (isFloor || match) items.push_back(&item);
     }
     // Warm-up, and the number of calls that make one measurement.
     std::vector<int> reps(items.size(), 1);
@@ -82,7 +87,8 @@ std::vector<Result> RunInterleaved(const std::vector<Item>& all, const RunOption
         const double t0 = ThreadSeconds();
         items[i]->run();
         const double once = std::max(ThreadSeconds() - t0, 1e-7);
-        reps[i] = std::max(1, static_cast<int>(options.secondsPerCall / once));
+        reps[i] = options.calls > 0 ? options.calls
+                                    : std::max(1, static_cast<int>(options.secondsPerCall / once));
     }
     std::vector<std::vector<double>> times(items.size());
     for (int round = 0; round < options.rounds; ++round) {

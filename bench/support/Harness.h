@@ -29,16 +29,20 @@ struct Result {
 struct RunOptions {
     int rounds = 15;
     double secondsPerCall = 0.004;  // calls per measurement are chosen to last about this long
-    std::string filter;             // only items whose name contains this text (floors always run)
-    std::string plugins;            // folder of the plug-in libraries (host-level benchmark)
-    std::string tsv;                // also write the results here, tab-separated
+    std::string filter;   // only items whose name contains this text, or is it after a leading '='
+                          // (floors always run)
+    std::string plugins;  // folder of the plug-in libraries (host-level benchmark)
+    std::string tsv;      // also write the results here, tab-separated
+    int calls = 0;  // calls per measurement when above 0 (for instruction counts under a profiler)
 };
 
-// Reads --rounds=N, --seconds=S, --filter=TEXT, --plugins=DIR and --tsv=FILE; true when the
+// Reads --rounds=N, --seconds=S, --calls=N, --filter=TEXT, --plugins=DIR and
+// --tsv=FILE; true when the
 // arguments were understood, false (with a message) otherwise.
 bool ParseOptions(int argc, char** argv, RunOptions& options);
 
-// Warms each item up, then times every item once per round, in item order.
+// Warms each item up (two calls), then times every item once per round, in
+// item order.
 std::vector<Result> RunInterleaved(const std::vector<Item>& items, const RunOptions& options);
 
 // A table of median, minimum and ratio to floor; also written to

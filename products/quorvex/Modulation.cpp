@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dsp/Simd.h"
+
 namespace quorvex {
 
 const double* RenderModulation(ModTarget& target, double low, double high, double base,
@@ -11,7 +13,18 @@ const double* RenderModulation(ModTarget& target, double low, double high, doubl
     const double* s = sources.Select(target.source);
     if (s != nullptr) {
         const double depth = (high - low) * target.strength;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if QUORVEX_HAVE_SSE2
+        // Two frames at a time; min then max give the limits of the loop
+        // below for every finite value.
+        for (; i + 2 <= n; i += 2) {
+            const __m128d v =
+                _mm_add_pd(_mm_set1_pd(base), _mm_mul_pd(_mm_set1_pd(depth), _mm_loadu_pd(s + i)));
+            _mm_storeu_pd(values + i,
+                          _mm_max_pd(_mm_min_pd(v, _mm_set1_pd(high)), _mm_set1_pd(low)));
+        }
+#endif
+        for (; i < n; ++i) {
             double v = base + depth * s[i];
             if (v >= high) {
                 v = high;

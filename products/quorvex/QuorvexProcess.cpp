@@ -130,12 +130,12 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
             LadderLowPass::ProcessPair(ladderLeft, ladderRight, yL, yR);
             if (filterShape == kWideBandPass) {
                 bandLeft.SetFrequency(0.25 * f[i]);
-                bandRight.SetFrequency(0.25 * f[i]);
+                bandRight.SetFrequencyLike(bandLeft);
                 yL = bandLeft.Process(yL) * 4.0;
                 yR = bandRight.Process(yR) * 4.0;
             } else if (filterShape == kNarrowBandPass) {
                 bandLeft.SetFrequency(0.75 * f[i]);
-                bandRight.SetFrequency(0.75 * f[i]);
+                bandRight.SetFrequencyLike(bandLeft);
                 yL = bandLeft.Process(yL) * 8.0;
                 yR = bandRight.Process(yR) * 8.0;
             }
@@ -153,10 +153,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     if (driveEnabled) {
         if (processed) StageClip(L, R, n);
         const double* d = RenderModulation(targets[kTargetDrive], 0.0, 1.0, driveBase, sources, n);
-        for (int i = 0; i < n; ++i) {
-            drive.SetDrive(d[i]);
-            drive.Process(L[i], R[i]);
-        }
+        drive.ProcessModulatedBlock(L, R, d, n);
         processed = true;
     }
 
@@ -172,10 +169,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
             RenderModulation(targets[kTargetPhaserFreq2], -1.0, 1.0, 0.0, sources, n);
         const double* m3 =
             RenderModulation(targets[kTargetPhaserFreq3], -1.0, 1.0, 0.0, sources, n);
-        for (int i = 0; i < n; ++i) {
-            phaser.SetWet(w[i]);
-            phaser.ProcessModulated(L[i], R[i], m1[i], m2[i], m3[i]);
-        }
+        phaser.ProcessModulatedBlock(L, R, w, m1, m2, m3, n);
     }
 
     if (chorusEnabled) {
@@ -193,11 +187,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
             RenderModulation(targets[kTargetChorusWet], 0.0, 1.0, chorusWetBase, sources, n);
         const double* dl = RenderShapedModulation(targets[kTargetChorusDelay], 0.0, 50.0,
                                                   chorusDelayBase, delaySources, n, 1.5);
-        for (int i = 0; i < n; ++i) {
-            chorus.SetWet(w[i]);
-            chorus.SetDelayMs(dl[i]);
-            chorus.Process(L[i], R[i]);
-        }
+        chorus.ProcessModulatedBlock(L, R, w, dl, n);
     }
 
     const double* g = RenderModulation(targets[kTargetOutput], 0.0, 2.0, outputBase, sources, n);

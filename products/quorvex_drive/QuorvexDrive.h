@@ -2,6 +2,7 @@
 // block with its low pass always on, then the optional brickwall limiter.
 #pragma once
 
+#include "dsp/BlockOps.h"
 #include "dsp/Drive.h"
 #include "products/single_effect/SingleEffect.h"
 
@@ -13,10 +14,10 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
     // The drive's own parameters onto the engine.
     void ApplyParam(int paramIdx, double value);
     // The input gain, then the drive.
-    void ProcessFrame(double& left, double& right) {
-        left *= inputGain;
-        right *= inputGain;
-        engine.Process(left, right);
+    void ProcessEngine(double* left, double* right, int n, quorvex::EnvelopeFollower& meter) {
+        quorvex::ScaleBlock(left, n, inputGain);
+        quorvex::ScaleBlock(right, n, inputGain);
+        engine.ProcessBlock(left, right, n, &meter);
     }
 
     double InputGain() const { return inputGain; }

@@ -1,8 +1,8 @@
 // The frame all three single effects share: an engine from dsp/ that works
-// on one stereo frame at a time, followed by the limiter, lamp and meter of
-// SingleEffectOutput. A product names its engine, says which parameter is
-// the brickwall switch and maps its own parameters onto the engine
-// (ApplyParam); it may replace ProcessFrame when it does more per frame.
+// on a block of stereo frames in place, followed by the limiter, lamp and
+// meter of SingleEffectOutput. A product names its engine, says which
+// parameter is the brickwall switch and maps its own parameters onto the
+// engine (ApplyParam); it may replace ProcessEngine when it does more.
 #pragma once
 
 #include "framework/core/VexilBase.h"
@@ -54,7 +54,9 @@ class SingleEffect : public VexilBase {
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
         output.RunBlock(
             inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
-            [this](double& l, double& r) { static_cast<Product*>(this)->ProcessFrame(l, r); },
+            [this](double* l, double* r, int n, EnvelopeFollower& meter) {
+                static_cast<Product*>(this)->ProcessEngine(l, r, n, meter);
+            },
             [this] { RebuildEngine(); });
     }
 
@@ -66,7 +68,11 @@ class SingleEffect : public VexilBase {
     SingleEffect(const ProductInfo& info, int brickwallParam)
         : VexilBase(info), brickwallParam_(brickwallParam) {}
 
-    void ProcessFrame(double& left, double& right) { engine.Process(left, right); }
+    // The engine on n frames in place, feeding the meter left + right of
+    // every output frame.
+    void ProcessEngine(double* left, double* right, int n, EnvelopeFollower& meter) {
+        engine.ProcessBlock(left, right, n, &meter);
+    }
 
     EngineType engine;
     SingleEffectOutput output;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dsp/BlockOps.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/OutputStage.h"
 
@@ -39,9 +40,10 @@ class SingleEffectOutput {
     static constexpr double kInputCeiling = 1e6;
 
     // The block all three single effects run: the inputs copied to the
-    // outputs, `effect(left, right)` on every frame with the meter fed after
-    // it, a block that went non-finite silenced after `rebuild` restarts the
-    // engine, then the limiter, lamp and display of EndBlock.
+    // outputs, `effect(left, right, n, meter)` on the block in place, feeding
+    // the meter left + right of every output frame, a block that went
+    // non-finite silenced after `rebuild` restarts the engine, then the
+    // limiter, lamp and display of EndBlock.
     template <class Effect, class Rebuild>
     void RunBlock(double** inputs, double** outputs, int n, double sampleRate, int blockSize,
                   IGraphics* editor, Effect&& effect, Rebuild&& rebuild) {
@@ -50,10 +52,7 @@ class SingleEffectOutput {
         CopyInput(inputs[0], left, n);
         CopyInput(inputs[1], right, n);
         lamp.Decay(n, sampleRate);
-        for (int i = 0; i < n; ++i) {
-            effect(left[i], right[i]);
-            meter.Process(left[i] + right[i]);
-        }
+        effect(left, right, n, meter);
         if (!AllFinite(left, right, n)) {
             rebuild();
             // Silence and a clean meter, so the next block starts clean.
@@ -81,20 +80,7 @@ class SingleEffectOutput {
     // absurd levels are held at the ceiling, so one bad sample cannot poison
     // the recursive states of the effect.
     static void CopyInput(const double* in, double* out, int n) {
-        for (int i = 0; i < n; ++i) {
-            const double x = in[i];
-            out[i] = x >= -kInputCeiling && x <= kInputCeiling ? x
-                     : x > kInputCeiling                       ? kInputCeiling
-                     : x < -kInputCeiling                      ? -kInputCeiling
-                                                               : 0.0;  // NaN
-        }
-    }
-
-    // True when the block holds only finite samples.
-    static bool AllFinite(const double* left, const double* right, int n) {
-        double probe = 0.0;
-        for (int i = 0; i < n; ++i) probe += left[i] * 0.0 + right[i] * 0.0;
-        return probe == 0.0;
+        GuardBlock(in, out, n, kInputCeiling);
     }
 
     // Limits the block when the brickwall is on, then publishes the lamp and

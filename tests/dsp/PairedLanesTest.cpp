@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Compare.h"
+#include "dsp/Biquad.h"
 #include "dsp/Ladder.h"
 #include "dsp/NonlinearAllpass.h"
 
@@ -109,6 +110,33 @@ TEST(LadderLowPassPair, FrequencyTakenFromThePartnerMatchesItsOwn) {
         }
         EXPECT_EQ(follower.Tune(), own.Tune());
         EXPECT_EQ(follower.Res4(), own.Res4());
+        EXPECT_EQ(follower.Frequency(), own.Frequency());
+    }
+}
+
+// A high pass that takes its partner's coefficients matches one that worked
+// them out itself, also when the two differ in q or sample rate.
+TEST(BiquadPair, FrequencyTakenFromThePartnerMatchesItsOwn) {
+    const double settings[][4] = {{2.0, 44100, 2.0, 44100}, {2.0, 44100, 3.0, 44100},
+                                  {1.0, 48000, 1.0, 96000}};
+    for (const auto& s : settings) {
+        BiquadHighPass leader, follower, own;
+        leader.SetSampleRate(s[1]);
+        leader.SetQ(s[0]);
+        for (BiquadHighPass* b : {&follower, &own}) {
+            b->SetSampleRate(s[3]);
+            b->SetQ(s[2]);
+        }
+        for (int i = 0; i < 2000; ++i) {
+            const double hz = 800.0 + 600.0 * std::sin(i * 0.02);
+            leader.SetFrequency(hz);
+            follower.SetFrequencyLike(leader);
+            own.SetFrequency(hz);
+            const double x = 0.7 * std::sin(i * 0.05);
+            ASSERT_EQ(follower.Process(x), own.Process(x)) << i;
+        }
+        EXPECT_EQ(follower.B0(), own.B0());
+        EXPECT_EQ(follower.A2(), own.A2());
         EXPECT_EQ(follower.Frequency(), own.Frequency());
     }
 }

@@ -1,0 +1,73 @@
+#include "dsp/BlockOps.h"
+
+#include "dsp/Simd.h"
+
+namespace quorvex {
+
+void GuardBlock(const double* in, double* out, int n, double ceiling) {
+    int i = 0;
+#if QUORVEX_HAVE_SSE2
+    const __m128d hi = _mm_set1_pd(ceiling);
+    const __m128d lo = _mm_set1_pd(-ceiling);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d x = _mm_loadu_pd(in + i);
+        // min/max keep the limit when x is NaN; the ordered mask then clears it.
+        const __m128d held = _mm_max_pd(_mm_min_pd(x, hi), lo);
+        _mm_storeu_pd(out + i, _mm_and_pd(_mm_cmpord_pd(x, x), held));
+    }
+#endif
+    for (; i < n; ++i) {
+        const double x = in[i];
+        out[i] = x >= -ceiling && x <= ceiling ? x
+                 : x > ceiling                 ? ceiling
+                 : x < -ceiling                ? -ceiling
+                                               : 0.0;  // NaN
+    }
+}
+
+bool AllFinite(const double* left, const double* right, int n) {
+    // x * 0 is 0 for every finite x and NaN otherwise.
+    double probe = 0.0;
+    int i = 0;
+#if QUORVEX_HAVE_SSE2
+    __m128d acc = _mm_setzero_pd();
+    const __m128d zero = _mm_setzero_pd();
+    for (; i + 2 <= n; i += 2) {
+        acc = _mm_add_pd(acc, _mm_mul_pd(_mm_loadu_pd(left + i), zero));
+        acc = _mm_add_pd(acc, _mm_mul_pd(_mm_loadu_pd(right + i), zero));
+    }
+    probe = _mm_cvtsd_f64(_mm_add_pd(acc, _mm_unpackhi_pd(acc, acc)));
+#endif
+    for (; i < n; ++i) probe += left[i] * 0.0 + right[i] * 0.0;
+    return probe == 0.0;
+}
+
+void ScaleBlock(double* buffer, int n, double gain) {
+    int i = 0;
+#if QUORVEX_HAVE_SSE2
+    const __m128d g = _mm_set1_pd(gain);
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(buffer + i, _mm_mul_pd(_mm_loadu_pd(buffer + i), g));
+#endif
+    for (; i < n; ++i) buffer[i] *= gain;
+}
+
+double PeakMagnitude(const double* buffer, int n) {
+    double peak = 0.0;
+    int i = 0;
+#if QUORVEX_HAVE_SSE2
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128d acc = _mm_setzero_pd();
+    for (; i + 2 <= n; i += 2)  // max keeps acc when the sample is NaN
+        acc = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(buffer + i)), acc);
+    const double lane0 = _mm_cvtsd_f64(acc);
+    const double lane1 = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
+    peak = lane0 > lane1 ? lane0 : lane1;
+#endif
+    for (; i < n; ++i) {
+        const double a = buffer[i] < 0.0 ? -buffer[i] : buffer[i];
+        if (a > peak) peak = a;
+    }
+    return peak;
+}
+
+}  // namespace quorvex
