@@ -93,7 +93,7 @@ tresult VST3_API MemoryStream::read(void* buffer, int32 n, int32* got) {
         {static_cast<std::size_t>(n), piece, bytes.size() - std::min(at, bytes.size())});
     if (failAfter >= 0)
         count = std::min<std::size_t>(count, static_cast<std::size_t>(failAfter) - at);
-    std::memcpy(buffer, bytes.data() + at, count);
+    if (count > 0) std::memcpy(buffer, bytes.data() + at, count);
     at += count;
     if (got) *got = static_cast<int32>(count);
     return kResultOk;
@@ -102,7 +102,7 @@ tresult VST3_API MemoryStream::read(void* buffer, int32 n, int32* got) {
 tresult VST3_API MemoryStream::write(void* buffer, int32 n, int32* wrote) {
     if (n < 0 || !buffer) return kInvalidArgument;
     if (bytes.size() < at + n) bytes.resize(at + n);
-    std::memcpy(bytes.data() + at, buffer, static_cast<std::size_t>(n));
+    if (n > 0) std::memcpy(bytes.data() + at, buffer, static_cast<std::size_t>(n));
     at += static_cast<std::size_t>(n);
     if (wrote) *wrote = n;
     return kResultOk;
