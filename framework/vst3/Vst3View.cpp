@@ -8,6 +8,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include "framework/editor/x11/IGraphicsX11.h"
 #endif
 
 using namespace vst3;
@@ -46,6 +48,8 @@ tresult VST3_API Vst3View::queryInterface(const TUID iid, void** obj) {
         found = static_cast<IPlugViewContentScaleSupport*>(this);
     else if (SameId(iid, ITimerHandler::kIid))
         found = static_cast<ITimerHandler*>(this);
+    else if (SameId(iid, IEventHandler::kIid))
+        found = static_cast<IEventHandler*>(this);
     *obj = found;
     if (!found) return kNoInterface;
     addRef();
@@ -71,14 +75,33 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
     if (!parent || isPlatformTypeSupported(type) != kResultTrue || !editor) return kResultFalse;
     if (open_) return kResultFalse;
     VexilBase& plug = plugin_->Plug();
+#if !defined(_WIN32)
+    // With the host's loop the editor needs no thread of its own: its timer
+    // runs there from the start, its X events once the connection is open.
+    auto* x11 = dynamic_cast<IGraphicsX11*>(editor);
+    const int period = x11 ? x11->TimerPeriodMs() : kTickMs;
+    timer_ = runLoop_ && runLoop_->registerTimer(this, static_cast<uint64>(period)) == kResultOk;
+    if (x11) x11->SetHostLoop(timer_);
+#endif
     {
         vexil::ScopedLock hold(plug.PluginLock());
         window_ = editor_link::OpenEditorWindow(editor, parent);
-        if (!window_) return kResultFalse;
-        plug.EditorOpened();
-        open_ = true;
+        if (window_) plug.EditorOpened();
     }
-    StartTimer();
+    if (!window_) {
+        StopTimer();
+        return kResultFalse;
+    }
+    open_ = true;
+#if defined(_WIN32)
+    timer_ = SetTimer(static_cast<HWND>(window_), reinterpret_cast<UINT_PTR>(this), kTickMs,
+                      TickProc) != 0;
+#else
+    // Without the descriptor's handler the timer still drains the events.
+    events_ = timer_ && x11 && x11->EventFd() >= 0 &&
+              runLoop_->registerEventHandler(this, x11->EventFd()) == kResultOk;
+#endif
+    plugin_->SetUiPump(timer_);
     return kResultOk;
 }
 
@@ -94,19 +117,12 @@ tresult VST3_API Vst3View::removed() {
         open_ = false;
         window_ = nullptr;
     }
+#if !defined(_WIN32)
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plug.Editor())) x11->SetHostLoop(false);
+#endif
     // Gestures that were still on their way reach the host now.
     plugin_->SetUiPump(false);
     return kResultOk;
-}
-
-void Vst3View::StartTimer() {
-#if defined(_WIN32)
-    timer_ = SetTimer(static_cast<HWND>(window_), reinterpret_cast<UINT_PTR>(this), kTickMs,
-                      TickProc) != 0;
-#else
-    timer_ = runLoop_ && runLoop_->registerTimer(this, kTickMs) == kResultOk;
-#endif
-    plugin_->SetUiPump(timer_);
 }
 
 void Vst3View::StopTimer() {
@@ -114,7 +130,11 @@ void Vst3View::StopTimer() {
 #if defined(_WIN32)
     KillTimer(static_cast<HWND>(window_), reinterpret_cast<UINT_PTR>(this));
 #else
-    if (runLoop_) runLoop_->unregisterTimer(this);
+    if (runLoop_) {
+        if (events_) runLoop_->unregisterEventHandler(this);
+        runLoop_->unregisterTimer(this);
+    }
+    events_ = false;
 #endif
     timer_ = false;
     // A frame taken away while the timer ran leaves its loop to let go of.
@@ -125,7 +145,18 @@ void Vst3View::StopTimer() {
 }
 
 void VST3_API Vst3View::onTimer() {
-    if (open_) plugin_->UiTick();
+    if (!open_) return;
+#if !defined(_WIN32)
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plugin_->Plug().Editor())) x11->HostTimer();
+#endif
+    plugin_->UiTick();
+}
+
+void VST3_API Vst3View::onFDIsSet(int) {
+#if !defined(_WIN32)
+    if (!open_) return;
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plugin_->Plug().Editor())) x11->HostEvents();
+#endif
 }
 
 tresult VST3_API Vst3View::onWheel(float) {

@@ -2,7 +2,9 @@
 // (X11 on Linux, HWND on Windows) at the editor's fixed size. A timer on the
 // host's user-interface thread (the host's run loop on Linux, a window timer
 // on Windows) carries the editor's gestures and deferred restarts to the
-// host; the view keeps the plug-in alive until it is released.
+// host. On Linux, when the host lends its run loop, the editor's X events
+// and redraws run there too and the editor has no thread of its own. The
+// view keeps the plug-in alive until it is released.
 #pragma once
 
 #include <atomic>
@@ -13,14 +15,15 @@ class Vst3Plugin;
 
 class Vst3View final : public vst3::IPlugView,
                        public vst3::IPlugViewContentScaleSupport,
-                       public vst3::ITimerHandler {
+                       public vst3::ITimerHandler,
+                       public vst3::IEventHandler {
   public:
     explicit Vst3View(Vst3Plugin* plugin);
     ~Vst3View();
     Vst3View(const Vst3View&) = delete;
     Vst3View& operator=(const Vst3View&) = delete;
 
-    // The timer's period.
+    // The timer's period when the editor keeps its own.
     static constexpr int kTickMs = 30;
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
@@ -45,10 +48,10 @@ class Vst3View final : public vst3::IPlugView,
     vst3::tresult VST3_API setContentScaleFactor(float factor) override;
 
     void VST3_API onTimer() override;
+    void VST3_API onFDIsSet(int fd) override;
 
   private:
     bool Size(int& width, int& height) const;
-    void StartTimer();
     void StopTimer();
 
     std::atomic<vst3::uint32> refs_{1};
@@ -58,4 +61,5 @@ class Vst3View final : public vst3::IPlugView,
     void* window_ = nullptr;
     bool open_ = false;
     bool timer_ = false;
+    bool events_ = false;  // the editor's X events come through the host's loop
 };

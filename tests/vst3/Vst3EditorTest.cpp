@@ -1,7 +1,8 @@
 // The editor of each bundle as a view in a real X11 parent window (a private
 // Xvfb when no display is set), with a host frame that lends its run loop:
-// attached and removed ten times, the timer registered only while attached,
-// removed twice, and removed while audio runs.
+// painted by the loop's timer and event calls alone, attached and removed
+// ten times, the handlers registered only while attached, removed twice,
+// and removed while audio runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 
 #if !defined(_WIN32)
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "host/EditorHostXvfb.h"
 #endif
@@ -23,8 +25,16 @@ namespace {
 
 class RunLoop final : public Counted<IRunLoop> {
   public:
-    tresult VST3_API registerEventHandler(IEventHandler*, int) override { return kResultOk; }
-    tresult VST3_API unregisterEventHandler(IEventHandler*) override { return kResultOk; }
+    tresult VST3_API registerEventHandler(IEventHandler* handler, int fd) override {
+        if (events || fd < 0) return kResultFalse;
+        events = handler;
+        return kResultOk;
+    }
+    tresult VST3_API unregisterEventHandler(IEventHandler* handler) override {
+        if (handler != events) return kResultFalse;
+        events = nullptr;
+        return kResultOk;
+    }
     tresult VST3_API registerTimer(ITimerHandler* handler, uint64) override {
         if (timer) return kResultFalse;
         timer = handler;
@@ -37,6 +47,7 @@ class RunLoop final : public Counted<IRunLoop> {
         return kResultOk;
     }
     ITimerHandler* timer = nullptr;
+    IEventHandler* events = nullptr;
     int registered = 0;
 };
 
@@ -96,7 +107,23 @@ TEST(Vst3Editor, AttachedAndRemovedInAParentWindow) {
             EXPECT_EQ(view->attached(handle, "HWND"), kResultFalse);
             ASSERT_EQ(view->attached(handle, "X11EmbedWindowID"), kResultOk);
             ASSERT_NE(frame.loop.timer, nullptr) << "the timer runs in the host's loop";
-            for (int tick = 0; tick < 3; ++tick) frame.loop.timer->onTimer();
+            ASSERT_NE(frame.loop.events, nullptr) << "the X events come through the host's loop";
+            for (int tick = 0; tick < 4; ++tick) {
+                frame.loop.timer->onTimer();
+                XSync(display, False);
+                frame.loop.events->onFDIsSet(0);
+            }
+            if (round == 0) {
+                // Painted by the host's calls alone: the editor has no thread.
+                XImage* image = XGetImage(display, parent, 0, 0, static_cast<unsigned>(rect.right),
+                                          static_cast<unsigned>(rect.bottom), AllPlanes, ZPixmap);
+                ASSERT_NE(image, nullptr);
+                int lit = 0;
+                for (int y = 0; y < rect.bottom; y += 7)
+                    for (int x = 0; x < rect.right; x += 7) lit += XGetPixel(image, x, y) != 0;
+                XDestroyImage(image);
+                EXPECT_GT(lit, 100);
+            }
             // The last round removes the view while audio runs.
             std::atomic<bool> stop{false};
             std::thread audio;
@@ -108,6 +135,7 @@ TEST(Vst3Editor, AttachedAndRemovedInAParentWindow) {
                 });
             EXPECT_EQ(view->removed(), kResultOk);
             EXPECT_EQ(frame.loop.timer, nullptr) << "the timer leaves with the view";
+            EXPECT_EQ(frame.loop.events, nullptr);
             EXPECT_EQ(view->removed(), kResultFalse);  // twice
             stop = true;
             if (audio.joinable()) audio.join();
