@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "host/HostCommands.h"
+#include "host/PluginFormat.h"
 #include "host/validate/CrashGuard.h"
-#include "host/validate/ValidateSupport.h"
+#include "host/validate/Validate.h"
 
 namespace vhost {
 
@@ -41,9 +42,12 @@ int RunValidate(const std::vector<std::string>& args) {
     // before any check runs.
     std::string title;
     {
-        auto plugin = validate::LoadPlugin(options);
-        title = plugin->EffectName() + " (" + std::to_string(plugin->NumParams()) +
-                " parameters, " + std::to_string(plugin->NumPrograms()) + " programs, " +
+        LoadOptions load;
+        load.sampleRate = options.sampleRate;
+        load.blockSize = options.blockSize;
+        auto plugin = LoadPlugin(options.path, load);
+        title = plugin->Name() + " (" + std::to_string(plugin->NumParams()) + " parameters, " +
+                std::to_string(plugin->NumPrograms()) + " programs, " +
                 std::to_string(plugin->NumInputs()) + " in, " +
                 std::to_string(plugin->NumOutputs()) + " out)";
     }
@@ -56,13 +60,7 @@ int RunValidate(const std::vector<std::string>& args) {
     // Declared before the groups run, so that a private display outlives
     // every connection the plug-in library may hold.
     std::shared_ptr<void> display;
-    validate::CheckLifecycle(report, options);
-    validate::CheckStrings(report, options);
-    validate::CheckParameters(report, options);
-    validate::CheckPrograms(report, options);
-    validate::CheckState(report, options);
-    validate::CheckProcessing(report, options);
-    validate::CheckEditor(report, options, display);
+    FormatOf(options.path).validate(report, options, display);
     std::printf("%s\n", report.Summary().c_str());
     std::fflush(stdout);
     return report.Failed() == 0 ? 0 : 1;

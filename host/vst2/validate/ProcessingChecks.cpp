@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "host/validate/ValidateSupport.h"
+#include "host/vst2/validate/ValidateSupport.h"
 
 namespace vhost::validate {
 

@@ -9,10 +9,19 @@
 #include <vector>
 
 #include "framework/vst/VstAbi.h"
-#include "host/PluginInstance.h"
 #include "host/validate/Validate.h"
+#include "host/vst2/PluginInstance.h"
 
 namespace vhost::validate {
+
+// The VST 2 groups.
+void CheckLifecycle(Report& report, const Options& options);
+void CheckStrings(Report& report, const Options& options);
+void CheckParameters(Report& report, const Options& options);
+void CheckPrograms(Report& report, const Options& options);
+void CheckState(Report& report, const Options& options);
+void CheckProcessing(Report& report, const Options& options);
+void CheckEditor(Report& report, const Options& options, std::shared_ptr<void>& keepAlive);
 
 // Loads and opens the plug-in at the run's rate and block size (or the
 // ones given); throws HostError as PluginInstance::Load does.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/validate/ValidateSupport.h"
+#include "host/vst2/validate/ValidateSupport.h"
 
 namespace vhost::validate {
 

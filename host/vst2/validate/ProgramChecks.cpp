@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/validate/ValidateSupport.h"
+#include "host/vst2/validate/ValidateSupport.h"
 
 namespace vhost::validate {
 

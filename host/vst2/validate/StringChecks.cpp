@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/validate/ValidateSupport.h"
+#include "host/vst2/validate/ValidateSupport.h"
 
 namespace vhost::validate {
 

@@ -1,9 +1,9 @@
-#include "host/PluginInfo.h"
+#include "host/vst2/PluginInfo.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
 namespace vhost {
 

@@ -1,4 +1,4 @@
-#include "host/HostContext.h"
+#include "host/vst2/HostContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,22 +9,9 @@
 #include <vector>
 
 #include "framework/vst/VstAbi.h"
+#include "host/Plugin.h"
 
 namespace vhost {
-
-// How the host names itself; tests pose as other hosts by changing it.
-struct HostIdentity {
-    std::string vendor = "Quorvex";
-    std::string product = "quorvex-host";
-    VstInt32 vendorVersion = 10002;  // decimal-coded major, minor, bugfix
-};
-
-struct TransportSettings {
-    double tempo = 120.0;
-    VstInt32 timeSigNumerator = 4;
-    VstInt32 timeSigDenominator = 4;
-    bool playing = true;
-};
 
 // An automation or gesture call the plug-in made.
 struct HostEditEvent {

@@ -1,4 +1,4 @@
-#include "host/validate/ValidateSupport.h"
+#include "host/vst2/validate/ValidateSupport.h"
 
 #include <algorithm>
 #include <cmath>

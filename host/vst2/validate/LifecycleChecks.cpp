@@ -3,7 +3,7 @@
 // one plug-in at once.
 #include <algorithm>
 
-#include "host/validate/ValidateSupport.h"
+#include "host/vst2/validate/ValidateSupport.h"
 
 namespace vhost::validate {
 

@@ -1,11 +1,13 @@
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "host/HostError.h"
+#include "host/vst2/PluginInfo.h"
 
 namespace vhost {
 
@@ -45,7 +47,10 @@ std::unique_ptr<PluginInstance> PluginInstance::Load(const std::string& path,
     std::unique_ptr<PluginInstance> plugin(new PluginInstance());
     plugin->path_ = path;
     plugin->module_ = std::make_unique<PluginModule>(path);
-    VstEntryPoint entry = plugin->module_->EntryPoint();
+    // VSTPluginMain, or the older name main.
+    void* symbol = plugin->module_->FindSymbol("VSTPluginMain");
+    if (!symbol) symbol = plugin->module_->FindSymbol("main");
+    VstEntryPoint entry = reinterpret_cast<VstEntryPoint>(symbol);
     if (!entry)
         throw HostError("'" + path +
                         "': not a VST 2 plug-in (no VSTPluginMain or main entry point)");
@@ -318,6 +323,96 @@ void PluginInstance::CloseWithEditorOpen() {
     Dispatch(effClose);
     effect_ = nullptr;
     editorOpen_ = false;
+}
+
+std::string PluginInstance::Describe() {
+    return DescribePlugin(*this);
+}
+
+bool PluginInstance::Supports(ProcessForm form) const {
+    switch (form) {
+        case ProcessForm::Replacing:
+            return SupportsReplacing();
+        case ProcessForm::Accumulating:
+            return SupportsAccumulating();
+        case ProcessForm::Double:
+            return SupportsDouble();
+    }
+    return false;
+}
+
+namespace {
+
+// Runs a block in pieces split at the changes' frames, each change set
+// through setParameter where its piece starts.
+template <typename T, typename Call>
+bool SplitAtChanges(PluginInstance& plugin, T** inputs, T** outputs, VstInt32 frames,
+                    std::span<const ParamChange> changes, Call call) {
+    if (changes.empty()) return call(inputs, outputs, frames);
+    if (frames < 0 || frames > plugin.BlockSize()) return false;
+    std::vector<T*> in(inputs, inputs + std::max(0, plugin.NumInputs()));
+    std::vector<T*> out(outputs, outputs + std::max(0, plugin.NumOutputs()));
+    T* none = nullptr;
+    VstInt32 done = 0;
+    size_t next = 0;
+    while (done < frames || next < changes.size()) {
+        while (next < changes.size() && static_cast<VstInt32>(changes[next].frame) <= done) {
+            plugin.SetParam(changes[next].index, changes[next].normalized);
+            ++next;
+        }
+        if (done >= frames) break;
+        VstInt32 end = frames;
+        if (next < changes.size())
+            end = std::min(frames, static_cast<VstInt32>(changes[next].frame));
+        for (size_t i = 0; i < in.size(); ++i) in[i] = inputs[i] + done;
+        for (size_t i = 0; i < out.size(); ++i) out[i] = outputs[i] + done;
+        if (!call(in.empty() ? &none : in.data(), out.empty() ? &none : out.data(), end - done))
+            return false;
+        done = end;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PluginInstance::Process(ProcessForm form, float** inputs, float** outputs, VstInt32 frames,
+                             std::span<const ParamChange> changes) {
+    return SplitAtChanges(*this, inputs, outputs, frames, changes,
+                          [&](float** in, float** out, VstInt32 n) {
+                              switch (form) {
+                                  case ProcessForm::Replacing:
+                                      return ProcessReplacing(in, out, n);
+                                  case ProcessForm::Accumulating:
+                                      return ProcessAccumulating(in, out, n);
+                                  case ProcessForm::Double:
+                                      break;
+                              }
+                              return false;
+                          });
+}
+
+bool PluginInstance::Process(double** inputs, double** outputs, VstInt32 frames,
+                             std::span<const ParamChange> changes) {
+    return SplitAtChanges(
+        *this, inputs, outputs, frames, changes,
+        [&](double** in, double** out, VstInt32 n) { return ProcessDouble(in, out, n); });
+}
+
+std::optional<std::pair<int, int>> PluginInstance::EditorExtent() {
+    auto rect = EditorRect();
+    if (!rect) return std::nullopt;
+    return std::make_pair(rect->right - rect->left, rect->bottom - rect->top);
+}
+
+std::vector<EditEvent> PluginInstance::TakeEdits() {
+    std::vector<EditEvent> edits;
+    for (const HostEditEvent& e : host_->TakeEditEvents()) {
+        EditEvent::Kind kind = e.opcode == audioMasterBeginEdit ? EditEvent::Kind::Begin
+                               : e.opcode == audioMasterEndEdit ? EditEvent::Kind::End
+                                                                : EditEvent::Kind::Value;
+        edits.push_back({kind, e.index, e.value});
+    }
+    return edits;
 }
 
 }  // namespace vhost

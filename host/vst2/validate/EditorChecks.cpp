@@ -8,7 +8,7 @@
 #include "host/AudioLoop.h"
 #include "host/EditorHost.h"
 #include "host/HostError.h"
-#include "host/validate/ValidateSupport.h"
+#include "host/vst2/validate/ValidateSupport.h"
 
 #ifndef _WIN32
 #include "host/EditorHostXvfb.h"

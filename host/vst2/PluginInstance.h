@@ -1,5 +1,7 @@
 // One loaded and opened VST 2 plug-in, driven only through its exported
-// interface: the calls a host makes, in the order hosts make them.
+// interface: the calls a host makes, in the order hosts make them. Besides
+// the host's format-neutral interface it offers every VST 2 call, for the
+// format's own checks and tests.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +11,15 @@
 #include <vector>
 
 #include "framework/vst/VstAbi.h"
-#include "host/HostContext.h"
+#include "host/Plugin.h"
 #include "host/PluginModule.h"
+#include "host/vst2/HostContext.h"
 
 namespace vhost {
 
-struct LoadOptions {
-    HostIdentity identity;
-    double sampleRate = 44100.0;
-    VstInt32 blockSize = 512;
-};
+using VstEntryPoint = AEffect*(VSTCALLBACK*)(audioMasterCallback host);
 
-class PluginInstance {
+class PluginInstance : public Plugin {
   public:
     // Loads the library, runs its entry point with our audioMaster, checks
     // the record, then effOpen, the sample rate and the block size. Throws
@@ -32,21 +31,21 @@ class PluginInstance {
     static std::unique_ptr<PluginInstance> Open(VstEntryPoint entry, const std::string& name,
                                                 const LoadOptions& options = {});
     // Suspends, closes the plug-in (effClose) and unloads the library.
-    ~PluginInstance();
+    ~PluginInstance() override;
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
 
     AEffect* Effect() const { return effect_; }
     HostContext& Host() { return *host_; }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const override { return path_; }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
 
     // The record.
-    int NumParams() const { return effect_->numParams; }
-    int NumPrograms() const { return effect_->numPrograms; }
-    int NumInputs() const { return effect_->numInputs; }
-    int NumOutputs() const { return effect_->numOutputs; }
+    int NumParams() const override { return effect_->numParams; }
+    int NumPrograms() const override { return effect_->numPrograms; }
+    int NumInputs() const override { return effect_->numInputs; }
+    int NumOutputs() const override { return effect_->numOutputs; }
     VstInt32 Flags() const { return effect_->flags; }
     VstInt32 UniqueId() const { return effect_->uniqueID; }
     VstInt32 Version() const { return effect_->version; }
@@ -61,23 +60,23 @@ class PluginInstance {
     std::optional<VstPinProperties> PinProperties(bool input, int index);
 
     // Parameters; values at the boundary are normalized (0..1).
-    std::string ParamName(int index);
-    std::string ParamLabel(int index);
-    std::string ParamDisplay(int index);
-    float GetParam(int index);
-    void SetParam(int index, float normalized);
+    std::string ParamName(int index) override;
+    std::string ParamLabel(int index) override;
+    std::string ParamDisplay(int index) override;
+    float GetParam(int index) override;
+    void SetParam(int index, float normalized) override;
     // The display text the parameter would show at a normalized position.
     // Uses the plug-in's vendor-specific display query when it answers it,
     // otherwise sets the value, reads the text and restores the old value.
-    std::string DisplayAt(int index, float normalized);
+    std::string DisplayAt(int index, float normalized) override;
 
     // Programs.
-    int Program();
-    void SetProgram(int index);
-    std::string ProgramName();
+    int Program() override;
+    void SetProgram(int index) override;
+    std::string ProgramName() override;
     void SetProgramName(const std::string& name);
     // Empty when the plug-in does not name programs by index.
-    std::string ProgramNameIndexed(int index);
+    std::string ProgramNameIndexed(int index) override;
 
     // State chunks (bank when program is false).
     std::vector<std::uint8_t> GetChunk(bool program);
@@ -85,13 +84,13 @@ class PluginInstance {
 
     // Processing setup. Changing the rate or the block size suspends and
     // resumes around the call when the plug-in is active.
-    void SetSampleRate(double rate);
-    void SetBlockSize(VstInt32 frames);
-    double SampleRate() const { return host_->sampleRate; }
-    VstInt32 BlockSize() const { return host_->blockSize; }
-    void Resume();   // effMainsChanged 1
-    void Suspend();  // effMainsChanged 0
-    bool Active() const { return active_; }
+    void SetSampleRate(double rate) override;
+    void SetBlockSize(VstInt32 frames) override;
+    double SampleRate() const override { return host_->sampleRate; }
+    VstInt32 BlockSize() const override { return host_->blockSize; }
+    void Resume() override;   // effMainsChanged 1
+    void Suspend() override;  // effMainsChanged 0
+    bool Active() const override { return active_; }
 
     // The three processing calls. Each refuses (returns false) more frames
     // than the announced block size or a form the plug-in lacks, and moves
@@ -105,15 +104,32 @@ class PluginInstance {
 
     // Editor: a thin layer over the opcodes; the parent is a native window
     // (an HWND on Windows, an X11 window id carried in the pointer on Linux).
-    bool HasEditor() const { return HasFlag(effFlagsHasEditor); }
+    bool HasEditor() const override { return HasFlag(effFlagsHasEditor); }
     std::optional<ERect> EditorRect();
-    bool OpenEditor(void* parent);
-    void EditorIdle();
-    void CloseEditor();
-    bool EditorOpen() const { return editorOpen_; }
+    bool OpenEditor(void* parent) override;
+    void EditorIdle() override;
+    void CloseEditor() override;
+    bool EditorOpen() const override { return editorOpen_; }
     // effClose with the editor left open, as hosts that tear a plug-in down
     // in one step do. Only destruction (which unloads the library) may follow.
     void CloseWithEditorOpen();
+
+    // The format-neutral interface over the calls above. State is the bank
+    // chunk; changes within a block split it at their frames.
+    const char* FormatName() const override { return "VST 2"; }
+    std::string Name() override { return EffectName(); }
+    std::string Describe() override;
+    std::vector<std::uint8_t> SaveState() override { return GetChunk(false); }
+    bool LoadState(const std::vector<std::uint8_t>& data) override { return SetChunk(data, false); }
+    bool Supports(ProcessForm form) const override;
+    bool Process(ProcessForm form, float** inputs, float** outputs, VstInt32 frames,
+                 std::span<const ParamChange> changes) override;
+    bool Process(double** inputs, double** outputs, VstInt32 frames,
+                 std::span<const ParamChange> changes) override;
+    TransportSettings& Transport() override { return host_->transport; }
+    void RestartTransport() override { host_->RestartTransport(); }
+    std::optional<std::pair<int, int>> EditorExtent() override;
+    std::vector<EditEvent> TakeEdits() override;
 
   private:
     PluginInstance() = default;
