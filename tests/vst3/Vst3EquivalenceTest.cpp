@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/vst3/Vst3TestHost.h"
 
 using namespace vst3;
