@@ -153,8 +153,9 @@ bool ClapPlugin::OpenEditorWindow(void* parent) {
     IGraphicsX11* x11 = X11Editor(*plug_);
     if (x11 && timers && fds && timers->register_timer && timers->unregister_timer &&
         fds->register_fd && fds->unregister_fd) {
-        if (!x11->OpenHostDrivenWindow(parent)) return false;
-        const int fd = x11->ConnectionFd();
+        x11->SetHostLoop(true);
+        if (!editor_link::OpenEditorWindow(plug_->Editor(), parent)) return false;
+        const int fd = x11->EventFd();
         clap_id timer = CLAP_INVALID_ID;
         if (fds->register_fd(host_, fd, CLAP_POSIX_FD_READ)) {
             if (timers->register_timer(host_, static_cast<std::uint32_t>(x11->TimerPeriodMs()),
@@ -169,6 +170,7 @@ bool ClapPlugin::OpenEditorWindow(void* parent) {
         // The host would not take them: the editor runs itself after all.
         x11->CloseEditorWindow();
     }
+    if (x11) x11->SetHostLoop(false);
 #endif
     return editor_link::OpenEditorWindow(plug_->Editor(), parent) != nullptr;
 }
@@ -196,7 +198,7 @@ void ClapPlugin::OnTimer(clap_id id) {
 #if !defined(_WIN32)
     CheckMainThread("on_timer");
     if (!guiOpen_ || id != hostTimer_ || hostTimer_ == CLAP_INVALID_ID) return;
-    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->Service(true);
+    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->HostTimer();
 #else
     (void)id;
 #endif
@@ -206,7 +208,7 @@ void ClapPlugin::OnFd(int fd) {
 #if !defined(_WIN32)
     CheckMainThread("on_fd");
     if (!guiOpen_ || fd != hostFd_ || hostFd_ < 0) return;
-    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->Service(false);
+    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->HostEvents();
 #else
     (void)fd;
 #endif

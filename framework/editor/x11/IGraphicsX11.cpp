@@ -79,27 +79,6 @@ void* IGraphicsX11::EditorWindow() {
 }
 
 void* IGraphicsX11::OpenEditorWindow(void* parent) {
-    return OpenWindow(parent, true);
-}
-
-void* IGraphicsX11::OpenHostDrivenWindow(void* parent) {
-    return OpenWindow(parent, false);
-}
-
-int IGraphicsX11::ConnectionFd() const {
-    return display_ ? ConnectionNumber(display_) : -1;
-}
-
-int IGraphicsX11::TimerPeriodMs() const {
-    return EditorWindowLogic::TimerPeriodMs(fps_);
-}
-
-void IGraphicsX11::Service(bool tick) {
-    if (!display_ || !hostDriven_ || !DrainEvents()) return;
-    Finish(tick);
-}
-
-void* IGraphicsX11::OpenWindow(void* parent, bool ownThread) {
     IBox geometry{0, 0, width_, height_};
     if (display_) {
         // Reopening keeps where the window was and how large it was. The
@@ -166,8 +145,7 @@ void* IGraphicsX11::OpenWindow(void* parent, bool ownThread) {
     exposed_ = IBox{};
     doubleClick_.Reset();
     MarkAllChanged();
-    hostDriven_ = !ownThread;
-    if (ownThread) thread_ = std::thread([this] { Run(); });
+    if (!hostLoop_) thread_ = std::thread([this] { Run(); });
     return EditorWindow();
 }
 
@@ -223,14 +201,25 @@ void IGraphicsX11::Run() {
     auto next = Clock::now() + period;
     const int fd = ConnectionNumber(display_);
     while (!stop_) {
-        if (!DrainEvents()) break;
+        if (x11trap::ConnectionLost(display_)) break;
+        while (!stop_ && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            HandleEvent(event);
+        }
+        if (stop_ || windowGone_ || x11trap::ConnectionLost(display_)) break;
         auto now = Clock::now();
-        const bool tick = now >= next;
-        if (tick) {
+        if (now >= next) {
+            Tick();
             next += period;
             if (next <= now) next = now + period;
         }
-        Finish(tick);
+        if (!exposed_.Empty()) {
+            IBox box = exposed_;
+            exposed_ = IBox{};
+            RenderArea(box);
+        }
+        XFlush(display_);
         int timeout =
             int(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count());
         if (timeout < 0) timeout = 0;
@@ -242,19 +231,32 @@ void IGraphicsX11::Run() {
     }
 }
 
-// False when the window is done: asked to stop, gone, or its connection lost.
-bool IGraphicsX11::DrainEvents() {
-    if (x11trap::ConnectionLost(display_)) return false;
-    while (!stop_ && XPending(display_) > 0) {
+int IGraphicsX11::EventFd() const {
+    return display_ ? ConnectionNumber(display_) : -1;
+}
+
+int IGraphicsX11::TimerPeriodMs() const {
+    return EditorWindowLogic::TimerPeriodMs(fps_);
+}
+
+void IGraphicsX11::HostEvents() {
+    if (!display_ || thread_.joinable() || x11trap::ConnectionLost(display_)) return;
+    while (!windowGone_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         HandleEvent(event);
     }
-    return !(stop_ || windowGone_ || x11trap::ConnectionLost(display_));
+    PresentExposed();
 }
 
-void IGraphicsX11::Finish(bool tick) {
-    if (tick) Tick();
+void IGraphicsX11::HostTimer() {
+    if (!display_ || thread_.joinable() || windowGone_ || x11trap::ConnectionLost(display_)) return;
+    Tick();
+    HostEvents();
+}
+
+void IGraphicsX11::PresentExposed() {
+    if (windowGone_) return;
     if (!exposed_.Empty()) {
         IBox box = exposed_;
         exposed_ = IBox{};

@@ -5,10 +5,7 @@
 // through the shared window logic.
 //
 // Threads: the host opens and closes the window from its own thread, often
-// with the plug-in lock held; the event thread runs everything else. A host
-// that runs the editor's events itself opens the window without that thread
-// (OpenHostDrivenWindow) and calls Service on its own thread when the
-// connection has input and at the timer's period. The
+// with the plug-in lock held; the event thread runs everything else. The
 // event thread never waits on the plug-in lock: it tries it and gives up
 // when the window is being closed, so a close under the lock cannot
 // deadlock with a knob move in flight.
@@ -47,15 +44,15 @@ class IGraphicsX11 : public IGraphicsDrel {
     void CloseEditorWindow() override;
     void* EditorWindow() override;
 
-    // The window without an event thread; the caller services it.
-    void* OpenHostDrivenWindow(void* parent);
-    // The display connection's descriptor to watch for input; -1 when closed.
-    int ConnectionFd() const;
+    // Without a thread of its own: the host's loop calls HostEvents when the
+    // connection's descriptor (EventFd) is readable and HostTimer every
+    // TimerPeriodMs, on the thread that opens and closes the window. Chosen
+    // before the window opens.
+    void SetHostLoop(bool on) { hostLoop_ = on; }
+    int EventFd() const;
     int TimerPeriodMs() const;
-    // Handles the pending events and, when 'tick', one timer tick; then
-    // paints what needs it. Only for a host-driven window, on the thread
-    // that opened it.
-    void Service(bool tick);
+    void HostEvents();
+    void HostTimer();
 
     // For tests: the entry the window shows, or null.
     X11Entry* Entry() const { return entry_.get(); }
@@ -64,10 +61,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     int TickCount() const { return ticks_.load(std::memory_order_relaxed); }
 
   private:
-    void* OpenWindow(void* parent, bool ownThread);
     void Run();
-    bool DrainEvents();
-    void Finish(bool tick);
     void HandleEvent(_XEvent& event);
     void Pointer(const PointerEvent& e);
     void Tick();
@@ -75,6 +69,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     bool LockPlug();
     void UnlockPlug();
     void Wake();
+    void PresentExposed();
 
     EditorWindowLogic logic_;
     _XDisplay* display_ = nullptr;
@@ -85,8 +80,8 @@ class IGraphicsX11 : public IGraphicsDrel {
     int depth_ = 0;
     bool directImage_ = false;  // the surface's pixel layout is the window's
     IBox geometry_;             // position relative to the parent and size
+    bool hostLoop_ = false;
     std::thread thread_;
-    bool hostDriven_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowGone_{false};
     std::atomic<int> ticks_{0};
