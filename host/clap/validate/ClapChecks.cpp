@@ -53,8 +53,9 @@ AudioBuffer MakeSignal(ClapInstance& plugin, Signal kind, std::size_t frames) {
                 case Signal::Tones: {
                     noise = noise * 1664525u + 1013904223u;
                     const double t = static_cast<double>(i) / b.sampleRate;
-                    s = static_cast<float>(0.3 * std::sin(2 * M_PI * (220.0 + 110.0 * c) * t) +
-                                           0.05 * ((noise >> 8) / 8388608.0 - 1.0));
+                    s = static_cast<float>(
+                        0.3 * std::sin(6.283185307179586 * (220.0 + 110.0 * c) * t) +
+                        0.05 * ((noise >> 8) / 8388608.0 - 1.0));
                     break;
                 }
                 case Signal::NonFinite: {
