@@ -46,13 +46,14 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
     plugin->TakeGestures([](int, unsigned) {});
     {
         vexil::ScopedLock hold(plug.PluginLock());
-        editor->SetHostDriven(Find(features, LV2_UI__idleInterface) != nullptr);
+        ui->hostLoop_ = Find(features, LV2_UI__idleInterface) != nullptr;
+        editor->SetHostLoop(ui->hostLoop_);
         void* window = editor_link::OpenEditorWindow(editor, parent);
         if (!window) {
-            editor->SetHostDriven(false);
             delete ui;
             return nullptr;
         }
+        ui->nextTick_ = std::chrono::steady_clock::now();
         plug.EditorOpened();
         *widget = window;
     }
@@ -79,7 +80,7 @@ Lv2Ui::~Lv2Ui() {
         plug.EditorClosing();
         editor_link::CloseEditorWindow(&editor_);
     }
-    editor_.SetHostDriven(false);
+    editor_.SetHostLoop(false);
     // A drag cut short by the close still ends for the host.
     if (touch_)
         for (int i = 0; i < plugin_.Layout().numParams; ++i)
@@ -137,6 +138,13 @@ void Lv2Ui::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
 
 int Lv2Ui::Idle() {
     Deliver();
-    if (!editor_.HostDriven()) return editor_.EditorWindow() ? 0 : 1;
-    return editor_.Idle() ? 0 : 1;
+    if (hostLoop_ && editor_.EditorWindow() && !editor_.WindowGone()) {
+        editor_.HostEvents();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextTick_) {
+            editor_.HostTimer();
+            nextTick_ = now + std::chrono::milliseconds(editor_.TimerPeriodMs());
+        }
+    }
+    return editor_.EditorWindow() && !editor_.WindowGone() ? 0 : 1;
 }

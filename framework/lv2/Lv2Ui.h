@@ -11,6 +11,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -46,4 +47,7 @@ class Lv2Ui {
     // Parameters the user is dragging: host echoes of older values are not
     // shown meanwhile.
     std::unique_ptr<bool[]> grabbed_;
+    // The editor runs on the host's idle calls (no thread of its own).
+    bool hostLoop_ = false;
+    std::chrono::steady_clock::time_point nextTick_;
 };

@@ -88,8 +88,7 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
         geometry = geometry_;
     }
     if (!parent) return nullptr;
-    // Only a window with a thread of its own shares its connection.
-    if (!hostDriven_) InitXlibThreads();
+    InitXlibThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "vexil editor: cannot connect to the X server\n");
@@ -146,9 +145,7 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     exposed_ = IBox{};
     doubleClick_.Reset();
     MarkAllChanged();
-    nextTick_ = std::chrono::steady_clock::now() +
-                std::chrono::milliseconds(EditorWindowLogic::TimerPeriodMs(fps_));
-    if (!hostDriven_) thread_ = std::thread([this] { Run(); });
+    if (!hostLoop_) thread_ = std::thread([this] { Run(); });
     return EditorWindow();
 }
 
@@ -198,21 +195,33 @@ void IGraphicsX11::Wake() {
     }
 }
 
-void IGraphicsX11::SetHostDriven(bool on) {
-    if (!display_) hostDriven_ = on;
-}
-
-bool IGraphicsX11::Idle() {
-    if (!display_ || !hostDriven_ || thread_.joinable()) return false;
-    return Step();
-}
-
 void IGraphicsX11::Run() {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::milliseconds(EditorWindowLogic::TimerPeriodMs(fps_));
+    auto next = Clock::now() + period;
     const int fd = ConnectionNumber(display_);
-    while (Step()) {
-        int timeout = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              nextTick_ - std::chrono::steady_clock::now())
-                              .count());
+    while (!stop_) {
+        if (x11trap::ConnectionLost(display_)) break;
+        while (!stop_ && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            HandleEvent(event);
+        }
+        if (stop_ || windowGone_ || x11trap::ConnectionLost(display_)) break;
+        auto now = Clock::now();
+        if (now >= next) {
+            Tick();
+            next += period;
+            if (next <= now) next = now + period;
+        }
+        if (!exposed_.Empty()) {
+            IBox box = exposed_;
+            exposed_ = IBox{};
+            RenderArea(box);
+        }
+        XFlush(display_);
+        int timeout =
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count());
         if (timeout < 0) timeout = 0;
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (XPending(display_) == 0) poll(fds, 2, timeout);
@@ -222,29 +231,38 @@ void IGraphicsX11::Run() {
     }
 }
 
-bool IGraphicsX11::Step() {
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::milliseconds(EditorWindowLogic::TimerPeriodMs(fps_));
-    if (stop_ || x11trap::ConnectionLost(display_)) return false;
-    while (!stop_ && XPending(display_) > 0) {
+int IGraphicsX11::EventFd() const {
+    return display_ ? ConnectionNumber(display_) : -1;
+}
+
+int IGraphicsX11::TimerPeriodMs() const {
+    return EditorWindowLogic::TimerPeriodMs(fps_);
+}
+
+void IGraphicsX11::HostEvents() {
+    if (!display_ || thread_.joinable() || x11trap::ConnectionLost(display_)) return;
+    while (!windowGone_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         HandleEvent(event);
     }
-    if (stop_ || windowGone_ || x11trap::ConnectionLost(display_)) return false;
-    auto now = Clock::now();
-    if (now >= nextTick_) {
-        Tick();
-        nextTick_ += period;
-        if (nextTick_ <= now) nextTick_ = now + period;
-    }
+    PresentExposed();
+}
+
+void IGraphicsX11::HostTimer() {
+    if (!display_ || thread_.joinable() || windowGone_ || x11trap::ConnectionLost(display_)) return;
+    Tick();
+    HostEvents();
+}
+
+void IGraphicsX11::PresentExposed() {
+    if (windowGone_) return;
     if (!exposed_.Empty()) {
         IBox box = exposed_;
         exposed_ = IBox{};
         RenderArea(box);
     }
     XFlush(display_);
-    return true;
 }
 
 void IGraphicsX11::HandleEvent(XEvent& event) {

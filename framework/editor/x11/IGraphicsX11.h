@@ -4,10 +4,6 @@
 // presented with XPutImage, and pointer events and the in-place entry go
 // through the shared window logic.
 //
-// A host that offers to drive the window from its own thread (SetHostDriven
-// before opening) gets no event thread: it calls Idle regularly, and events,
-// timer and drawing all run there.
-//
 // Threads: the host opens and closes the window from its own thread, often
 // with the plug-in lock held; the event thread runs everything else. The
 // event thread never waits on the plug-in lock: it tries it and gives up
@@ -16,7 +12,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -49,13 +44,17 @@ class IGraphicsX11 : public IGraphicsDrel {
     void CloseEditorWindow() override;
     void* EditorWindow() override;
 
-    // Whether the next window opened is driven by the host's Idle calls
-    // instead of an event thread; ignored while a window is open.
-    void SetHostDriven(bool on);
-    bool HostDriven() const { return hostDriven_; }
-    // One pass of the window's work without waiting: events, the timer when
-    // due, drawing. False when there is no host-driven window or it is gone.
-    bool Idle();
+    // Without a thread of its own: the host's loop calls HostEvents when the
+    // connection's descriptor (EventFd) is readable and HostTimer every
+    // TimerPeriodMs, on the thread that opens and closes the window. Chosen
+    // before the window opens.
+    void SetHostLoop(bool on) { hostLoop_ = on; }
+    int EventFd() const;
+    int TimerPeriodMs() const;
+    void HostEvents();
+    void HostTimer();
+    // True once the window went with its parent (the host destroyed it).
+    bool WindowGone() const { return windowGone_.load(); }
 
     // For tests: the entry the window shows, or null.
     X11Entry* Entry() const { return entry_.get(); }
@@ -65,8 +64,6 @@ class IGraphicsX11 : public IGraphicsDrel {
 
   private:
     void Run();
-    // One pass of the event loop; false when the window is gone or asked to stop.
-    bool Step();
     void HandleEvent(_XEvent& event);
     void Pointer(const PointerEvent& e);
     void Tick();
@@ -74,6 +71,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     bool LockPlug();
     void UnlockPlug();
     void Wake();
+    void PresentExposed();
 
     EditorWindowLogic logic_;
     _XDisplay* display_ = nullptr;
@@ -84,9 +82,8 @@ class IGraphicsX11 : public IGraphicsDrel {
     int depth_ = 0;
     bool directImage_ = false;  // the surface's pixel layout is the window's
     IBox geometry_;             // position relative to the parent and size
+    bool hostLoop_ = false;
     std::thread thread_;
-    bool hostDriven_ = false;
-    std::chrono::steady_clock::time_point nextTick_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowGone_{false};
     std::atomic<int> ticks_{0};
