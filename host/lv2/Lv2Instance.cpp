@@ -186,15 +186,16 @@ std::unique_ptr<Lv2Instance> Lv2Instance::Load(const std::string& where,
 
     // The first X11 UI, if any.
     Node x11(lilv_new_uri(world, LV2_UI__X11UI));
-    if (LilvUIs* uis = lilv_plugin_get_uis(plugin)) {
-        LILV_FOREACH(uis, i, uis) {
-            const LilvUI* ui = lilv_uis_get(uis, i);
+    // Kept, and freed with the instance: the chosen UI lives in the list.
+    p->uis_ = lilv_plugin_get_uis(plugin);
+    if (p->uis_) {
+        LILV_FOREACH(uis, i, p->uis_) {
+            const LilvUI* ui = lilv_uis_get(p->uis_, i);
             if (lilv_ui_is_a(ui, x11)) {
                 p->ui_ = ui;
                 break;
             }
         }
-        // The UIs stay with the plug-in: lilv keeps them until the world goes.
     }
 
     const auto missing = p->MissingFeatures();
@@ -281,6 +282,7 @@ Lv2Instance::~Lv2Instance() {
     Release();
     if (uiLibrary_) dlclose(uiLibrary_);
     if (presetNodes_) lilv_nodes_free(presetNodes_);
+    if (uis_) lilv_uis_free(uis_);
     if (world_) lilv_world_free(world_);
 }
 

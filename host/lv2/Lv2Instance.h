@@ -160,6 +160,7 @@ class Lv2Instance : public Plugin {
     std::int64_t position_ = 0;
 
     // The UI.
+    LilvUIs* uis_ = nullptr;
     const LilvUI* ui_ = nullptr;
     void* uiLibrary_ = nullptr;
     const LV2UI_Descriptor* uiDesc_ = nullptr;

@@ -72,11 +72,12 @@ class UiHost {
             XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 800, 400, 0, 0, 0);
         XMapWindow(display_, parent_);
         XSync(display_, False);
-        const LilvUIs* uis = lilv_plugin_get_uis(plugin);
+        LilvUIs* uis = lilv_plugin_get_uis(plugin);
         const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
         char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
         library_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         lilv_free(path);
+        lilv_uis_free(uis);
         if (!library_) return;
         auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(std::uint32_t)>(
             dlsym(library_, "lv2ui_descriptor"));
@@ -220,7 +221,7 @@ TEST(Lv2Ui, DescribedAsAnX11UiInThePluginBinary) {
     for (const std::string& uri : World::Get().PluginUris()) {
         SCOPED_TRACE(uri);
         const LilvPlugin* plugin = World::Get().Plugin(uri);
-        const LilvUIs* uis = lilv_plugin_get_uis(plugin);
+        LilvUIs* uis = lilv_plugin_get_uis(plugin);
         ASSERT_EQ(lilv_uis_size(uis), 1u);
         const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
         LilvNode* x11 = lilv_new_uri(World::Get().Lilv(), LV2_UI__X11UI);
@@ -228,6 +229,7 @@ TEST(Lv2Ui, DescribedAsAnX11UiInThePluginBinary) {
         lilv_node_free(x11);
         EXPECT_STREQ(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)),
                      lilv_node_as_uri(lilv_plugin_get_library_uri(plugin)));
+        lilv_uis_free(uis);
     }
 }
 
