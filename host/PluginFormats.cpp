@@ -3,6 +3,7 @@
 
 #include "host/PluginFormat.h"
 #include "host/vst2/Vst2Format.h"
+#include "host/vst3/Vst3Format.h"
 
 namespace vhost {
 
@@ -10,6 +11,7 @@ const std::vector<PluginFormat>& PluginFormats() {
     // The first is the one for paths no other claims.
     static const std::vector<PluginFormat> formats = {
         Vst2Format(),
+        Vst3Format(),
     };
     return formats;
 }

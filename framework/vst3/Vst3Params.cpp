@@ -143,8 +143,11 @@ tresult VST3_API Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueN
     }
     const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
     if (!param) return kInvalidArgument;
+    // The position of the value the product holds shows that value itself:
+    // going through the position can land a hair below a whole number.
+    const double plain = param->Normalized() == n ? param->Value() : PlainOf(*param, n);
     char text[IParameter::kTextSize];
-    param->FormatValue(PlainOf(*param, n), false, text, sizeof text);
+    param->FormatValue(plain, false, text, sizeof text);
     vst3_text::ToUtf16(string, 128, text);
     return kResultOk;
 }
@@ -230,7 +233,10 @@ tresult VST3_API Vst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
         return kResultOk;
     }
     if (id >= static_cast<ParamID>(ProductParams())) return kInvalidArgument;
-    controller_[id] = n;
+    // Stepped parameters hold a step, as the processor will.
+    const IParameter& param = *plug_->Param(static_cast<int>(id));
+    controller_[id] =
+        param.Kind() == ParamKind::Continuous ? n : param.ToNormalized(PlainOf(param, n));
     return kResultOk;
 }
 
