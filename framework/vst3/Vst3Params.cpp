@@ -250,16 +250,16 @@ tresult VST3_API Vst3Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info) {
     info.id = kRootUnitId;
     info.parentUnitId = kNoParentUnitId;
     vst3_text::ToUtf16(info.name, 128, "Root");
-    info.programListId = HasProgramParam() ? kProgramListId : kNoProgramListId;
+    info.programListId = HasProgramList() ? kProgramListId : kNoProgramListId;
     return kResultOk;
 }
 
 int32 VST3_API Vst3Plugin::getProgramListCount() {
-    return HasProgramParam() ? 1 : 0;
+    return HasProgramList() ? 1 : 0;
 }
 
 tresult VST3_API Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
-    if (listIndex != 0 || !HasProgramParam()) return kInvalidArgument;
+    if (listIndex != 0 || !HasProgramList()) return kInvalidArgument;
     std::memset(&info, 0, sizeof info);
     info.id = kProgramListId;
     vst3_text::ToUtf16(info.name, 128, "Factory programs");
@@ -269,7 +269,7 @@ tresult VST3_API Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo
 
 tresult VST3_API Vst3Plugin::getProgramName(ProgramListID listId, int32 programIndex,
                                             String128 name) {
-    if (listId != kProgramListId || !HasProgramParam() || !name || programIndex < 0 ||
+    if (listId != kProgramListId || !HasProgramList() || !name || programIndex < 0 ||
         programIndex >= plug_->NPresets())
         return kInvalidArgument;
     vexil::ScopedLock hold(plug_->PluginLock());

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -150,6 +151,15 @@ void Vst3Instance::Open(const std::string& path, const LoadOptions& options) {
             programs_ = p.stepCount + 1;
         }
     }
+    if (programs_ == 0) {
+        // A single program is listed without a parameter to switch it.
+        if (IUnitInfo* units = Query<IUnitInfo>(controller_)) {
+            ProgramListInfo list{};
+            if (units->getProgramListCount() > 0 && units->getProgramListInfo(0, list) == kResultOk)
+                programs_ = list.programCount;
+            units->release();
+        }
+    }
     if (IPlugView* view = controller_->createView("editor")) {
         hasEditor_ = true;
         view->release();
@@ -275,13 +285,13 @@ std::string Vst3Instance::DisplayAt(int index, float normalized) {
 }
 
 int Vst3Instance::Program() {
-    if (programs_ < 2) return 0;
+    if (programs_ < 2 || IndexOf(programId_) < 0) return 0;
     return static_cast<int>(
         std::lround(controller_->getParamNormalized(programId_) * (programs_ - 1)));
 }
 
 void Vst3Instance::SetProgram(int index) {
-    if (programs_ < 2 || index < 0 || index >= programs_) return;
+    if (programs_ < 2 || index < 0 || index >= programs_ || IndexOf(programId_) < 0) return;
     SetParam(IndexOf(programId_), static_cast<float>(static_cast<double>(index) / (programs_ - 1)));
 }
 
@@ -449,6 +459,24 @@ std::optional<std::pair<int, int>> Vst3Instance::EditorExtent() {
 
 bool Vst3Instance::OpenEditor(void* parent) {
     if (view_ || !parent) return false;
+    // Hosts process all along, and the plug-in takes changes made outside
+    // its audio with the next block: one block of silence shows the editor
+    // what was set before it opens.
+    if (active_) {
+        const int channels = std::max(NumInputs(), NumOutputs());
+        std::vector<std::vector<float>> silence(
+            static_cast<std::size_t>(channels),
+            std::vector<float>(static_cast<std::size_t>(block_)));
+        std::vector<float*> in, out;
+        for (auto& c : silence) in.push_back(c.data());
+        std::vector<std::vector<float>> sink(static_cast<std::size_t>(NumOutputs()),
+                                             std::vector<float>(static_cast<std::size_t>(block_)));
+        for (auto& c : sink) out.push_back(c.data());
+        const bool playing = transport_.playing;
+        transport_.playing = false;
+        Run(in.data(), out.data(), block_, {});
+        transport_.playing = playing;
+    }
     view_ = controller_->createView("editor");
     if (!view_) return false;
 #if defined(_WIN32)
