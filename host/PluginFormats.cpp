@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "host/PluginFormat.h"
+#include "host/clap/ClapFormat.h"
 #include "host/vst2/Vst2Format.h"
 #include "host/vst3/Vst3Format.h"
 
@@ -11,6 +12,7 @@ const std::vector<PluginFormat>& PluginFormats() {
     // The first is the one for paths no other claims.
     static const std::vector<PluginFormat> formats = {
         Vst2Format(),
+        ClapFormat(),
         Vst3Format(),
     };
     return formats;

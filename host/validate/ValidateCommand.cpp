@@ -17,8 +17,9 @@ const char* const kValidateOptionsHelp =
     "  --no-editor          leave the editor closed\n"
     "Each check prints 'ok', 'FAIL' with what went wrong, or 'skip' when it does not\n"
     "apply; the last line counts them. The exit status is 1 when a check failed.\n"
-    "The groups: lifecycle, strings, parameters, programs, state, processing,\n"
-    "editor. A plug-in that crashes or hangs (60 s in one check) ends the run with\n"
+    "The groups for VST 2: lifecycle, strings, parameters, programs, state,\n"
+    "processing, editor; for CLAP: descriptor, lifecycle, parameters, programs,\n"
+    "state, processing, editor, threads. A plug-in that crashes or hangs (60 s in one check) ends the run with\n"
     "that check failed. Editor windows go to $DISPLAY on Linux, or to a private\n"
     "Xvfb when DISPLAY is not set.\n";
 
