@@ -28,6 +28,7 @@ constexpr const char* kPlatformType = "X11EmbedWindowID";
 
 FUnknown* gFactoryContext = nullptr;
 
+#if !defined(_WIN32)
 // The host's run loop from an object that may offer it, with a reference.
 IRunLoop* RunLoopOf(FUnknown* object) {
     void* loop = nullptr;
@@ -35,6 +36,7 @@ IRunLoop* RunLoopOf(FUnknown* object) {
     if (!object || object->queryInterface(iid.b, &loop) != kResultOk) return nullptr;
     return static_cast<IRunLoop*>(loop);
 }
+#endif
 
 }  // namespace
 
