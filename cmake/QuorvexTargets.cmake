@@ -29,17 +29,22 @@ endfunction()
 # Builds one product's plug-in in each format asked for. SOURCES hold the
 # product's registration (VEXIL_PRODUCT), LIBS its code. Each format's
 # adapter folder defines quorvex_build_<format>(<name> <out-target-var>
-# SOURCES ... LIBS ...), so adding a format changes no product file but the
-# FORMATS line. A format whose adapter is not built here is skipped.
+# SOURCES ... LIBS ...), setting the variable to every target it made that
+# runs the product (the plug-in, and any build-time tool that constructs
+# it), so each gets the product's images. Adding a format changes no
+# product file but the FORMATS line. A format whose adapter is not built
+# here is skipped.
 function(quorvex_add_product name)
   cmake_parse_arguments(P "" "RESOURCES" "SOURCES;LIBS;FORMATS" ${ARGN})
   foreach(format ${P_FORMATS})
     if(NOT COMMAND quorvex_build_${format})
       continue()
     endif()
-    cmake_language(CALL quorvex_build_${format} ${name} target SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+    cmake_language(CALL quorvex_build_${format} ${name} targets SOURCES ${P_SOURCES} LIBS ${P_LIBS})
     if(P_RESOURCES AND COMMAND quorvex_add_resources)
-      quorvex_add_resources(${target} ${P_RESOURCES})
+      foreach(target ${targets})
+        quorvex_add_resources(${target} ${P_RESOURCES})
+      endforeach()
     endif()
   endforeach()
 endfunction()

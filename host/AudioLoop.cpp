@@ -4,13 +4,13 @@
 #include <chrono>
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 namespace vhost {
 
-AudioLoop::AudioLoop(PluginInstance& plugin, AudioBuffer input)
+AudioLoop::AudioLoop(Plugin& plugin, AudioBuffer input)
     : plugin_(plugin), input_(std::move(input)) {
-    if (!plugin_.SupportsReplacing() && !plugin_.SupportsAccumulating())
+    if (!plugin_.Supports(ProcessForm::Replacing) && !plugin_.Supports(ProcessForm::Accumulating))
         throw HostError("the plug-in has no 32-bit processing");
     const std::size_t block = std::size_t(std::max(1, plugin_.BlockSize()));
     in_.assign(std::size_t(std::max(0, plugin_.NumInputs())), std::vector<float>(block));
@@ -25,7 +25,7 @@ AudioLoop::~AudioLoop() {
 
 void AudioLoop::Start() {
     if (thread_.joinable()) return;
-    plugin_.Host().RestartTransport();
+    plugin_.RestartTransport();
     plugin_.Resume();
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
@@ -62,23 +62,23 @@ void AudioLoop::FillInputs(std::size_t frames) {
 
 void AudioLoop::Run() {
     using clock = std::chrono::steady_clock;
-    const VstInt32 frames = std::max(1, plugin_.BlockSize());
+    const std::int32_t frames = std::max(1, plugin_.BlockSize());
     const auto period = std::chrono::duration_cast<clock::duration>(
         std::chrono::duration<double>(double(frames) / plugin_.SampleRate()));
     float** inputs = inPtr_.empty() ? &none_ : inPtr_.data();
     float** outputs = outPtr_.empty() ? &none_ : outPtr_.data();
-    const bool replacing = plugin_.SupportsReplacing();
+    const bool replacing = plugin_.Supports(ProcessForm::Replacing);
     auto next = clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
         lock.unlock();
         FillInputs(std::size_t(frames));
         if (replacing) {
-            plugin_.ProcessReplacing(inputs, outputs, frames);
+            plugin_.Process(ProcessForm::Replacing, inputs, outputs, frames, {});
         } else {
             // Accumulating adds to what is there: start from silence.
             for (auto& v : out_) std::fill(v.begin(), v.end(), 0.0f);
-            plugin_.ProcessAccumulating(inputs, outputs, frames);
+            plugin_.Process(ProcessForm::Accumulating, inputs, outputs, frames, {});
         }
         blocks_.fetch_add(1, std::memory_order_relaxed);
         next += period;

@@ -14,7 +14,7 @@
 
 namespace vhost {
 
-class PluginInstance;
+class Plugin;
 
 class AudioLoop {
   public:
@@ -22,7 +22,7 @@ class AudioLoop {
     // empty input means silence; a mono one feeds the first two inputs, as
     // the render command does. Throws HostError when the plug-in has no
     // 32-bit processing.
-    AudioLoop(PluginInstance& plugin, AudioBuffer input);
+    AudioLoop(Plugin& plugin, AudioBuffer input);
     // Stops the thread and suspends the plug-in.
     ~AudioLoop();
     AudioLoop(const AudioLoop&) = delete;
@@ -37,7 +37,7 @@ class AudioLoop {
     void Run();
     void FillInputs(std::size_t frames);
 
-    PluginInstance& plugin_;
+    Plugin& plugin_;
     AudioBuffer input_;
     std::size_t position_ = 0;
     std::vector<std::vector<float>> in_, out_;

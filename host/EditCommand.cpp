@@ -11,7 +11,7 @@
 #include "host/AudioLoop.h"
 #include "host/EditorHost.h"
 #include "host/HostCommands.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 #ifndef _WIN32
 #include "host/EditorHostXvfb.h"
@@ -42,28 +42,27 @@ extern "C" void OnInterrupt(int) {
     gInterrupted = 1;
 }
 
-const char* EditName(VstInt32 opcode) {
-    switch (opcode) {
-        case audioMasterAutomate:
+const char* EditName(EditEvent::Kind kind) {
+    switch (kind) {
+        case EditEvent::Kind::Value:
             return "automate";
-        case audioMasterBeginEdit:
+        case EditEvent::Kind::Begin:
             return "begin edit";
-        case audioMasterEndEdit:
+        case EditEvent::Kind::End:
             return "end edit";
-        default:
-            return "edit";
     }
+    return "edit";
 }
 
-void PrintEdits(PluginInstance& plugin, const std::vector<HostEditEvent>& edits) {
-    for (const HostEditEvent& e : edits) {
+void PrintEdits(Plugin& plugin, const std::vector<EditEvent>& edits) {
+    for (const EditEvent& e : edits) {
         std::string name =
             e.index >= 0 && e.index < plugin.NumParams() ? plugin.ParamName(e.index) : "?";
-        if (e.opcode == audioMasterAutomate)
-            std::printf("%s %d (%s) = %.4f\n", EditName(e.opcode), int(e.index), name.c_str(),
-                        double(e.value));
+        if (e.kind == EditEvent::Kind::Value)
+            std::printf("%s %d (%s) = %.4f\n", EditName(e.kind), int(e.index), name.c_str(),
+                        double(e.normalized));
         else
-            std::printf("%s %d (%s)\n", EditName(e.opcode), int(e.index), name.c_str());
+            std::printf("%s %d (%s)\n", EditName(e.kind), int(e.index), name.c_str());
     }
     if (!edits.empty()) std::fflush(stdout);
 }
@@ -99,7 +98,7 @@ int RunEdit(const std::vector<std::string>& args) {
     audio.Start();
     // Whatever loading reported is not the user's; cleared before the
     // window opens, because from then on every gesture counts.
-    plugin->Host().ClearEditEvents();
+    plugin->TakeEdits();
     auto editor = EditorHost::Open(*plugin);
 
     gInterrupted = 0;
@@ -112,7 +111,7 @@ int RunEdit(const std::vector<std::string>& args) {
         editor->Pump(kSliceMs);
         // Taken even when not printed, so that the record does not grow
         // for as long as the window stays open.
-        auto edits = plugin->Host().TakeEditEvents();
+        auto edits = plugin->TakeEdits();
         if (verbose) PrintEdits(*plugin, edits);
         if (editor->CloseRequested()) {
             reason = "window closed";
@@ -128,7 +127,7 @@ int RunEdit(const std::vector<std::string>& args) {
     std::signal(SIGTERM, oldTerm);
     editor.reset();
     audio.Stop();
-    if (verbose) PrintEdits(*plugin, plugin->Host().TakeEditEvents());
+    if (verbose) PrintEdits(*plugin, plugin->TakeEdits());
     double elapsed = std::chrono::duration<double>(clock::now() - start).count();
     std::printf("editor closed (%s) after %.1f s; %ld blocks of %d frames processed\n", reason,
                 elapsed, audio.Blocks(), int(plugin->BlockSize()));

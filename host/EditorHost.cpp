@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 namespace vhost {
 
@@ -12,12 +12,12 @@ namespace {
 constexpr int kMaxEditorSide = 16384;
 }  // namespace
 
-void EditorSize(PluginInstance& plugin, int& width, int& height) {
+void EditorSize(Plugin& plugin, int& width, int& height) {
     if (!plugin.HasEditor()) throw HostError(plugin.Path() + ": the plug-in has no editor");
-    auto rect = plugin.EditorRect();
-    if (!rect) throw HostError(plugin.Path() + ": the plug-in reports no editor size");
-    width = rect->right - rect->left;
-    height = rect->bottom - rect->top;
+    auto extent = plugin.EditorExtent();
+    if (!extent) throw HostError(plugin.Path() + ": the plug-in reports no editor size");
+    width = extent->first;
+    height = extent->second;
     if (width <= 0 || height <= 0 || width > kMaxEditorSide || height > kMaxEditorSide)
         throw HostError(plugin.Path() + ": the plug-in reports an editor of " +
                         std::to_string(width) + " x " + std::to_string(height) + " pixels");

@@ -1,6 +1,6 @@
 // A plug-in's editor in a real top-level window, as a DAW shows it: the
-// window is sized from effEditGetRect, the editor opened into it with
-// effEditOpen, pointer events are sent to the editor's own child window, and
+// window is sized from the editor's reported size, the editor opened into it
+// as the plug-in's format does, pointer events are sent to the editor's own child window, and
 // the window's pixels can be read back. Linux uses Xlib on $DISPLAY, Windows
 // a Win32 window on the calling thread, whose messages Pump() dispatches.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace vhost {
 
-class PluginInstance;
+class Plugin;
 
 // Pixels as 0x00RRGGBB, row by row from the top-left corner.
 struct EditorPixels {
@@ -31,21 +31,21 @@ class EditorHost {
     // size and shows it. Throws HostError when the plug-in has no editor,
     // reports no size, the display or window cannot be made, or the editor
     // refuses to open.
-    static std::unique_ptr<EditorHost> Open(PluginInstance& plugin);
-    // Closes the editor (effEditClose) if still open, then the window.
+    static std::unique_ptr<EditorHost> Open(Plugin& plugin);
+    // Closes the editor if still open, then the window.
     virtual ~EditorHost() = default;
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // The parent window handed to effEditOpen (an X11 window id or an HWND).
+    // The parent window the editor opened into (an X11 window id or an HWND).
     virtual void* ParentWindow() const = 0;
     // The editor's own window inside the parent (found by the window
     // system, not asked of the plug-in); null when there is none.
     virtual void* EditorWindow() const = 0;
 
-    // Handles window-system events and calls effEditIdle for about the
+    // Handles window-system events and gives the editor idle time for about the
     // given time, as a host's user-interface loop does.
     virtual void Pump(int milliseconds) = 0;
     // True once the user has asked the window manager to close the window
@@ -66,22 +66,22 @@ class EditorHost {
     // Press, move by (dx, dy) in `steps` moves, release.
     void Drag(int x, int y, int dx, int dy, int steps = 4);
 
-    // effEditClose, leaving the window open (the host's close order).
+    // Closes the editor, leaving the window open (the host's close order).
     void CloseEditor();
 
   protected:
-    EditorHost(PluginInstance& plugin, int width, int height)
+    EditorHost(Plugin& plugin, int width, int height)
         : plugin_(plugin), width_(width), height_(height) {}
 
-    PluginInstance& plugin_;
+    Plugin& plugin_;
     int width_;
     int height_;
     bool closeRequested_ = false;
 };
 
-// The editor's size as effEditGetRect reports it; throws HostError when the
+// The editor's size as the plug-in reports it; throws HostError when the
 // plug-in has no editor or reports an empty or absurd rectangle.
-void EditorSize(PluginInstance& plugin, int& width, int& height);
+void EditorSize(Plugin& plugin, int& width, int& height);
 
 // An 8-bit RGB PNG of the pixels; throws HostError when the file cannot be
 // written.

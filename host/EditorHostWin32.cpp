@@ -10,7 +10,7 @@
 
 #include "host/EditorHost.h"
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 namespace vhost {
 namespace {
@@ -54,8 +54,7 @@ std::wstring Wide(const std::string& text) {
 
 class Win32EditorHost : public EditorHost {
   public:
-    Win32EditorHost(PluginInstance& plugin, int width, int height)
-        : EditorHost(plugin, width, height) {}
+    Win32EditorHost(Plugin& plugin, int width, int height) : EditorHost(plugin, width, height) {}
 
     ~Win32EditorHost() override {
         plugin_.CloseEditor();
@@ -67,7 +66,7 @@ class Win32EditorHost : public EditorHost {
         if (!RegisterFrameClass()) throw HostError("cannot register a window class");
         RECT r{0, 0, width_, height_};
         AdjustWindowRectEx(&r, kFrameStyle, FALSE, 0);
-        std::wstring title = Wide("quorvex-host: " + plugin_.EffectName());
+        std::wstring title = Wide("quorvex-host: " + plugin_.Name());
         frame_ =
             CreateWindowExW(0, kFrameClass, title.c_str(), kFrameStyle, 0, 0, r.right - r.left,
                             r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -197,7 +196,7 @@ class Win32EditorHost : public EditorHost {
 
 }  // namespace
 
-std::unique_ptr<EditorHost> EditorHost::Open(PluginInstance& plugin) {
+std::unique_ptr<EditorHost> EditorHost::Open(Plugin& plugin) {
     int width = 0, height = 0;
     EditorSize(plugin, width, height);
     auto host = std::make_unique<Win32EditorHost>(plugin, width, height);

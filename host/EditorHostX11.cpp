@@ -13,7 +13,7 @@
 
 #include "host/EditorHost.h"
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 // Xlib last: its macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -102,8 +102,7 @@ std::uint32_t Channel(unsigned long pixel, unsigned long mask, int shift) {
 
 class X11EditorHost : public EditorHost {
   public:
-    X11EditorHost(PluginInstance& plugin, int width, int height)
-        : EditorHost(plugin, width, height) {}
+    X11EditorHost(Plugin& plugin, int width, int height) : EditorHost(plugin, width, height) {}
 
     ~X11EditorHost() override {
         plugin_.CloseEditor();
@@ -130,7 +129,7 @@ class X11EditorHost : public EditorHost {
         window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0,
                                       unsigned(width_), unsigned(height_), 0,
                                       BlackPixel(display_, screen), BlackPixel(display_, screen));
-        std::string title = "quorvex-host: " + plugin_.EffectName();
+        std::string title = "quorvex-host: " + plugin_.Name();
         XStoreName(display_, window_, title.c_str());
         // A fixed-size window, as hosts make for editors that do not resize.
         XSizeHints* hints = XAllocSizeHints();
@@ -328,7 +327,7 @@ class X11EditorHost : public EditorHost {
 
 }  // namespace
 
-std::unique_ptr<EditorHost> EditorHost::Open(PluginInstance& plugin) {
+std::unique_ptr<EditorHost> EditorHost::Open(Plugin& plugin) {
     int width = 0, height = 0;
     EditorSize(plugin, width, height);
     auto host = std::make_unique<X11EditorHost>(plugin, width, height);

@@ -1,7 +1,7 @@
 #include "host/HostCommands.h"
 
 #include "host/ParamSettings.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 namespace vhost {
 
@@ -14,7 +14,7 @@ const std::vector<HostCommand>& HostCommands() {
         {"render",
          "render <plugin> <in.wav> <out.wav> [--program N|NAME] [--set PARAM=VALUE ...]\n"
          "         [--rate HZ] [--block N] [--double | --accumulate] [--tempo BPM]\n"
-         "         [--timesig N/D]",
+         "         [--timesig N/D] [--automate PARAM=VALUE@FRAME ...]",
          "an audio file through the plug-in into a 32-bit float WAV file", kRenderOptionsHelp, true,
          &RunRender},
         {"snapshot",
@@ -33,13 +33,12 @@ const std::vector<HostCommand>& HostCommands() {
     return commands;
 }
 
-std::unique_ptr<PluginInstance> LoadWithSettings(const std::string& path,
-                                                 const PluginSettings& settings,
-                                                 double defaultRate) {
+std::unique_ptr<Plugin> LoadWithSettings(const std::string& path, const PluginSettings& settings,
+                                         double defaultRate) {
     LoadOptions options;
     options.sampleRate = settings.sampleRate.value_or(defaultRate);
     options.blockSize = settings.blockSize;
-    auto plugin = PluginInstance::Load(path, options);
+    auto plugin = LoadPlugin(path, options);
     ApplySettings(*plugin, settings.program, settings.assignments);
     return plugin;
 }

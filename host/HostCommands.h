@@ -11,7 +11,7 @@
 
 namespace vhost {
 
-class PluginInstance;
+class Plugin;
 
 struct HostCommand {
     const char* name;
@@ -28,9 +28,8 @@ const std::vector<HostCommand>& HostCommands();
 
 // Loads a plug-in at the settings' rate (else 'defaultRate') and block size,
 // then applies its program and parameter settings.
-std::unique_ptr<PluginInstance> LoadWithSettings(const std::string& path,
-                                                 const PluginSettings& settings,
-                                                 double defaultRate);
+std::unique_ptr<Plugin> LoadWithSettings(const std::string& path, const PluginSettings& settings,
+                                         double defaultRate);
 
 int RunInfo(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);

@@ -1,4 +1,4 @@
-// quorvex-host: a command-line VST 2 host.
+// quorvex-host: a command-line plug-in host (VST 2 and CLAP, by file extension).
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -1,8 +1,7 @@
 #include <iostream>
 
 #include "host/HostCommands.h"
-#include "host/PluginInfo.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 namespace vhost {
 
@@ -11,7 +10,7 @@ int RunInfo(const std::vector<std::string>& args) {
     if (parsed.positional.size() != 1) throw UsageError("info takes one plug-in file");
     PluginSettings settings = ReadPluginSettings(parsed);
     auto plugin = LoadWithSettings(parsed.positional[0], settings, 44100.0);
-    std::cout << DescribePlugin(*plugin);
+    std::cout << plugin->Describe();
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 namespace vhost {
 
@@ -69,18 +69,18 @@ bool Equal(double a, double b) {
 // The number a parameter displays at a normalized position.
 class DisplayCurve {
   public:
-    DisplayCurve(PluginInstance& plugin, int index) : plugin_(plugin), index_(index) {}
+    DisplayCurve(Plugin& plugin, int index) : plugin_(plugin), index_(index) {}
     std::optional<double> At(double x) {
         return DisplayNumber(plugin_.DisplayAt(index_, static_cast<float>(x)));
     }
 
   private:
-    PluginInstance& plugin_;
+    Plugin& plugin_;
     int index_;
 };
 
 // Empty when the value lies outside the numbers the parameter shows.
-std::optional<float> SolveNumber(PluginInstance& plugin, int index, double target,
+std::optional<float> SolveNumber(Plugin& plugin, int index, double target,
                                  const std::string& name) {
     DisplayCurve curve(plugin, index);
     std::vector<double> ys;
@@ -164,8 +164,7 @@ std::optional<float> SolveNumber(PluginInstance& plugin, int index, double targe
     return static_cast<float>(xOf(0.5 * (begin + end)));
 }
 
-float SolveText(PluginInstance& plugin, int index, const std::string& value,
-                const std::string& name) {
+float SolveText(Plugin& plugin, int index, const std::string& value, const std::string& name) {
     int runStart = -1, runEnd = -1;
     std::vector<std::string> seen;
     for (int i = 0; i <= kTextGrid; ++i) {
@@ -203,7 +202,7 @@ ParamAssignment ParseAssignment(const std::string& text) {
     return {Trim(text.substr(0, eq)), Trim(text.substr(eq + 1))};
 }
 
-int FindParameter(PluginInstance& plugin, const std::string& nameOrIndex) {
+int FindParameter(Plugin& plugin, const std::string& nameOrIndex) {
     if (auto index = ParseIndex(nameOrIndex)) {
         if (*index < static_cast<size_t>(plugin.NumParams())) return static_cast<int>(*index);
         throw HostError("unknown parameter " + Trim(nameOrIndex) + " (the plug-in has " +
@@ -214,7 +213,7 @@ int FindParameter(PluginInstance& plugin, const std::string& nameOrIndex) {
     throw HostError("unknown parameter '" + Trim(nameOrIndex) + "'");
 }
 
-float ResolveParamValue(PluginInstance& plugin, int index, const std::string& value) {
+float ResolveParamValue(Plugin& plugin, int index, const std::string& value) {
     const std::string name = plugin.ParamName(index);
     const std::string v = Trim(value);
     if (v.size() > 2 && (v[0] == 'n' || v[0] == 'N') && v[1] == ':') {
@@ -237,7 +236,7 @@ float ResolveParamValue(PluginInstance& plugin, int index, const std::string& va
     return SolveText(plugin, index, v, name);
 }
 
-int FindProgram(PluginInstance& plugin, const std::string& nameOrIndex) {
+int FindProgram(Plugin& plugin, const std::string& nameOrIndex) {
     if (auto index = ParseIndex(nameOrIndex)) {
         if (*index < static_cast<size_t>(plugin.NumPrograms())) return static_cast<int>(*index);
         throw HostError("unknown program " + Trim(nameOrIndex) + " (the plug-in has " +
@@ -264,7 +263,7 @@ int FindProgram(PluginInstance& plugin, const std::string& nameOrIndex) {
     throw HostError("unknown program '" + Trim(nameOrIndex) + "'");
 }
 
-void ApplySettings(PluginInstance& plugin, const std::optional<std::string>& program,
+void ApplySettings(Plugin& plugin, const std::optional<std::string>& program,
                    const std::vector<std::string>& assignments) {
     // Resolve everything before changing anything, so a typo changes nothing.
     std::vector<ParamAssignment> parsed;

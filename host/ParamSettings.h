@@ -8,7 +8,7 @@
 
 namespace vhost {
 
-class PluginInstance;
+class Plugin;
 
 struct ParamAssignment {
     std::string target;  // parameter name or index
@@ -20,7 +20,7 @@ ParamAssignment ParseAssignment(const std::string& text);
 
 // A decimal number is an index, anything else a name (case-insensitive);
 // throws HostError for an unknown parameter.
-int FindParameter(PluginInstance& plugin, const std::string& nameOrIndex);
+int FindParameter(Plugin& plugin, const std::string& nameOrIndex);
 
 // The normalized position for a value:
 // - "n:0.25": that normalized position (0..1);
@@ -33,14 +33,14 @@ int FindParameter(PluginInstance& plugin, const std::string& nameOrIndex);
 // - anything else: one of the parameter's display texts (case-insensitive),
 //   found on a 1001-point scan, again taking the middle of its stretch.
 // Throws HostError when the value is outside the shown range or matches no text.
-float ResolveParamValue(PluginInstance& plugin, int index, const std::string& value);
+float ResolveParamValue(Plugin& plugin, int index, const std::string& value);
 
 // A decimal number is an index, anything else a program name
 // (case-insensitive); throws HostError for an unknown program.
-int FindProgram(PluginInstance& plugin, const std::string& nameOrIndex);
+int FindProgram(Plugin& plugin, const std::string& nameOrIndex);
 
 // Program first, then each setting in order, as a user would.
-void ApplySettings(PluginInstance& plugin, const std::optional<std::string>& program,
+void ApplySettings(Plugin& plugin, const std::optional<std::string>& program,
                    const std::vector<std::string>& assignments);
 
 // The number a display text starts with; "1.5k" counts as 1500. Empty when

@@ -97,10 +97,4 @@ void* PluginModule::FindSymbol(const char* name) const {
 #endif
 }
 
-VstEntryPoint PluginModule::EntryPoint() const {
-    void* symbol = FindSymbol("VSTPluginMain");
-    if (!symbol) symbol = FindSymbol("main");
-    return reinterpret_cast<VstEntryPoint>(symbol);
-}
-
 }  // namespace vhost

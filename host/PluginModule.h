@@ -1,13 +1,9 @@
-// A plug-in library loaded into the process, and its VST 2 entry point.
+// A plug-in library loaded into the process, and the symbols it exports.
 #pragma once
 
 #include <string>
 
-#include "framework/vst/VstAbi.h"
-
 namespace vhost {
-
-using VstEntryPoint = AEffect*(VSTCALLBACK*)(audioMasterCallback host);
 
 class PluginModule {
   public:
@@ -17,13 +13,11 @@ class PluginModule {
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
 
-    // VSTPluginMain, or the older name main; null when the library has neither.
-    VstEntryPoint EntryPoint() const;
+    // The exported symbol, or null.
+    void* FindSymbol(const char* name) const;
     const std::string& Path() const { return path_; }
 
   private:
-    void* FindSymbol(const char* name) const;
-
     std::string path_;
     void* handle_ = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
 
 namespace vhost {
 
@@ -17,21 +16,22 @@ int SourceChannel(int pin, int fileChannels) {
 
 }  // namespace
 
-AudioBuffer Render(PluginInstance& plugin, const AudioBuffer& input, const RenderOptions& options) {
+AudioBuffer Render(Plugin& plugin, const AudioBuffer& input, const RenderOptions& options) {
     const int numIn = plugin.NumInputs();
     const int numOut = plugin.NumOutputs();
     if (numOut <= 0) throw HostError("the plug-in has no outputs to render");
     switch (options.form) {
         case ProcessForm::Replacing:
-            if (!plugin.SupportsReplacing())
+            if (!plugin.Supports(ProcessForm::Replacing))
                 throw HostError("the plug-in has no 32-bit replacing processing");
             break;
         case ProcessForm::Accumulating:
-            if (!plugin.SupportsAccumulating())
+            if (!plugin.Supports(ProcessForm::Accumulating))
                 throw HostError("the plug-in has no accumulating processing");
             break;
         case ProcessForm::Double:
-            if (!plugin.SupportsDouble()) throw HostError("the plug-in has no 64-bit processing");
+            if (!plugin.Supports(ProcessForm::Double))
+                throw HostError("the plug-in has no 64-bit processing");
             break;
     }
 
@@ -64,11 +64,24 @@ AudioBuffer Render(PluginInstance& plugin, const AudioBuffer& input, const Rende
     double** inArgD = inPtrD.empty() ? &noD : inPtrD.data();
     double** outArgD = outPtrD.empty() ? &noD : outPtrD.data();
 
-    plugin.Host().transport = options.transport;
-    plugin.Host().RestartTransport();
+    std::vector<ParamChange> automation = options.automation;
+    std::stable_sort(automation.begin(), automation.end(),
+                     [](const ParamChange& a, const ParamChange& b) { return a.frame < b.frame; });
+    size_t nextChange = 0;
+    std::vector<ParamChange> changes;
+
+    plugin.Transport() = options.transport;
+    plugin.RestartTransport();
     plugin.Resume();
     for (size_t start = 0; start < frames; start += block) {
         const size_t n = std::min(block, frames - start);
+        changes.clear();
+        for (; nextChange < automation.size() && automation[nextChange].frame < start + n;
+             ++nextChange) {
+            ParamChange c = automation[nextChange];
+            c.frame = static_cast<std::uint32_t>(c.frame - start);
+            changes.push_back(c);
+        }
         for (int pin = 0; pin < numIn; ++pin) {
             const int src = SourceChannel(pin, input.Channels());
             auto& dst = inF[static_cast<size_t>(pin)];
@@ -80,21 +93,21 @@ AudioBuffer Render(PluginInstance& plugin, const AudioBuffer& input, const Rende
                             n, dst.begin());
         }
         bool ok = false;
-        const VstInt32 count = static_cast<VstInt32>(n);
+        const std::int32_t count = static_cast<std::int32_t>(n);
         switch (options.form) {
             case ProcessForm::Replacing:
-                ok = plugin.ProcessReplacing(inArgF, outArgF, count);
+                ok = plugin.Process(ProcessForm::Replacing, inArgF, outArgF, count, changes);
                 break;
             case ProcessForm::Accumulating:
                 // Accumulating adds to what is there: start from silence.
                 for (auto& v : outF) std::fill(v.begin(), v.end(), 0.0f);
-                ok = plugin.ProcessAccumulating(inArgF, outArgF, count);
+                ok = plugin.Process(ProcessForm::Accumulating, inArgF, outArgF, count, changes);
                 break;
             case ProcessForm::Double:
                 for (int pin = 0; pin < numIn; ++pin)
                     std::copy_n(inF[static_cast<size_t>(pin)].begin(), n,
                                 inD[static_cast<size_t>(pin)].begin());
-                ok = plugin.ProcessDouble(inArgD, outArgD, count);
+                ok = plugin.Process(inArgD, outArgD, count, changes);
                 for (int pin = 0; pin < numOut; ++pin)
                     for (size_t i = 0; i < n; ++i)
                         outF[static_cast<size_t>(pin)][i] =

@@ -1,18 +1,19 @@
 // Audio through a plug-in, block by block, as a host's playback would run it.
 #pragma once
 
+#include <vector>
+
 #include "host/AudioBuffer.h"
-#include "host/HostContext.h"
+#include "host/Plugin.h"
 
 namespace vhost {
-
-class PluginInstance;
-
-enum class ProcessForm { Replacing, Accumulating, Double };
 
 struct RenderOptions {
     ProcessForm form = ProcessForm::Replacing;
     TransportSettings transport;
+    // Changes at frames counted from the start of the input, in any order;
+    // each reaches the plug-in at its frame.
+    std::vector<ParamChange> automation;
 };
 
 // Runs 'input' through the plug-in at its current sample rate and block size
@@ -22,6 +23,6 @@ struct RenderOptions {
 // channels get silence, and file channels beyond the plug-in's inputs are
 // dropped. Resumes the plug-in before and suspends it after. Throws HostError
 // when the plug-in lacks the processing form or has no outputs.
-AudioBuffer Render(PluginInstance& plugin, const AudioBuffer& input, const RenderOptions& options);
+AudioBuffer Render(Plugin& plugin, const AudioBuffer& input, const RenderOptions& options);
 
 }  // namespace vhost

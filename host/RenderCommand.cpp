@@ -3,7 +3,8 @@
 
 #include "host/AudioFile.h"
 #include "host/HostCommands.h"
-#include "host/PluginInstance.h"
+#include "host/ParamSettings.h"
+#include "host/Plugin.h"
 #include "host/Render.h"
 
 namespace vhost {
@@ -14,6 +15,9 @@ const char* const kRenderOptionsHelp =
     "                       (default: 32-bit replacing)\n"
     "  --tempo BPM          host tempo (default 120)\n"
     "  --timesig N/D        host time signature (default 4/4)\n"
+    "  --automate PARAM=VALUE@FRAME\n"
+    "                       change a parameter at that frame of the input (from 0),\n"
+    "                       exactly there; VALUE as for --set; repeatable\n"
     "The output has one channel per plug-in output, as many frames as the input,\n"
     "and the sample rate used. A mono file feeds the first two inputs; inputs\n"
     "beyond the file's channels get silence. No resampling is done.\n";
@@ -31,12 +35,34 @@ void ParseTimeSignature(const std::string& text, TransportSettings& transport) {
     transport.timeSigDenominator = denominator;
 }
 
+// "PARAM=VALUE@FRAME" resolved against the loaded plug-in.
+ParamChange ParseAutomation(Plugin& plugin, const std::string& text, size_t frames) {
+    const size_t at = text.rfind('@');
+    if (at == std::string::npos)
+        throw UsageError("bad value '" + text + "' for --automate (PARAM=VALUE@FRAME)");
+    const std::string frameText = text.substr(at + 1);
+    if (frameText.empty() || frameText.find_first_not_of("0123456789") != std::string::npos ||
+        frameText.size() > 10)
+        throw UsageError("bad frame '" + frameText + "' for --automate (a count from 0)");
+    const unsigned long long frame = std::stoull(frameText);
+    if (frame >= frames)
+        throw UsageError("--automate at frame " + frameText + ": the input has only " +
+                         std::to_string(frames) + " frames");
+    ParamAssignment assignment = ParseAssignment(text.substr(0, at));
+    const int index = FindParameter(plugin, assignment.target);
+    return {static_cast<std::uint32_t>(frame), index,
+            ResolveParamValue(plugin, index, assignment.value)};
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args) {
     std::vector<OptionRule> rules = PluginSettingsRules();
-    rules.insert(rules.end(),
-                 {{"double", false}, {"accumulate", false}, {"tempo", true}, {"timesig", true}});
+    rules.insert(rules.end(), {{"double", false},
+                               {"accumulate", false},
+                               {"tempo", true},
+                               {"timesig", true},
+                               {"automate", true}});
     ParsedArgs parsed = ParseArgs(args, rules);
     if (parsed.positional.size() != 3)
         throw UsageError("render takes a plug-in, an input file and an output file");
@@ -53,6 +79,8 @@ int RunRender(const std::vector<std::string>& args) {
     // Read the audio before loading: a bad file should not cost a plug-in load.
     AudioBuffer input = ReadAudioFile(parsed.positional[1]);
     auto plugin = LoadWithSettings(parsed.positional[0], settings, input.sampleRate);
+    for (const std::string& text : parsed.All("automate"))
+        options.automation.push_back(ParseAutomation(*plugin, text, input.Frames()));
     AudioBuffer output = Render(*plugin, input, options);
     WriteAudioFile(parsed.positional[2], output);
     std::cout << "rendered " << output.Frames() << " frames, " << input.Channels() << " -> "

@@ -3,7 +3,7 @@
 
 #include "host/EditorHost.h"
 #include "host/HostCommands.h"
-#include "host/PluginInstance.h"
+#include "host/Plugin.h"
 
 #ifndef _WIN32
 #include "host/EditorHostXvfb.h"

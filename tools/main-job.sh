@@ -2,8 +2,10 @@
 # The main job: builds the plug-ins for all three targets, renders a demo
 # signal through factory programs of every product with the command-line
 # host, writes pictures of every editor and puts every plug-in through the
-# host's validation battery, then renders and pictures again through the
-# Windows build under wine64, set beside the native ones. Results go to out/.
+# host's validation battery; then the same through the CLAP versions, each
+# render and picture set against its VST 2 twin; then renders and pictures
+# again through the Windows build under wine64 (VST 2 and CLAP), set beside
+# the native ones. Results go to out/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -21,6 +23,8 @@ for lib in "$plugins"/quorvex*.so; do
   name=$(basename "$lib" .so)
   "$host" info "$lib" > "$out/info/$name.txt"
   head -n 6 "$out/info/$name.txt"
+  "$host" info "$plugins/$name.clap" > "$out/info/$name.clap.txt"
+  head -n 4 "$out/info/$name.clap.txt"
 done
 
 echo "== demo renders"
@@ -31,6 +35,16 @@ render() { # plugin program output
 }
 while IFS='|' read -r plugin program file; do
   [ -n "$plugin" ] && render "$plugin" "$program" "$file"
+done < tools/demo-renders.txt
+
+echo "== the same renders through the CLAP versions"
+mkdir -p "$out/audio/clap"
+while IFS='|' read -r plugin program file; do
+  [ -n "$plugin" ] || continue
+  "$host" render "$plugins/$plugin.clap" "$out/audio/demo-dry.wav" "$out/audio/clap/$file.wav" \
+    --program "$program" > /dev/null
+  echo "$file: CLAP against VST 2: $(python3 tools/compare-renders.py \
+    "$out/audio/$file.wav" "$out/audio/clap/$file.wav" 0)"
 done < tools/demo-renders.txt
 
 echo "== editor pictures"
@@ -47,10 +61,22 @@ while IFS='|' read -r plugin args file; do
   eval "\"\$host\" snapshot \"\$plugins/\$plugin.so\" \"\$out/pictures/\$file.png\" $args"
   echo "wrote $out/pictures/$file.png"
 done < tools/demo-pictures.txt
+mkdir -p "$out/pictures/clap"
+while IFS='|' read -r plugin args file; do
+  [ -n "$plugin" ] || continue
+  # shellcheck disable=SC2086
+  eval "\"\$host\" snapshot \"\$plugins/\$plugin.clap\" \"\$out/pictures/clap/\$file.png\" $args" > /dev/null
+  if cmp -s "$out/pictures/$file.png" "$out/pictures/clap/$file.png"; then
+    echo "wrote $out/pictures/clap/$file.png (the same as through VST 2)"
+  else
+    echo "wrote $out/pictures/clap/$file.png, which differs from the VST 2 picture" >&2
+    exit 1
+  fi
+done < tools/demo-pictures.txt
 echo "== host behaviours (validate)"
 mkdir -p "$out/validate"
-for lib in "$plugins"/quorvex*.so; do
-  name=$(basename "$lib" .so)
+for lib in "$plugins"/quorvex*.so "$plugins"/quorvex*.clap; do
+  name=$(basename "$lib")
   if "$host" validate "$lib" > "$out/validate/$name.txt" 2>&1; then
     echo "$name: $(tail -n 1 "$out/validate/$name.txt")"
   else
@@ -68,6 +94,10 @@ while IFS='|' read -r plugin program file; do
     "$out/audio/win64/$file.wav" --program "$program" > /dev/null
   echo "$file: Windows against native: $(python3 tools/compare-renders.py \
     "$out/audio/$file.wav" "$out/audio/win64/$file.wav" 1e-5)"
+  $winhost render "$winplugins/$plugin.clap" "$out/audio/demo-dry.wav" \
+    "$out/audio/win64/$file.clap.wav" --program "$program" > /dev/null
+  echo "$file: Windows CLAP against Windows VST 2: $(python3 tools/compare-renders.py \
+    "$out/audio/win64/$file.wav" "$out/audio/win64/$file.clap.wav" 0)"
 done < tools/demo-renders.txt
 while IFS='|' read -r plugin args file; do
   [ -n "$plugin" ] || continue
@@ -75,19 +105,22 @@ while IFS='|' read -r plugin args file; do
   eval "$winhost snapshot \"\$winplugins/\$plugin.dll\" \"\$out/pictures/win64/\$file.png\" $args" \
     > /dev/null
   echo "wrote $out/pictures/win64/$file.png"
+  eval "$winhost snapshot \"\$winplugins/\$plugin.clap\" \"\$out/pictures/win64/\$file.clap.png\" $args" \
+    > /dev/null
+  echo "wrote $out/pictures/win64/$file.clap.png"
 done < tools/demo-pictures.txt
 
 mkdir -p "$out/validate/win64"
-for lib in "$winplugins"/quorvex*.dll; do
-  name=$(basename "$lib" .dll)
+for lib in "$winplugins"/quorvex*.dll "$winplugins"/quorvex*.clap; do
+  name=$(basename "$lib")
   if $winhost validate "$lib" > "$out/validate/win64/$name.txt" 2>&1; then
-    echo "$name.dll: $(tail -n 1 "$out/validate/win64/$name.txt" | tr -d '\r')"
+    echo "$name: $(tail -n 1 "$out/validate/win64/$name.txt" | tr -d '\r')"
   else
-    echo "$name.dll: validate failed, see $out/validate/win64/$name.txt" >&2
+    echo "$name: validate failed, see $out/validate/win64/$name.txt" >&2
     exit 1
   fi
 done
 tools/wine-run.sh --stop
 
-echo "done: audio in $out/audio, pictures in $out/pictures (Windows ones in win64/)," \
-  "descriptions in $out/info, validation reports in $out/validate (Windows ones in win64/)"
+echo "done: audio in $out/audio, pictures in $out/pictures (CLAP ones in clap/, Windows ones" \
+  "in win64/), descriptions in $out/info, validation reports in $out/validate (Windows ones in win64/)"

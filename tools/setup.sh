@@ -18,6 +18,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   lsp-plugins-vst
   lv2-dev liblilv-dev lilv-utils sordi lv2file
+  qtractor
   python3 python3-cairo fonts-dejavu-core sox
   dpkg-dev
 )

@@ -12,7 +12,7 @@
 #include "bench/support/Configs.h"
 #include "bench/support/Harness.h"
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
 namespace {
 

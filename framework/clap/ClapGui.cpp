@@ -1,12 +1,17 @@
 // The embedded editor: a child window of the host's (x11 on Linux, win32 on
-// Windows) at the editor's fixed size. The editor keeps its own event thread
-// on X11, as it does under VST 2.
+// Windows) at the editor's fixed size. On X11, a host that offers timers and
+// file descriptors runs the editor's events and timer on its main thread;
+// with any other host the editor keeps its own event thread, as under VST 2.
 #include <cstdint>
 #include <cstring>
 
 #include "framework/clap/ClapExtensions.h"
 #include "framework/clap/ClapPlugin.h"
 #include "framework/core/EditorLink.h"
+
+#if !defined(_WIN32)
+#include "framework/editor/x11/IGraphicsX11.h"
+#endif
 
 namespace {
 
@@ -92,6 +97,20 @@ bool CLAP_ABI GuiHide(const clap_plugin_t* plugin) {
     return self && self->GuiHide();
 }
 
+void CLAP_ABI TimerTick(const clap_plugin_t* plugin, clap_id id) {
+    if (ClapPlugin* self = ClapPlugin::From(plugin)) self->OnTimer(id);
+}
+
+void CLAP_ABI FdReady(const clap_plugin_t* plugin, int fd, std::uint32_t) {
+    if (ClapPlugin* self = ClapPlugin::From(plugin)) self->OnFd(fd);
+}
+
+#if !defined(_WIN32)
+IGraphicsX11* X11Editor(VexilBase& plug) {
+    return dynamic_cast<IGraphicsX11*>(plug.Editor());
+}
+#endif
+
 }  // namespace
 
 namespace clap_ext {
@@ -99,6 +118,8 @@ const clap_plugin_gui_t kGui{GuiIsApiSupported, GuiPreferredApi, GuiCreate,    G
                              GuiSetScale,       GuiGetSize,      GuiCanResize, GuiResizeHints,
                              GuiAdjustSize,     GuiSetSize,      GuiSetParent, GuiSetTransient,
                              GuiSuggestTitle,   GuiShow,         GuiHide};
+const clap_plugin_timer_support_t kTimerSupport{TimerTick};
+const clap_plugin_posix_fd_support_t kPosixFdSupport{FdReady};
 }  // namespace clap_ext
 
 bool ClapPlugin::GuiApiSupported(const char* api, bool floating) const {
@@ -114,12 +135,83 @@ bool ClapPlugin::GuiCreate(const char* api, bool floating) {
 
 void ClapPlugin::GuiDestroy() {
     if (guiOpen_ && plug_ && plug_->Editor()) {
+        CheckMainThread("gui destroy");
         vexil::ScopedLock hold(plug_->PluginLock());
         plug_->EditorClosing();
-        editor_link::CloseEditorWindow(plug_->Editor());
+        CloseEditorWindow();
     }
     guiOpen_ = false;
     guiCreated_ = false;
+}
+
+// The editor's window in the parent: run by the host when it offers timers
+// and descriptors, else on a thread of the editor's own.
+bool ClapPlugin::OpenEditorWindow(void* parent) {
+#if !defined(_WIN32)
+    const auto* timers = HostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    const auto* fds = HostExtension<clap_host_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    IGraphicsX11* x11 = X11Editor(*plug_);
+    if (x11 && timers && fds && timers->register_timer && timers->unregister_timer &&
+        fds->register_fd && fds->unregister_fd) {
+        x11->SetHostLoop(true);
+        if (!editor_link::OpenEditorWindow(plug_->Editor(), parent)) return false;
+        const int fd = x11->EventFd();
+        clap_id timer = CLAP_INVALID_ID;
+        if (fds->register_fd(host_, fd, CLAP_POSIX_FD_READ)) {
+            if (timers->register_timer(host_, static_cast<std::uint32_t>(x11->TimerPeriodMs()),
+                                       &timer) &&
+                timer != CLAP_INVALID_ID) {
+                hostFd_ = fd;
+                hostTimer_ = timer;
+                return true;
+            }
+            fds->unregister_fd(host_, fd);
+        }
+        // The host would not take them: the editor runs itself after all.
+        x11->CloseEditorWindow();
+    }
+    if (x11) x11->SetHostLoop(false);
+#endif
+    return editor_link::OpenEditorWindow(plug_->Editor(), parent) != nullptr;
+}
+
+void ClapPlugin::CloseEditorWindow() {
+#if !defined(_WIN32)
+    if (hostTimer_ != CLAP_INVALID_ID) {
+        if (const auto* timers = HostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT))
+            timers->unregister_timer(host_, hostTimer_);
+        hostTimer_ = CLAP_INVALID_ID;
+    }
+    if (hostFd_ >= 0) {
+        if (const auto* fds =
+                HostExtension<clap_host_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT))
+            fds->unregister_fd(host_, hostFd_);
+        hostFd_ = -1;
+    }
+#endif
+    editor_link::CloseEditorWindow(plug_->Editor());
+}
+
+// Ticks and input for a window that is gone, or ids that are not ours, are
+// ignored: the host may deliver one that was queued before we unregistered.
+void ClapPlugin::OnTimer(clap_id id) {
+#if !defined(_WIN32)
+    CheckMainThread("on_timer");
+    if (!guiOpen_ || id != hostTimer_ || hostTimer_ == CLAP_INVALID_ID) return;
+    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->HostTimer();
+#else
+    (void)id;
+#endif
+}
+
+void ClapPlugin::OnFd(int fd) {
+#if !defined(_WIN32)
+    CheckMainThread("on_fd");
+    if (!guiOpen_ || fd != hostFd_ || hostFd_ < 0) return;
+    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->HostEvents();
+#else
+    (void)fd;
+#endif
 }
 
 bool ClapPlugin::GuiSize(std::uint32_t* width, std::uint32_t* height) const {
@@ -146,10 +238,10 @@ bool ClapPlugin::GuiSetParent(const clap_window_t* window) {
     // A second parent moves the editor: the old window goes first.
     if (guiOpen_) {
         plug_->EditorClosing();
-        editor_link::CloseEditorWindow(plug_->Editor());
+        CloseEditorWindow();
         guiOpen_ = false;
     }
-    if (!editor_link::OpenEditorWindow(plug_->Editor(), parent)) return false;
+    if (!OpenEditorWindow(parent)) return false;
     plug_->EditorOpened();
     guiOpen_ = true;
     return true;

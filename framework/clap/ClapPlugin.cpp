@@ -1,12 +1,11 @@
 #include "framework/clap/ClapPlugin.h"
 
-#include "framework/core/SampleRate.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "framework/clap/ClapExtensions.h"
 #include "framework/core/EditorLink.h"
+#include "framework/core/SampleRate.h"
 
 namespace {
 
@@ -58,7 +57,9 @@ const void* CLAP_ABI PluginExtension(const clap_plugin_t* plugin, const char* id
     return self && id ? self->Extension(id) : nullptr;
 }
 
-void CLAP_ABI PluginOnMainThread(const clap_plugin_t*) {}
+void CLAP_ABI PluginOnMainThread(const clap_plugin_t* plugin) {
+    if (ClapPlugin* self = ClapPlugin::From(plugin)) self->OnMainThread();
+}
 
 std::uint32_t CLAP_ABI LatencyGet(const clap_plugin_t* plugin) {
     ClapPlugin* self = ClapPlugin::From(plugin);
@@ -204,6 +205,12 @@ const void* ClapPlugin::Extension(const char* id) {
     if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
         return plug_->NPresets() > 0 ? &clap_ext::kPresetLoad : nullptr;
     if (!std::strcmp(id, CLAP_EXT_GUI)) return plug_->Editor() ? &clap_ext::kGui : nullptr;
+#if !defined(_WIN32)
+    if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
+        return plug_->Editor() ? &clap_ext::kTimerSupport : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
+        return plug_->Editor() ? &clap_ext::kPosixFdSupport : nullptr;
+#endif
     return nullptr;
 }
 
@@ -231,6 +238,21 @@ void ClapPlugin::Automate(int paramIdx, double) {
 
 void ClapPlugin::EndEdit(int paramIdx) {
     if (gestures_.Push(GestureQueue::Kind::End, paramIdx)) AskForFlush();
+}
+
+// Called from whatever thread changed the values; the host hears of it on
+// its main thread, through on_main_thread.
+void ClapPlugin::ParameterListChanged() {
+    rescanPending_.store(true);
+    if (host_ && host_->request_callback) host_->request_callback(host_);
+}
+
+void ClapPlugin::OnMainThread() {
+    CheckMainThread("on_main_thread");
+    if (!rescanPending_.exchange(false)) return;
+    if (hostParams_ && hostParams_->rescan)
+        hostParams_->rescan(host_, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+    if (hostState_ && hostState_->mark_dirty) hostState_->mark_dirty(host_);
 }
 
 void ClapPlugin::AskForFlush() {

@@ -72,6 +72,13 @@ class ClapPlugin final : public BlockTimingHost {
     bool GuiSetParent(const clap_window_t* window);
     bool GuiShow();
     bool GuiHide();
+    // The editor's events and timer, when the host runs them (Linux).
+    void OnTimer(clap_id id);
+    void OnFd(int fd);
+    // The main-thread work the adapter asked the host for.
+    void OnMainThread();
+    // The product changed values on its own: the host rereads them.
+    void ParameterListChanged() override;
 
     // Diagnostics through the host's log, when it has one.
     void Log(std::int32_t severity, const char* message) const;
@@ -91,6 +98,8 @@ class ClapPlugin final : public BlockTimingHost {
     void PushGestures(const clap_output_events_t* out);
     void AskForFlush();
     void Connect();
+    bool OpenEditorWindow(void* parent);
+    void CloseEditorWindow();
 
     clap_plugin_t record_{};
     const clap_host_t* host_;
@@ -106,6 +115,10 @@ class ClapPlugin final : public BlockTimingHost {
     bool mono_ = false;
     bool guiCreated_ = false;
     bool guiOpen_ = false;
+    // What the editor registered with the host, when the host runs it.
+    int hostFd_ = -1;
+    clap_id hostTimer_ = CLAP_INVALID_ID;
+    std::atomic<bool> rescanPending_{false};
     std::int64_t freeRunning_ = 0;
     GestureQueue gestures_;
     // Host buffers advanced to the slice being run, one per model channel.

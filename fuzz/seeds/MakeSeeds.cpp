@@ -1,5 +1,6 @@
 // Writes the seeds of the chunk, typed-text and WAV targets from the products
-// themselves: every factory program as a program chunk, each bank, the texts
+// themselves: every factory program as a program chunk, each bank, CLAP
+// states of every fourth program (read whole and in short reads), the texts
 // the parameters show, the names of the programs, small WAV files of every
 // sample format the codec reads. Run by fuzz/make-seeds.sh.
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/ClapSession.h"
 #include "fuzz/support/Vst2Session.h"
 #include "host/WavCodec.h"
 
@@ -44,6 +46,25 @@ void ChunkSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t 
     const auto bank = plugin->GetChunk(false);
     seed.insert(seed.end(), bank.begin(), bank.end());
     Write(dir / (std::string(product.name) + "-bank"), seed);
+}
+
+void ClapSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t index) {
+    fuzz::ClapSession session(product);
+    const auto* presets = static_cast<const clap_plugin_preset_load_t*>(
+        session.Plugin()->get_extension(session.Plugin(), CLAP_EXT_PRESET_LOAD));
+    for (int p = 0; p < 32; p += 4) {
+        const std::string key = std::to_string(p);
+        if (p > 0 && (!presets || !presets->from_location(session.Plugin(),
+                                                          CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                                          nullptr, key.c_str())))
+            break;
+        // Whole reads for the first, reads of 7 bytes for the rest.
+        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index << 1),
+                                       static_cast<std::uint8_t>(p == 0 ? 255 : 6)};
+        const auto state = session.Save();
+        seed.insert(seed.end(), state.begin(), state.end());
+        Write(dir / Numbered((std::string(product.name) + "-state").c_str(), p), seed);
+    }
 }
 
 void TextSeed(const fs::path& dir, const std::string& name, std::uint8_t product, int param,
@@ -162,6 +183,7 @@ int main(int argc, char** argv) {
     for (const fuzz::Product& product : fuzz::Products()) {
         ChunkSeeds(root / "vst2_chunk", product, index);
         TextSeeds(root / "param_text", product, index);
+        ClapSeeds(root / "clap_state", product, index);
         ++index;
     }
     WavSeeds(root / "wav");

@@ -17,11 +17,16 @@ AEffect* VSTCALLBACK Create(audioMasterCallback audioMaster) {
     return CreateVexilEffect(audioMaster, []() -> VexilBase* { return new ProductClass; });
 }
 
+template <class ProductClass>
+VexilBase* Model() {
+    return new ProductClass;
+}
+
 constexpr Product kProducts[] = {
-    {"quorvex", &Create<quorvex::Quorvex>},
-    {"quorvex_phaser", &Create<QuorvexPhaser>},
-    {"quorvex_chorus", &Create<QuorvexChorus>},
-    {"quorvex_drive", &Create<QuorvexDrive>},
+    {"quorvex", &Create<quorvex::Quorvex>, &Model<quorvex::Quorvex>},
+    {"quorvex_phaser", &Create<QuorvexPhaser>, &Model<QuorvexPhaser>},
+    {"quorvex_chorus", &Create<QuorvexChorus>, &Model<QuorvexChorus>},
+    {"quorvex_drive", &Create<QuorvexDrive>, &Model<QuorvexDrive>},
 };
 
 }  // namespace

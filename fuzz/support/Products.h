@@ -14,6 +14,8 @@ struct Product {
     const char* name;
     // Creates the product for a host, as the library's VSTPluginMain does.
     AEffect*(VSTCALLBACK* create)(audioMasterCallback audioMaster);
+    // Creates the product's model alone, for the adapters of other formats.
+    VexilBase* (*model)();
 };
 
 // Every product, in a fixed order: inputs pick a product by its position.

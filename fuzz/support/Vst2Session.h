@@ -6,7 +6,7 @@
 
 #include "fuzz/support/Products.h"
 #include "fuzz/support/StateCheck.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
 namespace fuzz {
 

@@ -1,6 +1,7 @@
 // quorvex-host validate: the calls a strict host makes, in groups, each
 // check printed as it is made with its verdict. A plug-in is judged only by
-// what it does through its exported interface.
+// what it does through its exported interface; each format brings its own
+// groups (see PluginFormat), built on the report below.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,10 @@ struct Options {
     int blockSize = 512;
     bool editor = true;
 };
+
+// The display an editor check needs (a private X server where none is set)
+// is handed to the run's 'keepAlive', so that it outlives every connection
+// a plug-in library may still hold until the process ends.
 
 enum class Outcome { Ok, Fail, Skip };
 
@@ -87,16 +92,5 @@ class Group {
     Report& report_;
     std::string name_;
 };
-
-void CheckLifecycle(Report& report, const Options& options);
-void CheckStrings(Report& report, const Options& options);
-void CheckParameters(Report& report, const Options& options);
-void CheckPrograms(Report& report, const Options& options);
-void CheckState(Report& report, const Options& options);
-void CheckProcessing(Report& report, const Options& options);
-// The display the editor needs (a private X server where none is set) is
-// handed to 'keepAlive', so that it outlives every connection the plug-in
-// library may still hold until the process ends.
-void CheckEditor(Report& report, const Options& options, std::shared_ptr<void>& keepAlive);
 
 }  // namespace vhost::validate

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "host/HostCommands.h"
+#include "host/PluginFormat.h"
 #include "host/validate/CrashGuard.h"
-#include "host/validate/ValidateSupport.h"
+#include "host/validate/Validate.h"
 
 namespace vhost {
 
@@ -16,8 +17,9 @@ const char* const kValidateOptionsHelp =
     "  --no-editor          leave the editor closed\n"
     "Each check prints 'ok', 'FAIL' with what went wrong, or 'skip' when it does not\n"
     "apply; the last line counts them. The exit status is 1 when a check failed.\n"
-    "The groups: lifecycle, strings, parameters, programs, state, processing,\n"
-    "editor. A plug-in that crashes or hangs (60 s in one check) ends the run with\n"
+    "The groups for VST 2: lifecycle, strings, parameters, programs, state,\n"
+    "processing, editor; for CLAP: descriptor, lifecycle, parameters, programs,\n"
+    "state, processing, editor, threads. A plug-in that crashes or hangs (60 s in one check) ends the run with\n"
     "that check failed. Editor windows go to $DISPLAY on Linux, or to a private\n"
     "Xvfb when DISPLAY is not set.\n";
 
@@ -41,9 +43,12 @@ int RunValidate(const std::vector<std::string>& args) {
     // before any check runs.
     std::string title;
     {
-        auto plugin = validate::LoadPlugin(options);
-        title = plugin->EffectName() + " (" + std::to_string(plugin->NumParams()) +
-                " parameters, " + std::to_string(plugin->NumPrograms()) + " programs, " +
+        LoadOptions load;
+        load.sampleRate = options.sampleRate;
+        load.blockSize = options.blockSize;
+        auto plugin = LoadPlugin(options.path, load);
+        title = plugin->Name() + " (" + std::to_string(plugin->NumParams()) + " parameters, " +
+                std::to_string(plugin->NumPrograms()) + " programs, " +
                 std::to_string(plugin->NumInputs()) + " in, " +
                 std::to_string(plugin->NumOutputs()) + " out)";
     }
@@ -56,13 +61,7 @@ int RunValidate(const std::vector<std::string>& args) {
     // Declared before the groups run, so that a private display outlives
     // every connection the plug-in library may hold.
     std::shared_ptr<void> display;
-    validate::CheckLifecycle(report, options);
-    validate::CheckStrings(report, options);
-    validate::CheckParameters(report, options);
-    validate::CheckPrograms(report, options);
-    validate::CheckState(report, options);
-    validate::CheckProcessing(report, options);
-    validate::CheckEditor(report, options, display);
+    FormatOf(options.path).validate(report, options, display);
     std::printf("%s\n", report.Summary().c_str());
     std::fflush(stdout);
     return report.Failed() == 0 ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "framework/clap/ClapPlugin.h"
@@ -15,20 +16,31 @@ namespace {
 struct Host {
     clap_host_t record{};
     int flushRequests = 0;
+    int callbackRequests = 0;
+    int rescans = 0;
+    int dirty = 0;
     clap_host_params_t params{};
+    clap_host_state_t state{};
     Host() {
         record.clap_version = CLAP_VERSION;
         record.host_data = this;
         record.name = "adapter test";
         record.version = "1";
-        params.rescan = [](const clap_host_t*, std::uint32_t) {};
+        params.rescan = [](const clap_host_t* h, std::uint32_t) {
+            ++static_cast<Host*>(h->host_data)->rescans;
+        };
+        state.mark_dirty = [](const clap_host_t* h) { ++static_cast<Host*>(h->host_data)->dirty; };
+        record.request_callback = [](const clap_host_t* h) {
+            ++static_cast<Host*>(h->host_data)->callbackRequests;
+        };
         params.clear = [](const clap_host_t*, clap_id, std::uint32_t) {};
         params.request_flush = [](const clap_host_t* h) {
             ++static_cast<Host*>(h->host_data)->flushRequests;
         };
         record.get_extension = [](const clap_host_t* h, const char* id) -> const void* {
-            return std::strcmp(id, CLAP_EXT_PARAMS) ? nullptr
-                                                    : &static_cast<Host*>(h->host_data)->params;
+            Host* self = static_cast<Host*>(h->host_data);
+            if (!std::strcmp(id, CLAP_EXT_STATE)) return &self->state;
+            return std::strcmp(id, CLAP_EXT_PARAMS) ? nullptr : &self->params;
         };
     }
 };
@@ -108,5 +120,22 @@ TEST(ClapAdapter, EditorGesturesReachTheHost) {
 
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+}
+
+// Values the product changes on its own reach the host as a rescan and a
+// dirty state, from its main thread (on_main_thread), whatever thread asked.
+TEST(ClapAdapter, ProductChangesReachTheHostOnItsMainThread) {
+    Host host;
+    auto* adapter = new ClapPlugin(&host.record, &kDescriptor, new FixtureGain);
+    const clap_plugin_t* plugin = adapter->Record();
+    ASSERT_TRUE(plugin->init(plugin));
+    std::thread([&] { adapter->ParameterListChanged(); }).join();
+    EXPECT_EQ(host.callbackRequests, 1);
+    EXPECT_EQ(host.rescans, 0);
+    plugin->on_main_thread(plugin);
+    plugin->on_main_thread(plugin);  // once only
+    EXPECT_EQ(host.rescans, 1);
+    EXPECT_EQ(host.dirty, 1);
     plugin->destroy(plugin);
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/clap/ClapTestHost.h"
 
 using namespace clap_test;

@@ -262,7 +262,7 @@ bool Instance::Load(const std::vector<std::uint8_t>& bytes, std::size_t piece,
             std::size_t n = b->bytes.size() - b->pos;
             n = std::min<std::size_t>(n, static_cast<std::size_t>(size));
             n = std::min(n, b->piece);
-            std::memcpy(data, b->bytes.data() + b->pos, n);
+            if (n > 0) std::memcpy(data, b->bytes.data() + b->pos, n);
             b->pos += n;
             return static_cast<std::int64_t>(n);
         }};

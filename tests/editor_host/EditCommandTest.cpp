@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/editor_host/EditorHostFixture.h"
 #include "tests/host/HostTestSupport.h"
 

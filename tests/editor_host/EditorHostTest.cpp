@@ -16,7 +16,7 @@
 #include "framework/vst/VexilVST.h"
 #include "host/EditorHost.h"
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/editor_host/EditorHostFixture.h"
 #include "tests/host/HostTestSupport.h"
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Every VST 2 library must export exactly VSTPluginMain and main, and every
-CLAP library (.clap) exactly clap_entry.
+"""Every VST 2 library must export exactly VSTPluginMain and main, every
+CLAP library (.clap) exactly clap_entry, and every VST 3 bundle's library
+(NAME.vst3/Contents/<arch>/NAME.so or NAME.vst3) exactly GetPluginFactory and
+its platform's module entry and exit.
 
 Reads the export tables of the linux, win64 and win32 builds: the dynamic
 symbol table of each .so (nm -D --defined-only) and the export directory of
@@ -15,6 +17,8 @@ import sys
 
 VST2 = {"VSTPluginMain", "main"}
 CLAP = {"clap_entry"}
+VST3_LINUX = {"GetPluginFactory", "ModuleEntry", "ModuleExit"}
+VST3_WINDOWS = {"GetPluginFactory", "InitDll", "ExitDll"}
 SKIP = 77
 
 
@@ -80,6 +84,30 @@ def main():
                                 f" missing {lacking}")
             else:
                 print(f"ok {name}/{lib}: {sorted(got)}")
+    vst3 = [
+        ("linux", "x86_64-linux", ".so", so_exports, VST3_LINUX),
+        ("win64", "x86_64-win", ".vst3", win64, VST3_WINDOWS),
+        ("win32", "x86-win", ".vst3", win32, VST3_WINDOWS),
+    ]
+    for name, arch, ext, reader, expected in vst3:
+        folder = os.path.join(root, "build", name, "plugins")
+        bundles = sorted(f for f in os.listdir(folder) if f.endswith(".vst3")) if os.path.isdir(folder) else []
+        if not bundles:
+            missing.append(name + " .vst3")
+            continue
+        for bundle in bundles:
+            # The library's stem is the bundle's.
+            lib = os.path.join(folder, bundle, "Contents", arch, bundle[:-len(".vst3")] + ext)
+            if not os.path.isfile(lib):
+                failures.append(f"{name}/{bundle}: no {os.path.relpath(lib, folder)}")
+                continue
+            got = reader(lib)
+            checked += 1
+            if got != expected:
+                failures.append(f"{name}/{bundle}: extra {sorted(got - expected)[:10]}"
+                                f" missing {sorted(expected - got)}")
+            else:
+                print(f"ok {name}/{bundle}: {sorted(got)}")
     for f in failures:
         print("FAIL", f)
     if failures:
@@ -87,7 +115,8 @@ def main():
     if missing:
         print("builds not found:", ", ".join(missing))
         return 1 if require else SKIP
-    print(f"{checked} libraries export exactly {sorted(VST2)} or, as .clap, {sorted(CLAP)}")
+    print(f"{checked} libraries export exactly {sorted(VST2)}, as .clap {sorted(CLAP)}, "
+          f"in .vst3 bundles {sorted(VST3_LINUX)} or {sorted(VST3_WINDOWS)}")
     return 0
 
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/HostContext.h"
-#include "host/PluginInstance.h"
 #include "host/Render.h"
+#include "host/vst2/HostContext.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/fixture/HostFixture.h"
 

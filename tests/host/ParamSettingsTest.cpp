@@ -4,7 +4,7 @@
 
 #include "host/HostError.h"
 #include "host/ParamSettings.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/host/HostTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/fixture/HostFixture.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
 #include "host/Render.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/fixture/HostFixture.h"
 

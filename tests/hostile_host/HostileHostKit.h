@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
 namespace hostile {
 

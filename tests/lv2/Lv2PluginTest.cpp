@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 #include "tests/lv2/Lv2Signals.h"
 #include "tests/lv2/Lv2TestHost.h"
 

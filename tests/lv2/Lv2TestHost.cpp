@@ -55,6 +55,11 @@ World::World() {
     }
 }
 
+World::~World() {
+    for (LilvNodes* nodes : kept_) lilv_nodes_free(nodes);
+    lilv_world_free(world_);
+}
+
 std::vector<std::string> World::PluginUris() const {
     std::vector<std::string> uris;
     const LilvPlugins* all = lilv_world_get_all_plugins(world_);

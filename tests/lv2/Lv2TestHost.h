@@ -37,6 +37,9 @@ class UridMap {
 class World {
   public:
     static World& Get();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
     LilvWorld* Lilv() { return world_; }
     UridMap& Urids() { return urids_; }
     // Our plug-ins' URIs, sorted.

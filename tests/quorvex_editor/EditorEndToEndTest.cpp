@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/EditorHost.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
 #ifndef _WIN32
 #include "host/EditorHostXvfb.h"

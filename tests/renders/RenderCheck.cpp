@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
 namespace {
 

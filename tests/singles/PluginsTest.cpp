@@ -15,7 +15,7 @@
 #include "dsp/Drive.h"
 #include "dsp/OutputStage.h"
 #include "dsp/Phaser.h"
-#include "host/PluginInstance.h"
+#include "host/vst2/PluginInstance.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // fails the check meant for its fault.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -69,6 +70,31 @@ TEST(Validate, PassesEveryPluginOfOurs) {
         if (hasEditor) {
             EXPECT_EQ(LinesStartingWith(r.output, "ok   editor:").size(), 5u) << r.output;
         }
+    }
+}
+
+// The CLAP battery on every .clap we build: every group runs and passes,
+// the editor's ten openings included.
+TEST(Validate, PassesEveryClapOfOurs) {
+    std::vector<std::string> plugins;
+    for (const std::string& library : host_test::BuiltPlugins()) {
+        const std::string clap =
+            library.substr(0, library.size() - std::string(HOST_LIBRARY_SUFFIX).size()) + ".clap";
+        if (std::filesystem::exists(clap)) plugins.push_back(clap);
+    }
+    ASSERT_FALSE(plugins.empty());
+    for (const std::string& path : plugins) {
+        SCOPED_TRACE(path);
+        auto r = RunHost({"validate", path});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        int checks = 0, failed = -1;
+        ASSERT_TRUE(Summary(r.output, checks, failed)) << r.output;
+        EXPECT_EQ(failed, 0) << r.output;
+        for (const char* group : {"descriptor:", "lifecycle:", "parameters:", "programs:", "state:",
+                                  "processing:", "editor:", "threads:"})
+            EXPECT_TRUE(Contains(r.output, "ok   " + std::string(group))) << group << "\n"
+                                                                          << r.output;
+        EXPECT_TRUE(Contains(r.output, "opened, painted and closed 10 times")) << r.output;
     }
 }
 

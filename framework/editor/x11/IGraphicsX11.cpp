@@ -145,7 +145,7 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     exposed_ = IBox{};
     doubleClick_.Reset();
     MarkAllChanged();
-    thread_ = std::thread([this] { Run(); });
+    if (!hostLoop_) thread_ = std::thread([this] { Run(); });
     return EditorWindow();
 }
 
@@ -229,6 +229,40 @@ void IGraphicsX11::Run() {
         while (read(wake_[0], drain, sizeof drain) > 0) {
         }
     }
+}
+
+int IGraphicsX11::EventFd() const {
+    return display_ ? ConnectionNumber(display_) : -1;
+}
+
+int IGraphicsX11::TimerPeriodMs() const {
+    return EditorWindowLogic::TimerPeriodMs(fps_);
+}
+
+void IGraphicsX11::HostEvents() {
+    if (!display_ || thread_.joinable() || x11trap::ConnectionLost(display_)) return;
+    while (!windowGone_ && XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        HandleEvent(event);
+    }
+    PresentExposed();
+}
+
+void IGraphicsX11::HostTimer() {
+    if (!display_ || thread_.joinable() || windowGone_ || x11trap::ConnectionLost(display_)) return;
+    Tick();
+    HostEvents();
+}
+
+void IGraphicsX11::PresentExposed() {
+    if (windowGone_) return;
+    if (!exposed_.Empty()) {
+        IBox box = exposed_;
+        exposed_ = IBox{};
+        RenderArea(box);
+    }
+    XFlush(display_);
 }
 
 void IGraphicsX11::HandleEvent(XEvent& event) {

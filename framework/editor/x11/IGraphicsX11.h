@@ -44,6 +44,16 @@ class IGraphicsX11 : public IGraphicsDrel {
     void CloseEditorWindow() override;
     void* EditorWindow() override;
 
+    // Without a thread of its own: the host's loop calls HostEvents when the
+    // connection's descriptor (EventFd) is readable and HostTimer every
+    // TimerPeriodMs, on the thread that opens and closes the window. Chosen
+    // before the window opens.
+    void SetHostLoop(bool on) { hostLoop_ = on; }
+    int EventFd() const;
+    int TimerPeriodMs() const;
+    void HostEvents();
+    void HostTimer();
+
     // For tests: the entry the window shows, or null.
     X11Entry* Entry() const { return entry_.get(); }
     const EditorWindowLogic& Logic() const { return logic_; }
@@ -59,6 +69,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     bool LockPlug();
     void UnlockPlug();
     void Wake();
+    void PresentExposed();
 
     EditorWindowLogic logic_;
     _XDisplay* display_ = nullptr;
@@ -69,6 +80,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     int depth_ = 0;
     bool directImage_ = false;  // the surface's pixel layout is the window's
     IBox geometry_;             // position relative to the parent and size
+    bool hostLoop_ = false;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowGone_{false};

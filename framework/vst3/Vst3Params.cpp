@@ -1,0 +1,301 @@
+// The controller side: parameters (the product's by index, then bypass and
+// the program), their texts and shapes, and the program list. Every call
+// here arrives on the host's user-interface thread.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/vst3/Vst3Plugin.h"
+#include "framework/vst3/Vst3Text.h"
+
+using namespace vst3;
+
+namespace {
+
+// Every whole value from minimum to maximum has a name of its own.
+bool NamesEveryValue(const IParameter& param) {
+    if (param.ValueTextCount() == 0) return false;
+    const double span = param.Maximum() - param.Minimum();
+    if (!(span >= 0.0) || span > 4096.0) return false;
+    for (int v = TruncToInt(param.Minimum()), last = TruncToInt(param.Maximum()); v <= last; ++v)
+        if (param.ValueTextFor(v)[0] == '\0') return false;
+    return true;
+}
+
+int32 StepCount(const IParameter& param) {
+    switch (param.Kind()) {
+        case ParamKind::Toggle:
+            return 1;
+        case ParamKind::Choice:
+        case ParamKind::Integer: {
+            const double span = param.Maximum() - param.Minimum();
+            const double step = param.Step() > 0.0 ? param.Step() : 1.0;
+            const double steps = std::floor(span / step + 0.5);
+            return steps >= 1.0 && steps < 1e6 ? static_cast<int32>(steps) : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+double Clamp01(double v) {
+    return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
+}
+
+// Reads a number that may be followed by the unit, or nothing else.
+bool ParseNumber(const char* text, const char* unit, double& out) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || !std::isfinite(parsed)) return false;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0' && (unit[0] == '\0' || std::strncmp(end, unit, std::strlen(unit)) != 0))
+        return false;
+    out = parsed;
+    return true;
+}
+
+}  // namespace
+
+double Vst3Plugin::PlainOf(const IParameter& param, double normalized) const {
+    const double n = std::isnan(normalized) ? 0.0 : Clamp01(normalized);
+    const double lo = param.Minimum(), hi = param.Maximum();
+    double v = lo + std::pow(n, param.ShapeExponent()) * (hi - lo);
+    if (param.Kind() != ParamKind::Continuous && param.Step() > 0.0)
+        v = std::floor(v / param.Step() + 0.5) * param.Step();
+    return v >= hi ? hi : v;
+}
+
+double Vst3Plugin::ProgramNormalized(int program) const {
+    const int last = plug_->NPresets() - 1;
+    return last > 0 && program > 0 ? Clamp01(static_cast<double>(program) / last) : 0.0;
+}
+
+void Vst3Plugin::SyncControllerValues() {
+    for (int i = 0, n = ProductParams(); i < n; ++i) controller_[i] = plug_->Param(i)->Normalized();
+    controllerBypass_ = bypass_.load() ? 1.0 : 0.0;
+    controllerProgram_ = ProgramNormalized(plug_->CurrentPreset());
+}
+
+// A program the processor was sent, loaded on this thread.
+void Vst3Plugin::TakeProgramRequest() {
+    const int program = programRequest_.exchange(-1);
+    if (program < 0 || program >= plug_->NPresets() || program == plug_->CurrentPreset()) return;
+    {
+        vexil::ScopedLock hold(plug_->PluginLock());
+        plug_->RecallPreset(program);
+    }
+    SyncControllerValues();
+    Restart(kParamValuesChanged);
+}
+
+int32 VST3_API Vst3Plugin::getParameterCount() {
+    return ProductParams() + 1 + (HasProgramParam() ? 1 : 0);
+}
+
+tresult VST3_API Vst3Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= getParameterCount()) return kInvalidArgument;
+    std::memset(&info, 0, sizeof info);
+    info.unitId = kRootUnitId;
+    if (paramIndex == ProductParams()) {
+        info.id = kBypassId;
+        vst3_text::ToUtf16(info.title, 128, "Bypass");
+        vst3_text::ToUtf16(info.shortTitle, 128, "Bypass");
+        info.stepCount = 1;
+        info.flags = kCanAutomate | kIsBypass;
+        return kResultOk;
+    }
+    if (paramIndex > ProductParams()) {
+        info.id = kProgramId;
+        vst3_text::ToUtf16(info.title, 128, "Program");
+        vst3_text::ToUtf16(info.shortTitle, 128, "Program");
+        info.stepCount = plug_->NPresets() - 1;
+        info.defaultNormalizedValue = 0.0;
+        info.flags = kIsProgramChange | kIsList;
+        return kResultOk;
+    }
+    const IParameter& param = *plug_->Param(paramIndex);
+    info.id = static_cast<ParamID>(paramIndex);
+    vst3_text::ToUtf16(info.title, 128, param.Name());
+    vst3_text::ToUtf16(info.shortTitle, 128, param.Name());
+    const bool named = NamesEveryValue(param);
+    vst3_text::ToUtf16(info.units, 128, named ? "" : param.Label());
+    info.stepCount = StepCount(param);
+    info.defaultNormalizedValue = Clamp01(param.ToNormalized(defaults_[paramIndex]));
+    info.flags = kCanAutomate | (named && info.stepCount > 0 ? kIsList : 0);
+    return kResultOk;
+}
+
+tresult VST3_API Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                   String128 string) {
+    if (!string || !std::isfinite(valueNormalized)) return kInvalidArgument;
+    const double n = Clamp01(valueNormalized);
+    if (id == kBypassId) {
+        vst3_text::ToUtf16(string, 128, n >= 0.5 ? "On" : "Off");
+        return kResultOk;
+    }
+    if (id == kProgramId && HasProgramParam()) {
+        vexil::ScopedLock hold(plug_->PluginLock());
+        const int program = static_cast<int>(std::floor(n * (plug_->NPresets() - 1) + 0.5));
+        vst3_text::ToUtf16(string, 128, plug_->PresetName(program));
+        return kResultOk;
+    }
+    const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
+    if (!param) return kInvalidArgument;
+    char text[IParameter::kTextSize];
+    param->FormatValue(PlainOf(*param, n), false, text, sizeof text);
+    vst3_text::ToUtf16(string, 128, text);
+    return kResultOk;
+}
+
+tresult VST3_API Vst3Plugin::getParamValueByString(ParamID id, TChar* string,
+                                                   ParamValue& valueNormalized) {
+    if (!string) return kInvalidArgument;
+    char text[256];
+    vst3_text::FromUtf16(text, sizeof text, string, 128);
+    if (id == kBypassId) {
+        double v = 0.0;
+        if (!std::strcmp(text, "On") || !std::strcmp(text, "Off"))
+            v = text[1] == 'n' ? 1.0 : 0.0;
+        else if (!ParseNumber(text, "", v))
+            return kResultFalse;
+        valueNormalized = v >= 0.5 ? 1.0 : 0.0;
+        return kResultOk;
+    }
+    if (id == kProgramId && HasProgramParam()) {
+        vexil::ScopedLock hold(plug_->PluginLock());
+        for (int k = 0, n = plug_->NPresets(); k < n; ++k)
+            if (!std::strcmp(text, plug_->PresetName(k))) {
+                valueNormalized = ProgramNormalized(k);
+                return kResultOk;
+            }
+        return kResultFalse;
+    }
+    const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
+    if (!param) return kInvalidArgument;
+    double plain = 0.0;
+    if (!param->FindValueByText(text, plain) && !ParseNumber(text, param->Label(), plain))
+        return kResultFalse;
+    // The position whose value is the one read, not a hair below it (which
+    // a whole-number display would show one lower).
+    double n = param->ToNormalized(plain);
+    for (int k = 0; k < 16 && n < 1.0 && PlainOf(*param, n) < plain; ++k)
+        n = std::nextafter(n, 2.0);
+    valueNormalized = n;
+    return kResultOk;
+}
+
+ParamValue VST3_API Vst3Plugin::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    const double n = std::isnan(valueNormalized) ? 0.0 : Clamp01(valueNormalized);
+    if (id == kBypassId) return n >= 0.5 ? 1.0 : 0.0;
+    if (id == kProgramId) return std::floor(n * (plug_->NPresets() - 1) + 0.5);
+    const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
+    return param ? PlainOf(*param, n) : n;
+}
+
+ParamValue VST3_API Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    if (std::isnan(plainValue)) return 0.0;
+    if (id == kBypassId) return plainValue >= 0.5 ? 1.0 : 0.0;
+    if (id == kProgramId) {
+        const int last = plug_->NPresets() - 1;
+        return last > 0 ? Clamp01(plainValue / last) : 0.0;
+    }
+    const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
+    return param ? param->ToNormalized(plainValue) : Clamp01(plainValue);
+}
+
+ParamValue VST3_API Vst3Plugin::getParamNormalized(ParamID id) {
+    if (id == kBypassId) return controllerBypass_;
+    if (id == kProgramId) return controllerProgram_;
+    return id < static_cast<ParamID>(ProductParams()) ? controller_[id] : 0.0;
+}
+
+tresult VST3_API Vst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
+    if (!std::isfinite(value)) return kInvalidArgument;
+    const double n = Clamp01(value);
+    if (id == kBypassId) {
+        controllerBypass_ = n >= 0.5 ? 1.0 : 0.0;
+        return kResultOk;
+    }
+    if (id == kProgramId) {
+        if (!HasProgramParam()) return kInvalidArgument;
+        // Loaded here, once: the host sends the processor the same value.
+        // The host hears of the new values on the next tick of its loop (a
+        // restart from inside this call can deadlock a host loading a
+        // program).
+        programRequest_.store(static_cast<int>(std::floor(n * (plug_->NPresets() - 1) + 0.5)));
+        TakeProgramRequest();
+        controllerProgram_ = n;
+        return kResultOk;
+    }
+    if (id >= static_cast<ParamID>(ProductParams())) return kInvalidArgument;
+    controller_[id] = n;
+    return kResultOk;
+}
+
+int32 VST3_API Vst3Plugin::getUnitCount() {
+    return 1;
+}
+
+tresult VST3_API Vst3Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    if (unitIndex != 0) return kInvalidArgument;
+    std::memset(&info, 0, sizeof info);
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    vst3_text::ToUtf16(info.name, 128, "Root");
+    info.programListId = HasProgramParam() ? kProgramListId : kNoProgramListId;
+    return kResultOk;
+}
+
+int32 VST3_API Vst3Plugin::getProgramListCount() {
+    return HasProgramParam() ? 1 : 0;
+}
+
+tresult VST3_API Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
+    if (listIndex != 0 || !HasProgramParam()) return kInvalidArgument;
+    std::memset(&info, 0, sizeof info);
+    info.id = kProgramListId;
+    vst3_text::ToUtf16(info.name, 128, "Factory programs");
+    info.programCount = plug_->NPresets();
+    return kResultOk;
+}
+
+tresult VST3_API Vst3Plugin::getProgramName(ProgramListID listId, int32 programIndex,
+                                            String128 name) {
+    if (listId != kProgramListId || !HasProgramParam() || !name || programIndex < 0 ||
+        programIndex >= plug_->NPresets())
+        return kInvalidArgument;
+    vexil::ScopedLock hold(plug_->PluginLock());
+    vst3_text::ToUtf16(name, 128, plug_->PresetName(programIndex));
+    return kResultOk;
+}
+
+tresult VST3_API Vst3Plugin::getProgramInfo(ProgramListID, int32, CString, String128) {
+    return kResultFalse;
+}
+
+tresult VST3_API Vst3Plugin::hasProgramPitchNames(ProgramListID, int32) {
+    return kResultFalse;
+}
+
+tresult VST3_API Vst3Plugin::getProgramPitchName(ProgramListID, int32, int16, String128) {
+    return kResultFalse;
+}
+
+UnitID VST3_API Vst3Plugin::getSelectedUnit() {
+    return kRootUnitId;
+}
+
+tresult VST3_API Vst3Plugin::selectUnit(UnitID unitId) {
+    return unitId == kRootUnitId ? kResultOk : kInvalidArgument;
+}
+
+tresult VST3_API Vst3Plugin::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID& unitId) {
+    unitId = kRootUnitId;
+    return kResultOk;
+}
+
+tresult VST3_API Vst3Plugin::setUnitProgramData(int32, int32, IBStream*) {
+    return kNotImplemented;
+}

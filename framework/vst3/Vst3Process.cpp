@@ -1,0 +1,235 @@
+// Processing: the block is split at each parameter point and run in slices
+// of at most the block size set up before activation. Nothing here takes the
+// plug-in lock or allocates.
+#include <cmath>
+
+#include "framework/vst3/Vst3Plugin.h"
+
+using namespace vst3;
+
+namespace {
+
+// Samples over which bypass fades between the effect and the dry input.
+constexpr double kBypassFade = 256.0;
+
+}  // namespace
+
+void Vst3Plugin::TakeContext(const ProcessContext* context) {
+    HostTiming t;
+    t.samplePosition = freeRunning_;
+    if (context) {
+        const uint32 state = context->state;
+        t.samplePosition = context->projectTimeSamples;
+        if ((state & kTempoValid) && std::isfinite(context->tempo) && context->tempo > 0.0) {
+            t.tempo = context->tempo;
+            t.hasTempo = true;
+        }
+        if ((state & kProjectTimeMusicValid) && std::isfinite(context->projectTimeMusic)) {
+            t.beatPosition = context->projectTimeMusic;
+            t.hasPosition = true;
+            if ((state & kBarPositionValid) && std::isfinite(context->barPositionMusic))
+                t.barStartBeats = context->barPositionMusic;
+        }
+        if ((state & kTimeSigValid) && context->timeSigNumerator > 0 &&
+            context->timeSigDenominator > 0) {
+            t.numerator = context->timeSigNumerator;
+            t.denominator = context->timeSigDenominator;
+            t.hasSignature = true;
+        }
+        t.playing = (state & kPlaying) != 0;
+        t.looping = (state & kCycleActive) != 0;
+    }
+    SetTiming(t);
+}
+
+// A host value for a parameter at its point in the block.
+void Vst3Plugin::ApplyPoint(ParamID id, double value, IParameterChanges*) {
+    if (!std::isfinite(value)) return;
+    value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    if (id == kBypassId) {
+        bypass_.store(value >= 0.5, std::memory_order_relaxed);
+        return;
+    }
+    if (id == kProgramId) {
+        // Programs are loaded under the plug-in lock, so on the host's
+        // user-interface thread (its next call, or the editor's timer).
+        if (HasProgramParam()) {
+            const int last = plug_->NPresets() - 1;
+            programRequest_.store(static_cast<int>(std::floor(value * last + 0.5)));
+        }
+        return;
+    }
+    VexilBase& p = *plug_;
+    IParameter* param = id < 0x7FFFFFFFu ? p.Param(static_cast<int>(id)) : nullptr;
+    if (!param) return;
+    const int index = static_cast<int>(id);
+    param->SetFromNormalized(value);
+    p.ApplyToEditor(index, param->Value(), false);
+    p.ParamChanged(index);
+}
+
+void Vst3Plugin::Render(ProcessData& data, int from, int to) {
+    VexilBase& p = *plug_;
+    const int block = p.BlockSize();
+    if (to <= from || block <= 0) return;
+    const bool wide = sampleSize_ == kSample64;
+    AudioBusBuffers* mainOut = data.outputs && data.numOutputs > 0 ? &data.outputs[0] : nullptr;
+    const int nIn = p.ConnectedInputs();
+    const int nOut = p.ConnectedOutputs();
+    const int mainChannels = mono_ ? 1 : 2;
+    for (int done = from; done < to;) {
+        const int n = to - done < block ? to - done : block;
+        // Model channels in bus order: main input, then the side chain.
+        int k = 0;
+        for (int bus = 0; bus < data.numInputs && data.inputs && bus < 2; ++bus) {
+            const AudioBusBuffers& buffer = data.inputs[bus];
+            const bool use = bus == 0 || sideChainActive_;
+            for (int c = 0; c < (bus == 0 ? mainChannels : 2) && k < nIn; ++c, ++k) {
+                const bool has = use && c < buffer.numChannels;
+                in64_[k] = wide && has && buffer.channelBuffers64 && buffer.channelBuffers64[c]
+                               ? buffer.channelBuffers64[c] + done
+                               : nullptr;
+                in32_[k] = !wide && has && buffer.channelBuffers32 && buffer.channelBuffers32[c]
+                               ? buffer.channelBuffers32[c] + done
+                               : nullptr;
+            }
+        }
+        for (; k < nIn; ++k) in64_[k] = nullptr, in32_[k] = nullptr;
+        for (int c = 0; c < nOut; ++c) {
+            const bool has = mainOut && c < mainOut->numChannels;
+            out64_[c] = wide && has && mainOut->channelBuffers64 && mainOut->channelBuffers64[c]
+                            ? mainOut->channelBuffers64[c] + done
+                            : nullptr;
+            out32_[c] = !wide && has && mainOut->channelBuffers32 && mainOut->channelBuffers32[c]
+                            ? mainOut->channelBuffers32[c] + done
+                            : nullptr;
+        }
+        const double target = bypass_.load(std::memory_order_relaxed) ? 1.0 : 0.0;
+        const bool fading = bypassMix_ != 0.0 || target != 0.0;
+        // The dry input, kept before the effect may write over it in place.
+        if (fading)
+            for (int c = 0; c < mainChannels; ++c)
+                for (int i = 0; i < n; ++i)
+                    dry_[c * block + i] =
+                        wide ? (in64_[c] ? in64_[c][i] : 0.0) : (in32_[c] ? in32_[c][i] : 0.0);
+        if (wide) {
+            p.BindInputs(0, p.MaxInputs(), in64_.get());
+            p.BindOutputs(0, p.MaxOutputs(), out64_.get(), n);
+            p.RunBlock(n);
+        } else {
+            p.BindInputs(0, p.MaxInputs(), in32_.get(), n);
+            p.BindOutputs(0, p.MaxOutputs(), out32_.get());
+            p.RunBlock32(n);
+        }
+        if (fading) {
+            const double step = 1.0 / kBypassFade;
+            double mix = bypassMix_;
+            for (int i = 0; i < n; ++i) {
+                mix = target > mix ? (mix + step < target ? mix + step : target)
+                                   : (mix - step > target ? mix - step : target);
+                for (int c = 0; c < mainChannels && c < nOut; ++c) {
+                    const double dry = dry_[c * block + i];
+                    if (wide && out64_[c])
+                        out64_[c][i] = mix == 1.0 ? dry : out64_[c][i] * (1.0 - mix) + dry * mix;
+                    else if (!wide && out32_[c])
+                        out32_[c][i] = static_cast<float>(
+                            mix == 1.0 ? dry : out32_[c][i] * (1.0 - mix) + dry * mix);
+                }
+            }
+            bypassMix_ = mix;
+        }
+        AdvanceTiming(n);
+        done += n;
+    }
+}
+
+// Values the editor set, for hosts that record what the processor reports.
+void Vst3Plugin::ReportEdits(IParameterChanges* out) {
+    VexilBase& p = *plug_;
+    editedForOutput_.Take(
+        p.NParams(),
+        [&](int i) {
+            const IParameter* param = p.Param(i);
+            if (!out || !param) return;
+            int32 index = 0;
+            const ParamID id = static_cast<ParamID>(i);
+            if (IParamValueQueue* queue = out->addParameterData(id, index))
+                queue->addPoint(0, param->Normalized(), index);
+        },
+        [] {});
+}
+
+tresult VST3_API Vst3Plugin::process(ProcessData& data) {
+    if (data.numSamples < 0) return kInvalidArgument;
+    IParameterChanges* in = data.inputParameterChanges;
+    int32 queues = in ? in->getParameterCount() : 0;
+    if (queues > cursorCount_) queues = cursorCount_;
+    if (!active_.load(std::memory_order_acquire)) {
+        // Before activation only the values are kept: activation makes
+        // every setting again.
+        for (int32 q = 0; q < queues; ++q) {
+            IParamValueQueue* queue = in->getParameterData(q);
+            const int32 points = queue ? queue->getPointCount() : 0;
+            int32 offset = 0;
+            double value = 0.0;
+            if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+            const ParamID id = queue->getParameterId();
+            if (!std::isfinite(value)) continue;
+            if (id == kBypassId) bypass_.store(value >= 0.5);
+            if (id == kProgramId && HasProgramParam())
+                programRequest_.store(static_cast<int>(std::floor((value < 0.0   ? 0.0
+                                                                   : value > 1.0 ? 1.0
+                                                                                 : value) *
+                                                                      (plug_->NPresets() - 1) +
+                                                                  0.5)));
+            IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
+            if (param) param->SetFromNormalized(value);
+        }
+        return data.numSamples == 0 ? kResultOk : kNotInitialized;
+    }
+    VexilBase& p = *plug_;
+    TakeContext(data.processContext);
+    p.ApplyPendingChanges();
+    ReportEdits(data.outputParameterChanges);
+    if (data.outputs)
+        for (int32 b = 0; b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;
+
+    const int frames = data.numSamples;
+    for (int32 q = 0; q < queues; ++q) cursor_[q] = 0;
+    int done = 0;
+    for (;;) {
+        // The earliest point not yet applied, in any queue.
+        int next = -1;
+        for (int32 q = 0; q < queues; ++q) {
+            IParamValueQueue* queue = in->getParameterData(q);
+            int32 offset = 0;
+            double value = 0.0;
+            if (!queue || cursor_[q] >= queue->getPointCount() ||
+                queue->getPoint(cursor_[q], offset, value) != kResultOk)
+                continue;
+            offset = offset < done ? done : offset > frames ? frames : offset;
+            if (next < 0 || offset < next) next = offset;
+        }
+        if (next < 0) break;
+        Render(data, done, next);
+        done = next;
+        for (int32 q = 0; q < queues; ++q) {
+            IParamValueQueue* queue = in->getParameterData(q);
+            if (!queue) continue;
+            const int32 count = queue->getPointCount();
+            int32 offset = 0;
+            double value = 0.0;
+            while (cursor_[q] < count && queue->getPoint(cursor_[q], offset, value) == kResultOk &&
+                   (offset < frames ? offset : frames) <= done) {
+                ApplyPoint(queue->getParameterId(), value, data.outputParameterChanges);
+                ++cursor_[q];
+            }
+            // A point the queue cannot give is skipped.
+            if (cursor_[q] < count && queue->getPoint(cursor_[q], offset, value) != kResultOk)
+                ++cursor_[q];
+        }
+    }
+    Render(data, done, frames);
+    freeRunning_ += frames;
+    return kResultOk;
+}

@@ -1,0 +1,240 @@
+#include "framework/vst3/Vst3View.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "framework/core/EditorLink.h"
+#include "framework/vst3/Vst3Plugin.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include "framework/editor/x11/IGraphicsX11.h"
+#endif
+
+using namespace vst3;
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kPlatformType = "HWND";
+
+void CALLBACK TickProc(HWND, UINT, UINT_PTR id, DWORD) {
+    reinterpret_cast<Vst3View*>(id)->onTimer();
+}
+#else
+constexpr const char* kPlatformType = "X11EmbedWindowID";
+#endif
+
+}  // namespace
+
+Vst3View::Vst3View(Vst3Plugin* plugin) : plugin_(plugin) {
+    plugin_->addRef();
+}
+
+Vst3View::~Vst3View() {
+    removed();
+    setFrame(nullptr);
+    plugin_->ViewGone(this);
+    plugin_->release();
+}
+
+tresult VST3_API Vst3View::queryInterface(const TUID iid, void** obj) {
+    if (!obj) return kInvalidArgument;
+    void* found = nullptr;
+    if (SameId(iid, FUnknown::kIid) || SameId(iid, IPlugView::kIid))
+        found = static_cast<IPlugView*>(this);
+    else if (SameId(iid, IPlugViewContentScaleSupport::kIid))
+        found = static_cast<IPlugViewContentScaleSupport*>(this);
+    else if (SameId(iid, ITimerHandler::kIid))
+        found = static_cast<ITimerHandler*>(this);
+    else if (SameId(iid, IEventHandler::kIid))
+        found = static_cast<IEventHandler*>(this);
+    *obj = found;
+    if (!found) return kNoInterface;
+    addRef();
+    return kResultOk;
+}
+
+uint32 VST3_API Vst3View::addRef() {
+    return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32 VST3_API Vst3View::release() {
+    const uint32 left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+}
+
+tresult VST3_API Vst3View::isPlatformTypeSupported(FIDString type) {
+    return type && std::strcmp(type, kPlatformType) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
+    IGraphics* editor = plugin_->Plug().Editor();
+    if (!parent || isPlatformTypeSupported(type) != kResultTrue || !editor) return kResultFalse;
+    if (open_) return kResultFalse;
+    VexilBase& plug = plugin_->Plug();
+#if !defined(_WIN32)
+    // With the host's loop the editor needs no thread of its own: its timer
+    // runs there from the start, its X events once the connection is open.
+    auto* x11 = dynamic_cast<IGraphicsX11*>(editor);
+    const int period = x11 ? x11->TimerPeriodMs() : kTickMs;
+    timer_ = runLoop_ && runLoop_->registerTimer(this, static_cast<uint64>(period)) == kResultOk;
+    if (x11) x11->SetHostLoop(timer_);
+#endif
+    {
+        vexil::ScopedLock hold(plug.PluginLock());
+        window_ = editor_link::OpenEditorWindow(editor, parent);
+        if (window_) plug.EditorOpened();
+    }
+    if (!window_) {
+        StopTimer();
+        return kResultFalse;
+    }
+    open_ = true;
+#if defined(_WIN32)
+    timer_ = SetTimer(static_cast<HWND>(window_), reinterpret_cast<UINT_PTR>(this), kTickMs,
+                      TickProc) != 0;
+#else
+    // Without the descriptor's handler the timer still drains the events.
+    events_ = timer_ && x11 && x11->EventFd() >= 0 &&
+              runLoop_->registerEventHandler(this, x11->EventFd()) == kResultOk;
+#endif
+    plugin_->SetUiPump(timer_);
+    return kResultOk;
+}
+
+// Removing a view that is not attached (twice, or never) changes nothing.
+tresult VST3_API Vst3View::removed() {
+    if (!open_) return kResultFalse;
+    StopTimer();
+    VexilBase& plug = plugin_->Plug();
+    {
+        vexil::ScopedLock hold(plug.PluginLock());
+        plug.EditorClosing();
+        editor_link::CloseEditorWindow(plug.Editor());
+        open_ = false;
+        window_ = nullptr;
+    }
+#if !defined(_WIN32)
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plug.Editor())) x11->SetHostLoop(false);
+#endif
+    // Gestures that were still on their way reach the host now.
+    plugin_->SetUiPump(false);
+    return kResultOk;
+}
+
+void Vst3View::StopTimer() {
+    if (!timer_) return;
+#if defined(_WIN32)
+    KillTimer(static_cast<HWND>(window_), reinterpret_cast<UINT_PTR>(this));
+#else
+    if (runLoop_) {
+        if (events_) runLoop_->unregisterEventHandler(this);
+        runLoop_->unregisterTimer(this);
+    }
+    events_ = false;
+#endif
+    timer_ = false;
+    // A frame taken away while the timer ran leaves its loop to let go of.
+    if (runLoop_ && !frame_) {
+        runLoop_->release();
+        runLoop_ = nullptr;
+    }
+}
+
+void VST3_API Vst3View::onTimer() {
+    if (!open_) return;
+#if !defined(_WIN32)
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plugin_->Plug().Editor())) x11->HostTimer();
+#endif
+    plugin_->UiTick();
+}
+
+void VST3_API Vst3View::onFDIsSet(int) {
+#if !defined(_WIN32)
+    if (!open_) return;
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plugin_->Plug().Editor())) x11->HostEvents();
+#endif
+}
+
+tresult VST3_API Vst3View::onWheel(float) {
+    return kResultFalse;
+}
+
+tresult VST3_API Vst3View::onKeyDown(char16, int16, int16) {
+    return kResultFalse;
+}
+
+tresult VST3_API Vst3View::onKeyUp(char16, int16, int16) {
+    return kResultFalse;
+}
+
+bool Vst3View::Size(int& width, int& height) const {
+    IGraphics* editor = plugin_->Plug().Editor();
+    if (!editor) return false;
+    width = editor_link::Width(editor);
+    height = editor_link::Height(editor);
+    return width > 0 && height > 0;
+}
+
+tresult VST3_API Vst3View::getSize(ViewRect* size) {
+    int w = 0, h = 0;
+    if (!size || !Size(w, h)) return kInvalidArgument;
+    size->left = 0;
+    size->top = 0;
+    size->right = w;
+    size->bottom = h;
+    return kResultOk;
+}
+
+// The editor has one size: the host may only confirm it.
+tresult VST3_API Vst3View::onSize(ViewRect* newSize) {
+    int w = 0, h = 0;
+    if (!newSize || !Size(w, h)) return kInvalidArgument;
+    return newSize->right - newSize->left == w && newSize->bottom - newSize->top == h
+               ? kResultOk
+               : kResultFalse;
+}
+
+tresult VST3_API Vst3View::checkSizeConstraint(ViewRect* rect) {
+    int w = 0, h = 0;
+    if (!rect || !Size(w, h)) return kInvalidArgument;
+    rect->right = rect->left + w;
+    rect->bottom = rect->top + h;
+    return kResultTrue;
+}
+
+tresult VST3_API Vst3View::canResize() {
+    return kResultFalse;
+}
+
+tresult VST3_API Vst3View::onFocus(TBool) {
+    return kResultOk;
+}
+
+tresult VST3_API Vst3View::setFrame(IPlugFrame* frame) {
+    if (frame) frame->addRef();
+    if (runLoop_ && !timer_) {
+        runLoop_->release();
+        runLoop_ = nullptr;
+    }
+    if (frame_) frame_->release();
+    frame_ = frame;
+#if !defined(_WIN32)
+    // The host's loop runs the editor's timer while the view is attached.
+    if (frame_ && !runLoop_) {
+        void* loop = nullptr;
+        const UidBytes iid = NativeBytes(IRunLoop::kIid);
+        if (frame_->queryInterface(iid.b, &loop) == kResultOk && loop)
+            runLoop_ = static_cast<IRunLoop*>(loop);
+    }
+#endif
+    return kResultOk;
+}
+
+// A fixed bitmap: only the scale it was drawn for.
+tresult VST3_API Vst3View::setContentScaleFactor(float factor) {
+    return factor == 1.0f ? kResultOk : kResultFalse;
+}

@@ -1,0 +1,141 @@
+// The editor as a CLAP host handles it: created, given a window of the
+// host's, shown, painted and destroyed, ten times; driven by the host's
+// timers and descriptors on the main thread where the host offers them; and
+// every main-thread host call made from the main thread.
+#include <chrono>
+#include <set>
+
+#include "host/EditorHost.h"
+#include "host/HostError.h"
+#include "host/clap/validate/ClapChecks.h"
+
+#ifndef _WIN32
+#include "host/EditorHostXvfb.h"
+#endif
+
+namespace vhost::validate {
+
+namespace {
+
+constexpr int kCycles = 10;
+constexpr int kPaintMs = 150;
+constexpr int kWindowWaitMs = 2000;
+
+bool WaitForWindow(EditorHost& host, bool present) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
+    while ((host.EditorWindow() != nullptr) != present) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        host.Pump(10);
+    }
+    return true;
+}
+
+// "" when the window shows a picture: more than a handful of colours.
+std::string Painted(EditorHost& host) {
+    EditorPixels pixels = host.Capture();
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t p : pixels.rgb) {
+        colours.insert(p);
+        if (colours.size() > 8) return {};
+    }
+    return "the window shows " + std::to_string(colours.size()) + " colours only";
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& i : items) text += (text.empty() ? "" : ", ") + i;
+    return text;
+}
+
+}  // namespace
+
+void CheckClapEditor(Report& report, const Options& options, std::shared_ptr<void>& keepAlive) {
+    Group g(report, "editor");
+    auto plugin = LoadClap(options);
+    if (!plugin->HasEditor()) {
+        g.Skip("editor", "the plug-in has no editor for this window system");
+    } else if (!options.editor) {
+        g.Skip("editor", "--no-editor was given");
+    } else {
+        int width = 0, height = 0;
+        bool sized = false;
+        g.Check("get_size after create gives a sensible size; set_scale answers", [&] {
+            EditorSize(*plugin, width, height);
+            sized = true;
+            return Ok();
+        });
+#ifndef _WIN32
+        if (sized && !DisplayConfigured()) {
+            try {
+                keepAlive = std::make_shared<PrivateXvfb>(width, height);
+            } catch (const HostError& e) {
+                g.Skip("editor windows",
+                       std::string("no display: DISPLAY is not set and ") + e.what());
+                sized = false;
+            }
+        }
+#else
+        (void)keepAlive;
+#endif
+        if (sized) {
+            std::unique_ptr<EditorHost> host;
+            g.Check("opened, painted and closed " + std::to_string(kCycles) + " times", [&] {
+                for (int cycle = 1; cycle <= kCycles; ++cycle) {
+                    const std::string when = "opening " + std::to_string(cycle) + ": ";
+                    if (!host)
+                        host = EditorHost::Open(*plugin);
+                    else if (!plugin->OpenEditor(host->ParentWindow()))
+                        return Fail(when + "set_parent refused");
+                    if (!WaitForWindow(*host, true))
+                        return Fail(when + "no editor window appeared");
+                    host->Pump(kPaintMs);
+                    if (auto p = Painted(*host); !p.empty()) return Fail(when + p);
+                    host->CloseEditor();
+                    if (!WaitForWindow(*host, false))
+                        return Fail(when + "the editor's window stayed after gui destroy");
+                }
+                return Ok();
+            });
+#ifndef _WIN32
+            g.Check(
+                "the editor runs on the host's timer and descriptors, and leaves none behind", [&] {
+                    ClapHostContext& side = plugin->HostSide();
+                    const int ticks = side.TimerTicks();
+                    if (!host) return Fail("no window");
+                    if (!plugin->OpenEditor(host->ParentWindow()))
+                        return Fail("set_parent refused");
+                    const int timers = side.TimerCount(), fds = side.FdCount();
+                    host->Pump(kPaintMs);
+                    const int ticked = side.TimerTicks() - ticks;
+                    host->CloseEditor();
+                    if (timers == 0 || fds == 0)
+                        return Fail("the editor registered " + std::to_string(timers) +
+                                    " timers and " + std::to_string(fds) + " descriptors");
+                    if (ticked == 0) return Fail("no timer tick reached the editor");
+                    if (side.TimerCount() != 0 || side.FdCount() != 0)
+                        return Fail("timers or descriptors stayed registered after gui destroy");
+                    return Ok();
+                });
+            g.Check("without the host's timers the editor opens, paints and closes too", [&] {
+                ClapHostOptions bare;
+                bare.offerTimersAndFds = false;
+                auto alone = LoadClap(options, bare);
+                auto window = EditorHost::Open(*alone);
+                if (!WaitForWindow(*window, true)) return Fail("no editor window appeared");
+                window->Pump(kPaintMs);
+                if (auto p = Painted(*window); !p.empty()) return Fail(p);
+                return Ok();
+            });
+#endif
+            host.reset();
+        }
+    }
+    Group threads(report, "threads");
+    threads.Check("every main-thread host call came from the main thread", [&] {
+        auto wrong = plugin->HostSide().WrongThreadCalls();
+        if (!wrong.empty()) return Fail("from another thread: " + Joined(wrong));
+        return Ok();
+    });
+}
+
+}  // namespace vhost::validate

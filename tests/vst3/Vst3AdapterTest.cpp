@@ -1,0 +1,114 @@
+// The adapter around a small fixture product, in process: editor gestures
+// reach the host's handler on the thread that ticks the view's timer (or at
+// once without one), the processor reports edited values in its output
+// changes, and a program change sent to the controller is announced on the
+// next tick, never from inside the call.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "framework/vst3/Vst3Plugin.h"
+#include "tests/fixture_gain/FixtureGain.h"
+#include "tests/vst3/Vst3TestHost.h"
+
+using namespace vst3;
+using namespace vst3_test;
+
+namespace {
+
+struct Fixture {
+    FixtureGain* product = new FixtureGain;
+    Vst3Plugin* plugin = new Vst3Plugin(product);
+    Handler handler;
+    Fixture() {
+        plugin->initialize(nullptr);
+        plugin->setComponentHandler(&handler);
+    }
+    ~Fixture() {
+        plugin->terminate();
+        EXPECT_EQ(plugin->release(), 0u);
+        EXPECT_EQ(handler.refs.load(), 1);
+    }
+    void Gesture(int param, double value) {
+        product->HostEditBegin(param);
+        product->SetParameterFromGUI(param, value);
+        product->HostEditEnd(param);
+    }
+    tresult Flush(ParamChanges* in, ParamChanges* out) {
+        ProcessData data{};
+        data.symbolicSampleSize = kSample64;
+        data.inputParameterChanges = in;
+        data.outputParameterChanges = out;
+        return plugin->process(data);
+    }
+};
+
+}  // namespace
+
+TEST(Vst3Adapter, GesturesWithoutATimerGoStraightToTheHost) {
+    Fixture f;
+    f.Gesture(FixtureGain::kGain, 0.25);
+    ASSERT_EQ(f.handler.calls.size(), 3u);
+    EXPECT_EQ(f.handler.calls[0].what, 'b');
+    EXPECT_EQ(f.handler.calls[1].what, 'p');
+    EXPECT_EQ(f.handler.calls[1].value, 0.25);
+    EXPECT_EQ(f.handler.calls[2].what, 'e');
+    EXPECT_EQ(f.plugin->getParamNormalized(FixtureGain::kGain), 0.25);
+}
+
+TEST(Vst3Adapter, GesturesWaitForTheTimerTick) {
+    Fixture f;
+    ProcessSetup setup{kRealtime, kSample64, 64, 44100.0};
+    ASSERT_EQ(f.plugin->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(f.plugin->setActive(1), kResultOk);
+    f.plugin->SetUiPump(true);
+    std::thread editor([&] { f.Gesture(FixtureGain::kMix, 0.5); });
+    editor.join();
+    EXPECT_TRUE(f.handler.calls.empty()) << "nothing reaches the host from the editor's thread";
+    f.plugin->UiTick();
+    ASSERT_EQ(f.handler.calls.size(), 3u);
+    EXPECT_EQ(f.handler.calls[1].id, static_cast<ParamID>(FixtureGain::kMix));
+    // The processor reports the edited value once.
+    ParamChanges out;
+    ASSERT_EQ(f.Flush(nullptr, &out), kResultOk);
+    ASSERT_EQ(out.getParameterCount(), 1);
+    EXPECT_EQ(out.queues[0].id, static_cast<ParamID>(FixtureGain::kMix));
+    EXPECT_EQ(out.queues[0].points[0].second, f.product->Param(FixtureGain::kMix)->Normalized());
+    ParamChanges again;
+    ASSERT_EQ(f.Flush(nullptr, &again), kResultOk);
+    EXPECT_EQ(again.getParameterCount(), 0);
+    f.plugin->SetUiPump(false);
+    ASSERT_EQ(f.plugin->setActive(0), kResultOk);
+}
+
+TEST(Vst3Adapter, ProgramChangeRestartsOnTheNextTick) {
+    Fixture f;
+    const double last = FixtureGain::kNumPresets - 1;
+    f.plugin->SetUiPump(true);
+    ASSERT_EQ(f.plugin->setParamNormalized(Vst3Plugin::kProgramId, 2 / last), kResultOk);
+    EXPECT_EQ(f.product->CurrentPreset(), 2);
+    EXPECT_TRUE(f.handler.calls.empty()) << "no restart from inside setParamNormalized";
+    f.plugin->UiTick();
+    ASSERT_EQ(f.handler.calls.size(), 1u);
+    EXPECT_EQ(f.handler.calls[0].what, 'r');
+    EXPECT_EQ(static_cast<int>(f.handler.calls[0].value) & kParamValuesChanged,
+              kParamValuesChanged);
+    // The controller shows the program's values.
+    for (int i = 0; i < FixtureGain::kNumParams; ++i)
+        EXPECT_EQ(f.plugin->getParamNormalized(static_cast<ParamID>(i)),
+                  f.product->Param(i)->Normalized());
+    // The same program sent to the processor changes nothing more.
+    ParamChanges in;
+    in.Add(Vst3Plugin::kProgramId, 0, 2 / last);
+    ASSERT_EQ(f.Flush(&in, nullptr), kResultOk);
+    f.plugin->UiTick();
+    EXPECT_EQ(f.handler.calls.size(), 1u);
+    // A program the processor alone was sent is loaded on the next tick.
+    ParamChanges other;
+    other.Add(Vst3Plugin::kProgramId, 0, 4 / last);
+    ASSERT_EQ(f.Flush(&other, nullptr), kResultOk);
+    EXPECT_EQ(f.product->CurrentPreset(), 2);
+    f.plugin->UiTick();
+    EXPECT_EQ(f.product->CurrentPreset(), 4);
+    f.plugin->SetUiPump(false);
+}

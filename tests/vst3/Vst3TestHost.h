@@ -1,0 +1,168 @@
+// A small VST 3 host for the tests: loads a built bundle the way a host does
+// (the library in the bundle, the module entry, GetPluginFactory) and drives
+// instances only through the interfaces. The host's own objects (streams,
+// parameter changes, handler, run loop) count their references so that the
+// tests can see the plug-in hand every one back.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "framework/vst3/Vst3Abi.h"
+
+namespace vst3_test {
+
+struct Product {
+    const char* file;  // the bundle's stem
+    bool sideChain;
+    bool mono;
+};
+const std::vector<Product>& Products();
+std::string BundlePath(const char* file);
+std::string Vst2Path(const char* file);
+
+// Queries an interface by its declaration; null when it is not there.
+template <class T>
+T* Query(vst3::FUnknown* object) {
+    void* out = nullptr;
+    const vst3::UidBytes iid = vst3::NativeBytes(T::kIid);
+    if (!object || object->queryInterface(iid.b, &out) != vst3::kResultOk) return nullptr;
+    return static_cast<T*>(out);
+}
+
+class Module {
+  public:
+    explicit Module(const std::string& bundle);  // fails the test when it cannot
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+    vst3::IPluginFactory3* Factory() const { return factory_; }
+    // The component's class id from the factory's first class.
+    const char* ClassId() const { return cid_; }
+
+  private:
+    void* handle_ = nullptr;
+    vst3::IPluginFactory3* factory_ = nullptr;
+    char cid_[16] = {};
+};
+
+// Reference counting shared by the host's objects.
+template <class Interface>
+class Counted : public Interface {
+  public:
+    vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override {
+        if (vst3::SameId(iid, vst3::FUnknown::kIid) || vst3::SameId(iid, Interface::kIid)) {
+            *obj = this;
+            addRef();
+            return vst3::kResultOk;
+        }
+        *obj = nullptr;
+        return vst3::kNoInterface;
+    }
+    vst3::uint32 VST3_API addRef() override { return ++refs; }
+    vst3::uint32 VST3_API release() override { return --refs; }
+    std::atomic<int> refs{1};
+};
+
+// A stream over bytes: reads at most `piece` bytes a call, fails every call
+// after `failAfter` bytes (when not negative).
+class MemoryStream final : public Counted<vst3::IBStream> {
+  public:
+    explicit MemoryStream(std::vector<std::uint8_t> data = {}) : bytes(std::move(data)) {}
+    vst3::tresult VST3_API read(void* buffer, vst3::int32 n, vst3::int32* got) override;
+    vst3::tresult VST3_API write(void* buffer, vst3::int32 n, vst3::int32* wrote) override;
+    vst3::tresult VST3_API seek(vst3::int64 pos, vst3::int32 mode, vst3::int64* result) override;
+    vst3::tresult VST3_API tell(vst3::int64* pos) override;
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = 0;
+    std::size_t piece = 1u << 30;
+    std::int64_t failAfter = -1;
+};
+
+class ParamQueue final : public Counted<vst3::IParamValueQueue> {
+  public:
+    vst3::ParamID VST3_API getParameterId() override { return id; }
+    vst3::int32 VST3_API getPointCount() override {
+        return static_cast<vst3::int32>(points.size());
+    }
+    vst3::tresult VST3_API getPoint(vst3::int32 index, vst3::int32& offset,
+                                    vst3::ParamValue& value) override;
+    vst3::tresult VST3_API addPoint(vst3::int32 offset, vst3::ParamValue value,
+                                    vst3::int32& index) override;
+    vst3::ParamID id = 0;
+    std::vector<std::pair<vst3::int32, double>> points;
+};
+
+class ParamChanges final : public Counted<vst3::IParameterChanges> {
+  public:
+    vst3::int32 VST3_API getParameterCount() override {
+        return static_cast<vst3::int32>(queues.size());
+    }
+    vst3::IParamValueQueue* VST3_API getParameterData(vst3::int32 index) override;
+    vst3::IParamValueQueue* VST3_API addParameterData(const vst3::ParamID& id,
+                                                      vst3::int32& index) override;
+    void Add(vst3::ParamID id, vst3::int32 offset, double value) {
+        vst3::int32 index = 0;
+        addParameterData(id, index)->addPoint(offset, value, index);
+    }
+    std::deque<ParamQueue> queues;  // a queue handed out never moves
+};
+
+struct HandlerCall {
+    char what;  // 'b' begin, 'p' perform, 'e' end, 'r' restart
+    vst3::ParamID id;
+    double value;
+};
+
+class Handler final : public Counted<vst3::IComponentHandler> {
+  public:
+    vst3::tresult VST3_API beginEdit(vst3::ParamID id) override;
+    vst3::tresult VST3_API performEdit(vst3::ParamID id, vst3::ParamValue value) override;
+    vst3::tresult VST3_API endEdit(vst3::ParamID id) override;
+    vst3::tresult VST3_API restartComponent(vst3::int32 flags) override;
+    std::vector<HandlerCall> calls;
+};
+
+// One instance: component, processor and controller interfaces of the
+// object the factory made, initialised with a handler.
+class Instance {
+  public:
+    explicit Instance(const Module& module);
+    ~Instance();  // deactivates if needed, terminates and releases
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    vst3::IComponent* component = nullptr;
+    vst3::IAudioProcessor* processor = nullptr;
+    vst3::IEditController* controller = nullptr;
+    Handler handler;
+
+    bool Activate(double rate, int maxBlock, vst3::int32 sampleSize = vst3::kSample64);
+    void Deactivate();
+
+    std::vector<std::uint8_t> Save();
+    vst3::tresult Load(MemoryStream& stream);
+    std::vector<double> Values();  // getParamNormalized of every parameter
+    std::string Text(vst3::ParamID id, double normalized);
+    int ParamCount() { return controller->getParameterCount(); }
+
+    // One block of audio; side may be empty.
+    vst3::tresult Process64(std::vector<std::vector<double>>& in,
+                            std::vector<std::vector<double>>& side,
+                            std::vector<std::vector<double>>& out, ParamChanges* changes = nullptr,
+                            const vst3::ProcessContext* context = nullptr,
+                            ParamChanges* outChanges = nullptr);
+    vst3::tresult Process32(std::vector<std::vector<float>>& in,
+                            std::vector<std::vector<float>>& out, ParamChanges* changes = nullptr);
+
+  private:
+    bool active_ = false;
+};
+
+// 120 BPM, 4/4, playing from 0: the transport the VST 2 host library reports.
+vst3::ProcessContext ContextAt(std::int64_t frame, double rate);
+
+}  // namespace vst3_test
