@@ -16,7 +16,11 @@
 #include "dsp/SimdExp.h"
 #include "dsp/simd/BlockKernels.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace quorvex {
 
@@ -116,5 +120,9 @@ const BlockKernels kAvx2Kernels = {
 };
 
 }  // namespace quorvex
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif

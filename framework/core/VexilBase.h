@@ -20,6 +20,7 @@
 #include "framework/core/PendingChanges.h"
 #include "framework/core/Presets.h"
 #include "framework/core/ProductInfo.h"
+#include "framework/core/Readouts.h"
 #include "framework/platform/RecursiveLock.h"
 
 class IGraphics;
@@ -156,6 +157,11 @@ class VexilBase {
     double** InputSlots() { return inputSlots_.get(); }
     double** OutputSlots() { return outputSlots_.get(); }
 
+    // Lamps and meters for hosts' own displays: stated in the constructor,
+    // published by the audio thread.
+    const ReadoutSet& Readouts() const { return readouts_; }
+    void PublishReadout(int index, double value) { readouts_.Publish(index, value); }
+
     vexil::RecursiveLock& PluginLock() { return lock_; }
 
   protected:
@@ -168,6 +174,7 @@ class VexilBase {
 
   protected:
     PresetRecord* FreePresetSlot();
+    bool AddReadout(const ReadoutInfo& info) { return readouts_.Add(info); }
     InputChannel* Input(int index) const { return inputs_.Get(index); }
     OutputChannel* Output(int index) const { return outputs_.Get(index); }
 
@@ -202,5 +209,6 @@ class VexilBase {
     int maxIn_ = 0;
     int maxOut_ = 0;
     PendingChanges pending_;
+    ReadoutSet readouts_;
     vexil::RecursiveLock lock_;
 };

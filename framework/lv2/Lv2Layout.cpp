@@ -6,6 +6,10 @@ std::string PluginUri(const ProductInfo& info) {
     return std::string(kUriBase) + info.id;
 }
 
+std::string UiUri(const ProductInfo& info) {
+    return PluginUri(info) + "#ui";
+}
+
 std::string StateUri(const ProductInfo& info) {
     return PluginUri(info) + "#state";
 }
@@ -14,7 +18,7 @@ std::string PresetUri(const ProductInfo& info, int index) {
     return PluginUri(info) + "/preset/" + std::to_string(index + 1);
 }
 
-PortLayout LayoutOf(const ProductInfo& info) {
+PortLayout LayoutOf(const ProductInfo& info, int numReadouts) {
     PortLayout layout;
     int next = PortLayout::kAudioOut + 2;
     if (info.sideChainInputs) {
@@ -24,6 +28,7 @@ PortLayout LayoutOf(const ProductInfo& info) {
     layout.atomIn = next++;
     layout.firstParam = next;
     layout.numParams = info.numParams > 0 ? info.numParams : 0;
+    layout.numReadouts = numReadouts > 0 ? numReadouts : 0;
     return layout;
 }
 

@@ -14,14 +14,16 @@ namespace lv2_form {
 constexpr const char* kUriBase = "https://norvu.com/plugins/";
 
 std::string PluginUri(const ProductInfo& info);
+// The editor (an X11 UI in the plug-in's own binary).
+std::string UiUri(const ProductInfo& info);
 // The state property holding the product state.
 std::string StateUri(const ProductInfo& info);
 // The factory program at index (0-based).
 std::string PresetUri(const ProductInfo& info, int index);
 
 // Ports in index order: the stereo input, the stereo output, the stereo
-// side chain (products with one), the atom input for the transport, then
-// one control input per parameter.
+// side chain (products with one), the atom input for the transport, one
+// control input per parameter, then one control output per readout.
 struct PortLayout {
     static constexpr int kAudioIn = 0;   // left, right
     static constexpr int kAudioOut = 2;  // left, right
@@ -29,9 +31,11 @@ struct PortLayout {
     int atomIn = 4;
     int firstParam = 5;
     int numParams = 0;
-    int Count() const { return firstParam + numParams; }
+    int numReadouts = 0;
+    int FirstReadout() const { return firstParam + numParams; }
+    int Count() const { return FirstReadout() + numReadouts; }
 };
 
-PortLayout LayoutOf(const ProductInfo& info);
+PortLayout LayoutOf(const ProductInfo& info, int numReadouts);
 
 }  // namespace lv2_form

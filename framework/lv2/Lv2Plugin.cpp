@@ -1,7 +1,5 @@
 #include "framework/lv2/Lv2Plugin.h"
 
-#include "framework/core/SampleRate.h"
-
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
@@ -14,6 +12,7 @@
 #include <new>
 
 #include "framework/core/ProductState.h"
+#include "framework/core/SampleRate.h"
 
 namespace {
 
@@ -85,11 +84,12 @@ Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* featur
 }
 
 Lv2Plugin::Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map)
-    : plug_(plug), layout_(lv2_form::LayoutOf(plug->Info())), map_(map) {
+    : plug_(plug), layout_(lv2_form::LayoutOf(plug->Info(), plug->Readouts().Count())), map_(map) {
     const int n = layout_.numParams;
     paramPorts_.reset(new const float*[n > 0 ? n : 1]());
     lastSeen_.reset(new std::uint32_t[n > 0 ? n : 1]());
     seen_.reset(new bool[n > 0 ? n : 1]());
+    gestures_.reset(new std::atomic<unsigned>[n > 0 ? n : 1]());
     if (map_) {
         auto uri = [this](const char* text) { return map_->map(map_->handle, text); };
         urids_.atomBlank = uri(LV2_ATOM__Blank);
@@ -135,8 +135,10 @@ void Lv2Plugin::Connect(std::uint32_t port, void* data) {
         in_[2 + p - layout_.sideChain] = static_cast<float*>(data);
     } else if (p == layout_.atomIn) {
         atomIn_ = data;
-    } else if (p >= layout_.firstParam && p < layout_.Count()) {
+    } else if (p >= layout_.firstParam && p < layout_.FirstReadout()) {
         paramPorts_[p - layout_.firstParam] = static_cast<const float*>(data);
+    } else if (p >= layout_.FirstReadout() && p < layout_.Count()) {
+        readoutPorts_[p - layout_.FirstReadout()] = static_cast<float*>(data);
     }
 }
 
@@ -149,6 +151,12 @@ void Lv2Plugin::Activate() {
 
 void Lv2Plugin::Deactivate() {
     plug_->SetActive(false);
+}
+
+void Lv2Plugin::MarkGesture(int paramIdx, unsigned bit) {
+    if (paramIdx < 0 || paramIdx >= layout_.numParams) return;
+    gestures_[paramIdx].fetch_or(bit, std::memory_order_release);
+    gesturesWaiting_.store(true, std::memory_order_release);
 }
 
 void Lv2Plugin::ApplyControlPorts() {
@@ -263,6 +271,9 @@ void Lv2Plugin::Run(std::uint32_t frames) {
         }
     }
     Render(done, frames);
+    const ReadoutSet& readouts = plug_->Readouts();
+    for (int i = 0; i < layout_.numReadouts; ++i)
+        if (readoutPorts_[i]) *readoutPorts_[i] = static_cast<float>(readouts.Value(i));
 }
 
 LV2_State_Status Lv2Plugin::Save(LV2_State_Store_Function store, LV2_State_Handle handle) {

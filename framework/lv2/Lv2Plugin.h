@@ -9,6 +9,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -37,14 +38,30 @@ class Lv2Plugin final : public BlockTimingHost {
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
-    // Host services: LV2 hears about parameter changes through the ports, so
-    // gestures from inside go nowhere.
-    void BeginEdit(int) override {}
-    void Automate(int, double) override {}
-    void EndEdit(int) override {}
+    // Host services. The editor's gestures and values wait here until the
+    // UI hands them to the host on the host's own thread (LV2 hears about
+    // parameter changes only through the UI's writes and the ports).
+    void BeginEdit(int paramIdx) override { MarkGesture(paramIdx, kGestureBegin); }
+    void Automate(int paramIdx, double) override { MarkGesture(paramIdx, kGestureValue); }
+    void EndEdit(int paramIdx) override { MarkGesture(paramIdx, kGestureEnd); }
     bool DefersParamChanges() override { return true; }
 
     VexilBase& Plug() { return *plug_; }
+    const lv2_form::PortLayout& Layout() const { return layout_; }
+
+    enum : unsigned { kGestureBegin = 1, kGestureValue = 2, kGestureEnd = 4 };
+    // Calls take(paramIdx, bits) for every parameter with gestures waiting
+    // and clears them. Any thread marks without waiting; one thread takes.
+    template <class Take>
+    void TakeGestures(Take&& take) {
+        if (!gesturesWaiting_.exchange(false, std::memory_order_acquire)) return;
+        for (int i = 0; i < layout_.numParams; ++i)
+            if (const unsigned bits = gestures_[i].exchange(0, std::memory_order_acquire))
+                take(i, bits);
+    }
+    // One UI at a time: false when another is attached.
+    bool AttachUi() { return !uiAttached_.exchange(true); }
+    void DetachUi() { uiAttached_.store(false); }
 
   private:
     struct Urids {
@@ -55,6 +72,7 @@ class Lv2Plugin final : public BlockTimingHost {
     };
 
     Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map);
+    void MarkGesture(int paramIdx, unsigned bit);
     void ApplyControlPorts();
     void TakePosition(const void* object);
     // Processes frames [from, to) of the connected buffers.
@@ -71,6 +89,10 @@ class Lv2Plugin final : public BlockTimingHost {
     // Port values as last read, bit for bit; a port is applied when it differs.
     std::unique_ptr<std::uint32_t[]> lastSeen_;
     std::unique_ptr<bool[]> seen_;
+    std::unique_ptr<std::atomic<unsigned>[]> gestures_;
+    std::atomic<bool> gesturesWaiting_{false};
+    std::atomic<bool> uiAttached_{false};
+    float* readoutPorts_[ReadoutSet::kCapacity] = {};
     float* sliceIn_[4] = {};
     float* sliceOut_[2] = {};
 };

@@ -48,6 +48,9 @@ Quorvex::Quorvex() : VexilBase(Description()) {
     gate.SetRelease(100.0);
 
     SetupParameters();
+    AddReadout({"limiter", "Limiter", 0.0, 1.0});
+    AddReadout({"follower", "Follower level", 0.0, 1.0});
+    AddReadout({"gate", "Gate level", 0.0, 1.0});
     BuildFactoryPresets();
     BuildEditor();
 

@@ -36,6 +36,12 @@ class Quorvex : public VexilBase {
                                       double lfo2Value);
     void ApplyMotorModes();
 
+    // The limiter lamp and the two level meters the editor shows, as
+    // readouts; the meters in the editor's scale (-24 dB at 0, 0 dB at 1).
+    static constexpr int kLimiterReadout = 0;
+    static constexpr int kFollowerReadout = 1;
+    static constexpr int kGateReadout = 2;
+
     // Read access for the editor and for tests.
     const ModTarget& Target(int i) const { return targets[i]; }
     bool Motorized() const { return motorized; }

@@ -6,6 +6,7 @@
 
 #include "products/quorvex/LfoSync.h"
 #include "products/quorvex/Quorvex.h"
+#include "products/quorvex/QuorvexEditorLayout.h"
 
 namespace quorvex {
 
@@ -215,6 +216,9 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     if (--editorCountdown <= 0) {
         const int blockSize = BlockSize();
         editorCountdown = blockSize > 0 ? TruncToInt(sampleRate / blockSize / 18.0) : 0;
+        PublishReadout(kLimiterReadout, limitLamp.Value());
+        PublishReadout(kFollowerReadout, editor::MeterPosition(follower.Envelope()));
+        PublishReadout(kGateReadout, editor::MeterPosition(gate.Envelope()));
         UpdateEditorDisplays(followerBlock[static_cast<size_t>(n - 1)],
                              envelopeBlock[static_cast<size_t>(n - 1)], lfo1Values[n - 1] + 0.5,
                              lfo2Values[n - 1] + 0.5);

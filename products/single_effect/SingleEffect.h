@@ -58,7 +58,13 @@ class SingleEffect : public VexilBase {
                 static_cast<Product*>(this)->ProcessEngine(l, r, n, meter);
             },
             [this] { RebuildEngine(); });
+        PublishReadout(kLimiterReadout, output.PublishedLamp());
+        PublishReadout(kLevelReadout, output.PublishedMeter());
     }
+
+    // The lamp and the meter the editor shows, as readouts.
+    static constexpr int kLimiterReadout = 0;
+    static constexpr int kLevelReadout = 1;
 
     // Read access for the editor update and for tests.
     const EngineType& Engine() const { return engine; }
@@ -66,7 +72,10 @@ class SingleEffect : public VexilBase {
 
   protected:
     SingleEffect(const ProductInfo& info, int brickwallParam)
-        : VexilBase(info), brickwallParam_(brickwallParam) {}
+        : VexilBase(info), brickwallParam_(brickwallParam) {
+        AddReadout({"limiter", "Limiter", 0.0, 1.0});
+        AddReadout({"level", "Output level", 0.0, 1.0});
+    }
 
     // The engine on n frames in place, feeding the meter left + right of
     // every output frame.

@@ -177,6 +177,40 @@ TEST(Lv2Processing, BareHostAndUnconnectedOptionalPorts) {
     }
 }
 
+// The limiter lamp and the meters reach the control outputs: lit by a loud
+// signal, dark (the meters all but) after three seconds of silence, always
+// in range.
+TEST(Lv2Processing, ReadoutsFollowTheSignal) {
+    for (const std::string& uri : Uris()) {
+        SCOPED_TRACE(uri);
+        Instance in(World::Get().Plugin(uri), kRate, kBlock);
+        ASSERT_TRUE(in.Ok());
+        ASSERT_GE(in.Readouts().size(), 2u);
+        in.ConnectAll(kBlock);
+        in.Activate();
+        const auto noise = Noise(kBlock, 11);
+        auto run = [&](float gain, int blocks) {
+            for (int b = 0; b < blocks; ++b) {
+                for (const char* ch : {"in_l", "in_r"})
+                    for (int i = 0; i < kBlock; ++i) in.Audio(ch)[i] = gain * noise[i];
+                in.Run(kBlock);
+                for (const ControlInfo& r : in.Readouts()) {
+                    const float v = in.Readout(r.symbol);
+                    ASSERT_TRUE(v >= r.minimum && v <= r.maximum) << r.symbol << " = " << v;
+                }
+            }
+        };
+        run(6.0f, 40);
+        for (const ControlInfo& r : in.Readouts())
+            EXPECT_GT(in.Readout(r.symbol), 0.0f) << r.symbol;
+        EXPECT_GT(in.Readout("limiter"), 0.5f);
+        run(0.0f, static_cast<int>(3 * kRate / kBlock));
+        EXPECT_EQ(in.Readout("limiter"), 0.0f);
+        for (const ControlInfo& r : in.Readouts())
+            EXPECT_LT(in.Readout(r.symbol), 0.02f) << r.symbol;
+    }
+}
+
 TEST(Lv2Processing, InPlaceBuffersGiveTheSameOutput) {
     for (const std::string& uri : Uris()) {
         SCOPED_TRACE(uri);

@@ -138,17 +138,21 @@ Instance::Instance(const LilvPlugin* plugin, double rate, int maxBlock, bool wit
     lilv_plugin_get_port_ranges_float(plugin, mins.data(), maxs.data(), defs.data());
     for (std::uint32_t i = 0; i < numPorts_; ++i) {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
-        if (!lilv_port_is_a(plugin, port, controlClass) ||
-            !lilv_port_is_a(plugin, port, inputClass))
-            continue;
-        controls_.push_back({i, lilv_node_as_string(lilv_port_get_symbol(plugin, port)), defs[i],
-                             mins[i], maxs[i]});
+        if (!lilv_port_is_a(plugin, port, controlClass)) continue;
+        const ControlInfo info{i, lilv_node_as_string(lilv_port_get_symbol(plugin, port)), defs[i],
+                               mins[i], maxs[i]};
+        if (lilv_port_is_a(plugin, port, inputClass))
+            controls_.push_back(info);
+        else
+            readouts_.push_back(info);
     }
     lilv_node_free(controlClass);
     lilv_node_free(inputClass);
     controlValues_.reset(new float[controls_.size() + 1]());
     for (std::size_t i = 0; i < controls_.size(); ++i)
         controlValues_[i] = controls_[i].defaultValue;
+    // Marked as never written.
+    readoutValues_.assign(readouts_.size(), -1.0f);
     atom_.assign(1024, 0);
 }
 
@@ -175,6 +179,8 @@ void Instance::ConnectAll(std::size_t capacity, bool connectSideChain) {
     }
     for (std::size_t i = 0; i < controls_.size(); ++i)
         Connect(controls_[i].index, &controlValues_[i]);
+    for (std::size_t i = 0; i < readouts_.size(); ++i)
+        Connect(readouts_[i].index, &readoutValues_[i]);
     const int atom = PortIndex("control");
     if (atom >= 0) Connect(static_cast<std::uint32_t>(atom), atom_.data());
 }
@@ -188,6 +194,12 @@ float& Instance::Control(const std::string& symbol) {
     for (std::size_t i = 0; i < controls_.size(); ++i)
         if (controls_[i].symbol == symbol) return controlValues_[i];
     throw std::runtime_error("no control port " + symbol);
+}
+
+float Instance::Readout(const std::string& symbol) const {
+    for (std::size_t i = 0; i < readouts_.size(); ++i)
+        if (readouts_[i].symbol == symbol) return readoutValues_[i];
+    throw std::runtime_error("no control output " + symbol);
 }
 
 void Instance::Activate() {

@@ -95,6 +95,9 @@ class Instance {
     float* Audio(const char* symbol);
     float& Control(const std::string& symbol);
     float& ControlAt(std::size_t i) { return controlValues_[i]; }
+    // The control outputs (connected by ConnectAll) and what run wrote there.
+    const std::vector<ControlInfo>& Readouts() const { return readouts_; }
+    float Readout(const std::string& symbol) const;
 
     void Activate();
     void Deactivate();
@@ -119,6 +122,8 @@ class Instance {
     std::map<std::string, std::vector<float>> audio_;
     std::vector<ControlInfo> controls_;
     std::unique_ptr<float[]> controlValues_;
+    std::vector<ControlInfo> readouts_;
+    std::vector<float> readoutValues_;
     std::vector<std::uint64_t> atom_;  // 8-byte aligned
     bool transportPending_ = false;
     std::int64_t frame_ = 0;

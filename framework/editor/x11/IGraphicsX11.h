@@ -53,6 +53,8 @@ class IGraphicsX11 : public IGraphicsDrel {
     int TimerPeriodMs() const;
     void HostEvents();
     void HostTimer();
+    // True once the window went with its parent (the host destroyed it).
+    bool WindowGone() const { return windowGone_.load(); }
 
     // For tests: the entry the window shows, or null.
     X11Entry* Entry() const { return entry_.get(); }

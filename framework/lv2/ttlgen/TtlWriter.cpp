@@ -27,6 +27,7 @@ const char* kPrefixes =
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -126,7 +127,7 @@ std::string SymbolFrom(const std::string& name) {
 }
 
 Bundle Describe(VexilBase& fresh, VexilBase& programs) {
-    Bundle bundle{&fresh.Info(), {}, {}};
+    Bundle bundle{&fresh.Info(), {}, {}, {}};
     std::set<std::string> taken = {"in_l", "in_r", "out_l", "out_r", "sc_l", "sc_r", "control"};
     for (int i = 0; i < fresh.NParams(); ++i) {
         const IParameter* p = fresh.Param(i);
@@ -163,6 +164,16 @@ Bundle Describe(VexilBase& fresh, VexilBase& programs) {
         }
         bundle.controls.push_back(c);
     }
+    // After the parameters, so that their symbols never move.
+    const ReadoutSet& readouts = fresh.Readouts();
+    for (int i = 0; i < readouts.Count(); ++i) {
+        const ReadoutInfo* r = readouts.Info(i);
+        std::string symbol = SymbolFrom(r->symbol);
+        for (int n = 2; taken.count(symbol); ++n)
+            symbol = SymbolFrom(r->symbol) + "_" + std::to_string(n);
+        taken.insert(symbol);
+        bundle.outputs.push_back({symbol, r->name[0] ? r->name : symbol, r->minimum, r->maximum});
+    }
     for (int i = 0; i < programs.NPresets(); ++i) {
         if (!programs.PresetInitialized(i) || !programs.RecallPreset(i)) continue;
         Preset preset{i, programs.PresetName(i), {}};
@@ -177,10 +188,15 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
                  const std::string& pluginTtl, std::string& error) {
     const ProductInfo& info = *bundle.info;
     const std::string uri = "<" + lv2_form::PluginUri(info) + ">";
-    const lv2_form::PortLayout layout = lv2_form::LayoutOf(info);
+    const lv2_form::PortLayout layout =
+        lv2_form::LayoutOf(info, static_cast<int>(bundle.outputs.size()));
 
     std::ostringstream manifest;
     manifest << kPrefixes << uri << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary
+             << "> ;\n    rdfs:seeAlso <" << pluginTtl << "> .\n";
+    const std::string uiUri = "<" + lv2_form::UiUri(info) + ">";
+    manifest << "\n"
+             << uiUri << "\n    a ui:X11UI ;\n    ui:binary <" << binary
              << "> ;\n    rdfs:seeAlso <" << pluginTtl << "> .\n";
     for (const Preset& p : bundle.presets) {
         manifest << "\n<" << lv2_form::PresetUri(info, p.index) << ">\n    a pset:Preset ;\n"
@@ -202,6 +218,7 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
       << "    lv2:microVersion " << micro << " ;\n"
       << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , urid:map ;\n"
       << "    lv2:extensionData state:interface ;\n"
+      << "    ui:ui " << uiUri << " ;\n"
       << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
       << "    lv2:port\n";
     AudioPort(o, lv2_form::PortLayout::kAudioIn, "InputPort", "in_l", "Left in", false);
@@ -246,7 +263,21 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
         }
         o << "    ]";
     }
-    o << " .\n";
+    for (std::size_t i = 0; i < bundle.outputs.size(); ++i) {
+        const OutputPort& r = bundle.outputs[i];
+        o << " ,\n    [\n        a lv2:ControlPort , lv2:OutputPort ;\n"
+          << "        lv2:index " << layout.FirstReadout() + static_cast<int>(i) << " ;\n"
+          << "        lv2:symbol " << Quoted(r.symbol) << " ;\n"
+          << "        lv2:name " << Quoted(r.name) << " ;\n"
+          << "        lv2:minimum " << Decimal(r.minimum) << " ;\n"
+          << "        lv2:maximum " << Decimal(r.maximum) << " ;\n"
+          << "        lv2:portProperty lv2:connectionOptional ;\n    ]";
+    }
+    o << " .\n\n"
+      << uiUri << "\n    a ui:X11UI ;\n"
+      << "    lv2:requiredFeature ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+      << "    lv2:optionalFeature ui:idleInterface , ui:resize , ui:noUserResize , ui:touch ;\n"
+      << "    lv2:extensionData ui:idleInterface .\n";
     if (!WriteFile(dir + "/" + pluginTtl, o.str(), error)) return false;
 
     for (const Preset& p : bundle.presets) {

@@ -27,6 +27,13 @@ struct ControlPort {
     std::vector<ScalePoint> scalePoints;
 };
 
+// A control output: what the product publishes for hosts' displays.
+struct OutputPort {
+    std::string symbol;
+    std::string name;
+    double minimum, maximum;
+};
+
 struct Preset {
     int index;  // program slot
     std::string label;
@@ -36,6 +43,7 @@ struct Preset {
 struct Bundle {
     const ProductInfo* info;
     std::vector<ControlPort> controls;
+    std::vector<OutputPort> outputs;
     std::vector<Preset> presets;
 };
 

@@ -1,0 +1,53 @@
+// The LV2 editor: the product's own editor embedded in the host's window
+// (ui:parent), reaching the running instance through instance access. All
+// calls into the host (write, touch, resize) are made on the host's UI
+// thread: from instantiate, idle and port_event. When the host promises to
+// call idle (ui:idleInterface), the editor window has no thread of its own
+// and does all its work in idle; otherwise it runs its own event thread, as
+// under VST 2, and the editor's changes reach the host at the next call the
+// host makes into the UI.
+#pragma once
+
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class IGraphicsX11;
+class Lv2Plugin;
+
+class Lv2Ui {
+  public:
+    // Null without a parent window, instance access or an editor, or while
+    // another UI shows the instance's editor.
+    static Lv2Ui* Create(LV2UI_Write_Function write, LV2UI_Controller controller,
+                         LV2UI_Widget* widget, const LV2_Feature* const* features);
+    ~Lv2Ui();
+    Lv2Ui(const Lv2Ui&) = delete;
+    Lv2Ui& operator=(const Lv2Ui&) = delete;
+
+    void PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
+                   const void* buffer);
+    // 0 while the window is open, 1 once it is gone.
+    int Idle();
+
+  private:
+    Lv2Ui(Lv2Plugin& plugin, IGraphicsX11& editor, LV2UI_Write_Function write,
+          LV2UI_Controller controller, const LV2UI_Touch* touch);
+    // Hands the editor's gestures and values to the host.
+    void Deliver();
+
+    Lv2Plugin& plugin_;
+    IGraphicsX11& editor_;
+    LV2UI_Write_Function write_;
+    LV2UI_Controller controller_;
+    const LV2UI_Touch* touch_;
+    // Parameters the user is dragging: host echoes of older values are not
+    // shown meanwhile.
+    std::unique_ptr<bool[]> grabbed_;
+    // The editor runs on the host's idle calls (no thread of its own).
+    bool hostLoop_ = false;
+    std::chrono::steady_clock::time_point nextTick_;
+};
