@@ -3,6 +3,9 @@
 
 #include "host/PluginFormat.h"
 #include "host/clap/ClapFormat.h"
+#if defined(QUORVEX_HOST_LV2)
+#include "host/lv2/Lv2Format.h"
+#endif
 #include "host/vst2/Vst2Format.h"
 
 namespace vhost {
@@ -12,11 +15,20 @@ const std::vector<PluginFormat>& PluginFormats() {
     static const std::vector<PluginFormat> formats = {
         Vst2Format(),
         ClapFormat(),
+#if defined(QUORVEX_HOST_LV2)
+        Lv2Format(),
+#endif
     };
     return formats;
 }
 
 const PluginFormat& FormatOf(const std::string& path) {
+#if defined(QUORVEX_HOST_LV2)
+    // LV2 plug-ins are also named by their URI.
+    if (path.find("://") != std::string::npos && path.rfind("file:", 0) != 0)
+        for (const PluginFormat& format : PluginFormats())
+            if (std::string(format.name) == "LV2") return format;
+#endif
     std::string name = path;
     while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.pop_back();
     std::transform(name.begin(), name.end(), name.begin(),

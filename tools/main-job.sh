@@ -2,8 +2,8 @@
 # The main job: builds the plug-ins for all three targets, renders a demo
 # signal through factory programs of every product with the command-line
 # host, writes pictures of every editor and puts every plug-in through the
-# host's validation battery; then the same through the CLAP versions, each
-# render and picture set against its VST 2 twin; then renders and pictures
+# host's validation battery; then the same through the CLAP versions and the
+# LV2 bundles, each render set against its VST 2 twin; then renders and pictures
 # again through the Windows build under wine64 (VST 2 and CLAP), set beside
 # the native ones. Results go to out/.
 set -euo pipefail
@@ -81,6 +81,37 @@ for lib in "$plugins"/quorvex*.so "$plugins"/quorvex*.clap; do
     echo "$name: $(tail -n 1 "$out/validate/$name.txt")"
   else
     echo "$name: validate failed, see $out/validate/$name.txt" >&2
+    exit 1
+  fi
+done
+echo "== the LV2 bundles: descriptions, the same renders (against the VST 2 ones), pictures, validation"
+mkdir -p "$out/info/lv2" "$out/audio/lv2" "$out/pictures/lv2" "$out/validate/lv2"
+for bundle in "$plugins"/quorvex*.lv2; do
+  name=$(basename "$bundle" .lv2)
+  "$host" info "$bundle" > "$out/info/lv2/$name.txt"
+done
+while IFS='|' read -r plugin program file; do
+  [ -n "$plugin" ] || continue
+  # A product without factory programs has no presets: its defaults.
+  args=(--program "$program")
+  grep -q '^presets: *0$' "$out/info/lv2/$plugin.txt" && args=()
+  "$host" render "$plugins/$plugin.lv2" "$out/audio/demo-dry.wav" "$out/audio/lv2/$file.wav" \
+    "${args[@]}" > /dev/null
+  echo "$file: LV2 against VST 2: $(python3 tools/compare-renders.py \
+    "$out/audio/$file.wav" "$out/audio/lv2/$file.wav" 0)"
+done < tools/demo-renders.txt
+while IFS='|' read -r plugin args file; do
+  [ -n "$plugin" ] || continue
+  # shellcheck disable=SC2086
+  eval "\"\$host\" snapshot \"\$plugins/\$plugin.lv2\" \"\$out/pictures/lv2/\$file.png\" $args"
+  echo "wrote $out/pictures/lv2/$file.png"
+done < tools/demo-pictures.txt
+for bundle in "$plugins"/quorvex*.lv2; do
+  name=$(basename "$bundle" .lv2)
+  if "$host" validate "$bundle" > "$out/validate/lv2/$name.txt" 2>&1; then
+    echo "$name.lv2: $(tail -n 1 "$out/validate/lv2/$name.txt")"
+  else
+    echo "$name.lv2: validate failed, see $out/validate/lv2/$name.txt" >&2
     exit 1
   fi
 done

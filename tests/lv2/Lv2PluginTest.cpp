@@ -151,8 +151,9 @@ TEST(Lv2Processing, AwkwardInputAndFrameCountsStayFinite) {
     }
 }
 
-// A host that gives no options and no URID map, connects only the main
-// audio ports (or not even the outputs) and runs long calls.
+// A host that gives no options and no URID map, runs before connecting or
+// activating anything, connects only the main audio ports (or not even the
+// outputs) and runs long calls.
 TEST(Lv2Processing, BareHostAndUnconnectedOptionalPorts) {
     for (const std::string& uri : Uris()) {
         SCOPED_TRACE(uri);
@@ -160,6 +161,7 @@ TEST(Lv2Processing, BareHostAndUnconnectedOptionalPorts) {
         Instance in(plugin, 48000.0, 0, false);
         ASSERT_TRUE(in.Ok());
         std::vector<float> l = Noise(10000, 1), r = Noise(10000, 2), ol(10000), orr(10000);
+        in.Run(64);  // nothing connected, not even activated
         in.Connect(static_cast<std::uint32_t>(in.PortIndex("in_l")), l.data());
         in.Connect(static_cast<std::uint32_t>(in.PortIndex("in_r")), r.data());
         in.Activate();
