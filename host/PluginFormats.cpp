@@ -7,6 +7,7 @@
 #include "host/lv2/Lv2Format.h"
 #endif
 #include "host/vst2/Vst2Format.h"
+#include "host/vst3/Vst3Format.h"
 
 namespace vhost {
 
@@ -15,6 +16,7 @@ const std::vector<PluginFormat>& PluginFormats() {
     static const std::vector<PluginFormat> formats = {
         Vst2Format(),
         ClapFormat(),
+        Vst3Format(),
 #if defined(QUORVEX_HOST_LV2)
         Lv2Format(),
 #endif

@@ -115,6 +115,36 @@ for bundle in "$plugins"/quorvex*.lv2; do
     exit 1
   fi
 done
+echo "== the VST 3 bundles: the same renders and pictures, and their validation"
+mkdir -p "$out/audio/vst3" "$out/pictures/vst3" "$out/validate/vst3"
+while IFS='|' read -r plugin program file; do
+  [ -n "$plugin" ] || continue
+  "$host" render "$plugins/$plugin.vst3" "$out/audio/demo-dry.wav" "$out/audio/vst3/$file.wav" \
+    --program "$program" > /dev/null
+  echo "$file: VST 3 against VST 2: $(python3 tools/compare-renders.py \
+    "$out/audio/$file.wav" "$out/audio/vst3/$file.wav" 0)"
+done < tools/demo-renders.txt
+while IFS='|' read -r plugin args file; do
+  [ -n "$plugin" ] || continue
+  # shellcheck disable=SC2086
+  eval "\"\$host\" snapshot \"\$plugins/\$plugin.vst3\" \"\$out/pictures/vst3/\$file.png\" $args" > /dev/null
+  # The VST 3 editor opens after a block of silence (hosts process all
+  # along): lights that follow the signal may differ from the VST 2 picture.
+  if cmp -s "$out/pictures/$file.png" "$out/pictures/vst3/$file.png"; then
+    echo "wrote $out/pictures/vst3/$file.png (identical to the VST 2 picture)"
+  else
+    echo "wrote $out/pictures/vst3/$file.png (differs from the VST 2 picture)"
+  fi
+done < tools/demo-pictures.txt
+for bundle in "$plugins"/quorvex*.vst3; do
+  name=$(basename "$bundle" .vst3)
+  if "$host" validate "$bundle" > "$out/validate/vst3/$name.txt" 2>&1; then
+    echo "$name.vst3: $(tail -n 1 "$out/validate/vst3/$name.txt")"
+  else
+    echo "$name.vst3: validate failed, see $out/validate/vst3/$name.txt" >&2
+    exit 1
+  fi
+done
 echo "== the Windows build under wine64: the same renders, pictures and validation"
 winhost="tools/wine-run.sh build/win64/bin/quorvex-host.exe"
 winplugins=build/win64/plugins

@@ -66,10 +66,30 @@ struct Sse2Ops {
 }  // namespace quorvex
 
 #include "dsp/simd/ChorusBlock.inc"
-#include "dsp/simd/DriveBlock.inc"
 #include "dsp/simd/PhaserBlock.inc"
 
 namespace quorvex {
+
+namespace {
+
+// In two lanes the drive's vectorised curve (every piece worked out for
+// every frame) costs more than the branches of the per-sample curve save, so
+// the SSE2 table keeps the drive's per-sample path.
+void DriveFrames(Drive& d, double* left, double* right, int n, EnvelopeFollower* meter) {
+    for (int i = 0; i < n; ++i) {
+        d.Process(left[i], right[i]);
+        if (meter) meter->Process(left[i] + right[i]);
+    }
+}
+
+void DriveFramesModulated(Drive& d, double* left, double* right, const double* amounts, int n) {
+    for (int i = 0; i < n; ++i) {
+        d.SetDrive(amounts[i]);
+        d.Process(left[i], right[i]);
+    }
+}
+
+}  // namespace
 
 extern const BlockKernels kSse2Kernels;
 const BlockKernels kSse2Kernels = {
@@ -78,8 +98,8 @@ const BlockKernels kSse2Kernels = {
     PhaserBlock<Sse2Ops>::ProcessModulated,
     ChorusBlock<Sse2Ops>::Process,
     ChorusBlock<Sse2Ops>::ProcessModulated,
-    DriveBlock<Sse2Ops>::Process,
-    DriveBlock<Sse2Ops>::ProcessModulated,
+    DriveFrames,
+    DriveFramesModulated,
 };
 
 }  // namespace quorvex

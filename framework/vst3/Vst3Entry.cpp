@@ -12,6 +12,7 @@
 #include "framework/vst3/Vst3ClassInfo.h"
 #include "framework/vst3/Vst3Plugin.h"
 #include "framework/vst3/Vst3Text.h"
+#include "framework/vst3/Vst3View.h"
 
 using namespace vst3;
 
@@ -90,7 +91,10 @@ class Factory final : public IPluginFactory3 {
         plugin->release();
         return result;
     }
-    tresult VST3_API setHostContext(FUnknown*) override { return kResultOk; }
+    tresult VST3_API setHostContext(FUnknown* context) override {
+        SetFactoryContext(context);
+        return kResultOk;
+    }
 
   private:
     std::atomic<uint32> refs_{0};

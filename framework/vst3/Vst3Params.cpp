@@ -143,8 +143,11 @@ tresult VST3_API Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueN
     }
     const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
     if (!param) return kInvalidArgument;
+    // The position of the value the product holds shows that value itself:
+    // going through the position can land a hair below a whole number.
+    const double plain = param->Normalized() == n ? param->Value() : PlainOf(*param, n);
     char text[IParameter::kTextSize];
-    param->FormatValue(PlainOf(*param, n), false, text, sizeof text);
+    param->FormatValue(plain, false, text, sizeof text);
     vst3_text::ToUtf16(string, 128, text);
     return kResultOk;
 }
@@ -230,7 +233,10 @@ tresult VST3_API Vst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
         return kResultOk;
     }
     if (id >= static_cast<ParamID>(ProductParams())) return kInvalidArgument;
-    controller_[id] = n;
+    // Stepped parameters hold a step, as the processor will.
+    const IParameter& param = *plug_->Param(static_cast<int>(id));
+    controller_[id] =
+        param.Kind() == ParamKind::Continuous ? n : param.ToNormalized(PlainOf(param, n));
     return kResultOk;
 }
 
@@ -244,16 +250,16 @@ tresult VST3_API Vst3Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info) {
     info.id = kRootUnitId;
     info.parentUnitId = kNoParentUnitId;
     vst3_text::ToUtf16(info.name, 128, "Root");
-    info.programListId = HasProgramParam() ? kProgramListId : kNoProgramListId;
+    info.programListId = HasProgramList() ? kProgramListId : kNoProgramListId;
     return kResultOk;
 }
 
 int32 VST3_API Vst3Plugin::getProgramListCount() {
-    return HasProgramParam() ? 1 : 0;
+    return HasProgramList() ? 1 : 0;
 }
 
 tresult VST3_API Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
-    if (listIndex != 0 || !HasProgramParam()) return kInvalidArgument;
+    if (listIndex != 0 || !HasProgramList()) return kInvalidArgument;
     std::memset(&info, 0, sizeof info);
     info.id = kProgramListId;
     vst3_text::ToUtf16(info.name, 128, "Factory programs");
@@ -263,7 +269,7 @@ tresult VST3_API Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo
 
 tresult VST3_API Vst3Plugin::getProgramName(ProgramListID listId, int32 programIndex,
                                             String128 name) {
-    if (listId != kProgramListId || !HasProgramParam() || !name || programIndex < 0 ||
+    if (listId != kProgramListId || !HasProgramList() || !name || programIndex < 0 ||
         programIndex >= plug_->NPresets())
         return kInvalidArgument;
     vexil::ScopedLock hold(plug_->PluginLock());

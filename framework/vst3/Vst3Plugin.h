@@ -142,6 +142,8 @@ class Vst3Plugin final : public vst3::IComponent,
 
   private:
     int ProductParams() const { return plug_->NParams(); }
+    // Every product lists its programs; switching needs two or more.
+    bool HasProgramList() const { return plug_->NPresets() >= 1; }
     bool HasProgramParam() const { return plug_->NPresets() >= 2; }
     bool HasSideChain() const;
     bool OffersMono() const;

@@ -14,10 +14,13 @@ constexpr double kBypassFade = 256.0;
 
 }  // namespace
 
+// Without a context the last one's tempo and signature stay, the position
+// runs on by itself.
 void Vst3Plugin::TakeContext(const ProcessContext* context) {
-    HostTiming t;
+    HostTiming t = timing_;
     t.samplePosition = freeRunning_;
     if (context) {
+        t = HostTiming{};
         const uint32 state = context->state;
         t.samplePosition = context->projectTimeSamples;
         if ((state & kTempoValid) && std::isfinite(context->tempo) && context->tempo > 0.0) {
@@ -188,13 +191,18 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data) {
         return data.numSamples == 0 ? kResultOk : kNotInitialized;
     }
     VexilBase& p = *plug_;
-    TakeContext(data.processContext);
-    p.ApplyPendingChanges();
+    // A flush (no frames) applies its points and nothing else: changes from
+    // other threads wait for the next block, which brings the transport that
+    // tempo-synced settings are made from.
+    const int frames = data.numSamples;
+    if (frames > 0) {
+        TakeContext(data.processContext);
+        p.ApplyPendingChanges();
+    }
     ReportEdits(data.outputParameterChanges);
     if (data.outputs)
         for (int32 b = 0; b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;
 
-    const int frames = data.numSamples;
     for (int32 q = 0; q < queues; ++q) cursor_[q] = 0;
     int done = 0;
     for (;;) {

@@ -26,7 +26,25 @@ void CALLBACK TickProc(HWND, UINT, UINT_PTR id, DWORD) {
 constexpr const char* kPlatformType = "X11EmbedWindowID";
 #endif
 
+FUnknown* gFactoryContext = nullptr;
+
+#if !defined(_WIN32)
+// The host's run loop from an object that may offer it, with a reference.
+IRunLoop* RunLoopOf(FUnknown* object) {
+    void* loop = nullptr;
+    const UidBytes iid = NativeBytes(IRunLoop::kIid);
+    if (!object || object->queryInterface(iid.b, &loop) != kResultOk) return nullptr;
+    return static_cast<IRunLoop*>(loop);
+}
+#endif
+
 }  // namespace
+
+void SetFactoryContext(FUnknown* context) {
+    if (context) context->addRef();
+    if (gFactoryContext) gFactoryContext->release();
+    gFactoryContext = context;
+}
 
 Vst3View::Vst3View(Vst3Plugin* plugin) : plugin_(plugin) {
     plugin_->addRef();
@@ -78,6 +96,8 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
 #if !defined(_WIN32)
     // With the host's loop the editor needs no thread of its own: its timer
     // runs there from the start, its X events once the connection is open.
+    // No loop from the frame: the one the factory was given, if any.
+    if (!runLoop_) runLoop_ = RunLoopOf(gFactoryContext);
     auto* x11 = dynamic_cast<IGraphicsX11*>(editor);
     const int period = x11 ? x11->TimerPeriodMs() : kTickMs;
     timer_ = runLoop_ && runLoop_->registerTimer(this, static_cast<uint64>(period)) == kResultOk;
@@ -224,12 +244,7 @@ tresult VST3_API Vst3View::setFrame(IPlugFrame* frame) {
     frame_ = frame;
 #if !defined(_WIN32)
     // The host's loop runs the editor's timer while the view is attached.
-    if (frame_ && !runLoop_) {
-        void* loop = nullptr;
-        const UidBytes iid = NativeBytes(IRunLoop::kIid);
-        if (frame_->queryInterface(iid.b, &loop) == kResultOk && loop)
-            runLoop_ = static_cast<IRunLoop*>(loop);
-    }
+    if (frame_ && !runLoop_) runLoop_ = RunLoopOf(frame_);
 #endif
     return kResultOk;
 }

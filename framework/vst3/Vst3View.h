@@ -13,6 +13,11 @@
 
 class Vst3Plugin;
 
+// The context the host gave the factory (IPluginFactory3::setHostContext):
+// where views look for the run loop when their frame offers none. Held with
+// a reference until replaced (null lets go).
+void SetFactoryContext(vst3::FUnknown* context);
+
 class Vst3View final : public vst3::IPlugView,
                        public vst3::IPlugViewContentScaleSupport,
                        public vst3::ITimerHandler,

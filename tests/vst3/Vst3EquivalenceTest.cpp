@@ -107,16 +107,23 @@ TEST(Vst3Equivalence, EveryProgramRendersAsInVst2) {
                 ASSERT_EQ(pair.vst->NumPrograms(), programs);
             }
             Instance v3(module);
-            // As a host does: the controller and the processor both hear it.
+            // As a host does while audio runs: the controller hears it, and
+            // the processor in a flush without transport (odd programs) or
+            // with the next block.
+            ASSERT_TRUE(v3.Activate(kRate, kBlock));
             const double normalized = listed ? static_cast<double>(k) / (programs - 1) : 0.0;
             if (listed) {
                 ASSERT_EQ(v3.controller->setParamNormalized(program.id, normalized), kResultOk);
             }
-            ASSERT_TRUE(v3.Activate(kRate, kBlock));
             ParamChanges changes;
             if (listed) changes.Add(program.id, 0, normalized);
+            std::vector<std::vector<double>> none;
+            if (k % 2) {
+                ASSERT_EQ(v3.Process64(none, none, none, &changes), kResultOk);
+            }
             for (int block = 0; block < kBlocks; ++block)
-                if (!SameBlock(v3, pair, block, block == 0 ? &changes : nullptr)) break;
+                if (!SameBlock(v3, pair, block, block == 0 && k % 2 == 0 ? &changes : nullptr))
+                    break;
         }
     }
 }
