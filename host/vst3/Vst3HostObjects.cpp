@@ -159,11 +159,12 @@ void RunLoop::Turn() {
 #if !defined(_WIN32)
     // Copies: a handler may unregister itself or another.
     const auto events = events_;
-    for (const auto& [handler, fd] : events) {
-        pollfd p{fd, POLLIN, 0};
+    for (const auto& event : events) {
+        const auto handler = event.first;
+        pollfd p{event.second, POLLIN, 0};
         if (poll(&p, 1, 0) > 0 && std::any_of(events_.begin(), events_.end(),
                                               [&](const auto& e) { return e.first == handler; }))
-            handler->onFDIsSet(fd);
+            handler->onFDIsSet(event.second);
     }
 #endif
     const std::uint64_t now = NowMs();
