@@ -19,7 +19,7 @@ if [ -s "$errors" ]; then
 fi
 echo "$(echo "$uris" | wc -w) plug-ins load in lilv without a message"
 if command -v sord_validate >/dev/null; then
-  # The specification bundles lv2-dev installs: those without a binary.
+  # The vocabulary bundles lv2-dev installs (schemas only): those without a binary.
   schemas=""
   for b in /usr/lib/lv2/*.lv2; do
     ls "$b"/*.so >/dev/null 2>&1 || schemas="$schemas $(ls "$b"/*.ttl)"
