@@ -123,36 +123,6 @@ tresult VST3_API MemoryStream::tell(int64* pos) {
     return kResultOk;
 }
 
-tresult VST3_API ParamQueue::getPoint(int32 index, int32& offset, ParamValue& value) {
-    if (index < 0 || index >= getPointCount()) return kInvalidArgument;
-    offset = points[static_cast<std::size_t>(index)].first;
-    value = points[static_cast<std::size_t>(index)].second;
-    return kResultOk;
-}
-
-tresult VST3_API ParamQueue::addPoint(int32 offset, ParamValue value, int32& index) {
-    index = getPointCount();
-    points.emplace_back(offset, value);
-    return kResultOk;
-}
-
-IParamValueQueue* VST3_API ParamChanges::getParameterData(int32 index) {
-    return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t>(index)]
-                                                     : nullptr;
-}
-
-IParamValueQueue* VST3_API ParamChanges::addParameterData(const ParamID& id, int32& index) {
-    for (std::size_t i = 0; i < queues.size(); ++i)
-        if (queues[i].id == id) {
-            index = static_cast<int32>(i);
-            return &queues[i];
-        }
-    index = getParameterCount();
-    queues.emplace_back();
-    queues.back().id = id;
-    return &queues.back();
-}
-
 tresult VST3_API Handler::beginEdit(ParamID id) {
     calls.push_back({'b', id, 0.0});
     return kResultOk;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/vst3/Vst3Abi.h"
+#include "host/vst3/Vst3HostObjects.h"
 
 namespace vst3_test {
 
@@ -82,34 +83,9 @@ class MemoryStream final : public Counted<vst3::IBStream> {
     std::int64_t failAfter = -1;
 };
 
-class ParamQueue final : public Counted<vst3::IParamValueQueue> {
-  public:
-    vst3::ParamID VST3_API getParameterId() override { return id; }
-    vst3::int32 VST3_API getPointCount() override {
-        return static_cast<vst3::int32>(points.size());
-    }
-    vst3::tresult VST3_API getPoint(vst3::int32 index, vst3::int32& offset,
-                                    vst3::ParamValue& value) override;
-    vst3::tresult VST3_API addPoint(vst3::int32 offset, vst3::ParamValue value,
-                                    vst3::int32& index) override;
-    vst3::ParamID id = 0;
-    std::vector<std::pair<vst3::int32, double>> points;
-};
-
-class ParamChanges final : public Counted<vst3::IParameterChanges> {
-  public:
-    vst3::int32 VST3_API getParameterCount() override {
-        return static_cast<vst3::int32>(queues.size());
-    }
-    vst3::IParamValueQueue* VST3_API getParameterData(vst3::int32 index) override;
-    vst3::IParamValueQueue* VST3_API addParameterData(const vst3::ParamID& id,
-                                                      vst3::int32& index) override;
-    void Add(vst3::ParamID id, vst3::int32 offset, double value) {
-        vst3::int32 index = 0;
-        addParameterData(id, index)->addPoint(offset, value, index);
-    }
-    std::deque<ParamQueue> queues;  // a queue handed out never moves
-};
+// Parameter changes as quorvex-host hands them over.
+using vhost::vst3host::ParamChanges;
+using vhost::vst3host::ParamQueue;
 
 struct HandlerCall {
     char what;  // 'b' begin, 'p' perform, 'e' end, 'r' restart
