@@ -1,5 +1,5 @@
 // The editor as an LV2 UI, driven by a small UI host of the test's own in a
-// real X11 parent window (a private Xvfb when no display is set): the
+// real X11 parent window on a private Xvfb: the
 // description hosts read, painting from idle alone, the user's drags
 // reaching the host through touch and write, port events shown, ten
 // open-and-close rounds, and hosts that never call idle or offer none.
@@ -40,10 +40,12 @@ int ThreadCount() {
     return n;
 }
 
-// One X connection and server for the whole file.
+// One X connection and a server of the file's own: the test reads the
+// editor's pixels back from the server, and another program's window on a
+// shared display (tests run side by side) would cover them.
 Display* TestDisplay() {
     static std::unique_ptr<vhost::PrivateXvfb> xvfb =
-        vhost::DisplayConfigured() ? nullptr : std::make_unique<vhost::PrivateXvfb>(1280, 1024);
+        std::make_unique<vhost::PrivateXvfb>(1280, 1024);
     static Display* display = XOpenDisplay(nullptr);
     return display;
 }
@@ -143,6 +145,15 @@ class UiHost {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         } while (result == 0 && std::chrono::steady_clock::now() < end);
         return result;
+    }
+    // Calls idle until the condition holds or the time is up (a loaded
+    // machine may take a while to deliver the first expose).
+    bool IdleUntil(const std::function<bool()>& done, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (IdleFor(16) != 0 || std::chrono::steady_clock::now() >= end) return done();
+        }
+        return true;
     }
     void PortEvent(std::uint32_t port, float value) {
         desc_->port_event(handle_, port, sizeof value, 0, &value);
@@ -259,13 +270,14 @@ TEST(Lv2Ui, IdleDrivesTheEditorAndPortEventsReachIt) {
             EXPECT_EQ(host.IdleFor(round == 0 ? 300 : 60), 0);
             instance.Run(512);
             if (round == 0) {
+                EXPECT_TRUE(host.IdleUntil([&] { return Distinct(host.Pixels()) > 16; }, 10000))
+                    << "the editor painted";
+                host.IdleFor(100);
                 const auto before = host.Pixels();
-                EXPECT_GT(Distinct(before), 16) << "the editor painted";
                 // The host moves every control to its maximum (automation, a
                 // preset): the editor follows without the audio running.
                 for (const ControlInfo& c : instance.Controls()) host.PortEvent(c.index, c.maximum);
-                host.IdleFor(300);
-                EXPECT_NE(host.Pixels(), before);
+                EXPECT_TRUE(host.IdleUntil([&] { return host.Pixels() != before; }, 10000));
             }
             host.Close();
             EXPECT_EQ(ThreadCount(), threads);

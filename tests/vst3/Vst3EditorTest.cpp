@@ -1,5 +1,5 @@
-// The editor of each bundle as a view in a real X11 parent window (a private
-// Xvfb when no display is set), with a host frame that lends its run loop:
+// The editor of each bundle as a view in a real X11 parent window (on a
+// private Xvfb), with a host frame that lends its run loop:
 // painted by the loop's timer and event calls alone, attached and removed
 // ten times, the handlers registered only while attached, removed twice,
 // and removed while audio runs.
@@ -72,8 +72,9 @@ TEST(Vst3Editor, AttachedAndRemovedInAParentWindow) {
 #if defined(_WIN32)
     GTEST_SKIP() << "the Windows editor is checked through the VST 2 editor tests";
 #else
-    std::unique_ptr<vhost::PrivateXvfb> xvfb;
-    if (!vhost::DisplayConfigured()) xvfb = std::make_unique<vhost::PrivateXvfb>(1280, 1024);
+    // A server of its own: the pixels are read back, and another test's
+    // window on a shared display would cover them.
+    auto xvfb = std::make_unique<vhost::PrivateXvfb>(1280, 1024);
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     for (const Product& product : Products()) {
