@@ -77,8 +77,9 @@ void Lv2Seeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t in
     fuzz::Lv2Session session(product);
     VexilBase& plug = session.Plugin().Plug();
     const std::string stem = std::string(product.name) + "-state";
-    for (int p = 0; p < plug.NPresets(); p += 4) {
-        plug.RecallPreset(p);
+    // A product without factory programs gives its state as created.
+    for (int p = 0; p == 0 || p < plug.NPresets(); p += 4) {
+        if (p < plug.NPresets()) plug.RecallPreset(p);
         session.Run();
         std::vector<std::uint8_t> seed{index};
         const auto state = session.Save();
