@@ -32,6 +32,8 @@ class Counted : public Interface {
     }
     vst3::uint32 VST3_API addRef() override { return ++refs_; }
     vst3::uint32 VST3_API release() override { return --refs_; }
+    // What the plug-in still holds, and the owner's own one.
+    vst3::uint32 Refs() const { return refs_.load(); }
 
   private:
     std::atomic<vst3::uint32> refs_{1};
@@ -65,7 +67,7 @@ class ComponentHandler final : public Counted<vst3::IComponentHandler> {
     std::vector<EditEvent> edits_;
 };
 
-class MemoryStream final : public Counted<vst3::IBStream> {
+class MemoryStream : public Counted<vst3::IBStream> {
   public:
     vst3::tresult VST3_API read(void* buffer, vst3::int32 n, vst3::int32* got) override;
     vst3::tresult VST3_API write(void* buffer, vst3::int32 n, vst3::int32* wrote) override;
