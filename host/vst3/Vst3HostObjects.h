@@ -33,7 +33,7 @@ class Counted : public Interface {
     }
     vst3::uint32 VST3_API addRef() override { return ++refs_; }
     vst3::uint32 VST3_API release() override { return --refs_; }
-    // 1 when the plug-in holds none.
+    // What the plug-in still holds, and the owner's own one.
     vst3::uint32 Refs() const { return refs_.load(); }
 
   private:
@@ -76,7 +76,7 @@ class ComponentHandler final : public Counted<vst3::IComponentHandler> {
     std::vector<std::string> wrongThread_;
 };
 
-class MemoryStream final : public Counted<vst3::IBStream> {
+class MemoryStream : public Counted<vst3::IBStream> {
   public:
     vst3::tresult VST3_API read(void* buffer, vst3::int32 n, vst3::int32* got) override;
     vst3::tresult VST3_API write(void* buffer, vst3::int32 n, vst3::int32* wrote) override;
