@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/BlockOps.h"
 #include "dsp/OutputStage.h"
 #include "tests/dsp/Compare.h"
 #include "tests/dsp/ReferenceModels.h"
@@ -102,4 +103,22 @@ TEST(LimitIndicator, HoldsTheLargestAndFallsOnePerSecond) {
     lamp.Update(0.4, 0.1);
     lamp.Clear();
     EXPECT_EQ(lamp.Value(), 0.0);
+}
+
+// The block peak against a plain scan, at every length up to a few vectors
+// (the tails) and with the peak in each position, its sign either way, and a
+// NaN that must not hide it.
+TEST(PeakMagnitude, LargestMagnitudeAtEveryLengthAndPosition) {
+    for (int n = 0; n <= 21; ++n) {
+        for (int at = 0; at < n; ++at) {
+            std::vector<double> x(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) x[size_t(i)] = 0.25 * std::sin(i * 1.7);
+            x[size_t(at)] = (at % 2 ? -1.0 : 1.0) * (1.5 + at);
+            if (n > 1) x[size_t((at + 1) % n)] = std::nan("");
+            double want = 0.0;
+            for (double v : x)
+                if (std::fabs(v) > want) want = std::fabs(v);
+            EXPECT_EQ(PeakMagnitude(x.data(), n), want) << n << " " << at;
+        }
+    }
 }
