@@ -4,9 +4,11 @@
 # target the executions, the coverage (cov: code edges, ft: features), the
 # inputs kept and the findings. Exits 1 when any target found something.
 #
-#   tools/fuzz.sh [--seconds N] [--fresh] [--no-build] [target...]
+#   tools/fuzz.sh [--seconds N | --total N] [--fresh] [--no-build] [target...]
 #
 # --seconds N  time per target (default 30)
+# --total N    N seconds shared evenly by the targets (at least 5 s each), so
+#              that a new target does not lengthen the run
 # --fresh      start from the seeds alone; the inputs earlier runs kept are
 #              neither used nor changed (the test command's way)
 # --no-build   use the targets as built
@@ -21,6 +23,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 seconds=30
+total=0
 fresh=0
 build=1
 targets=()
@@ -28,6 +31,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds="${2:?--seconds needs a number}"; shift 2 ;;
     --seconds=*) seconds="${1#--seconds=}"; shift ;;
+    --total) total="${2:?--total needs a number}"; shift 2 ;;
+    --total=*) total="${1#--total=}"; shift ;;
     --fresh) fresh=1; shift ;;
     --no-build) build=0; shift ;;
     -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
@@ -37,6 +42,10 @@ while [ $# -gt 0 ]; do
 done
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "fuzz.sh: --seconds wants a whole number of seconds, not '$seconds'" >&2
+  exit 2
+fi
+if ! [[ "$total" =~ ^[0-9]+$ ]]; then
+  echo "fuzz.sh: --total wants a whole number of seconds, not '$total'" >&2
   exit 2
 fi
 known=($(sed -n 's/^quorvex_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt))
@@ -49,6 +58,11 @@ for t in "${targets[@]}"; do
     exit 2
   fi
 done
+
+if [ "$total" -gt 0 ]; then
+  seconds=$((total / ${#targets[@]}))
+  [ "$seconds" -ge 5 ] || seconds=5
+fi
 
 if [ "$build" = 1 ]; then
   tools/build-all.sh linux-fuzz

@@ -40,9 +40,15 @@ stage "build and test linux-tsan (tests labelled threads)"
 tools/build-all.sh linux-tsan
 TSAN_OPTIONS=halt_on_error=1 ctest --preset linux-tsan || status=1
 
-# About 25 s per target, plus the clang build (a few minutes without cache).
+# 150 s in all, plus the clang build (a few minutes without cache).
 stage "build and run the fuzz targets (linux-fuzz)"
-tools/fuzz.sh --fresh --seconds "${QUORVEX_FUZZ_SECONDS:-25}" || status=1
+# One budget for all targets (a new target takes its share of it);
+# QUORVEX_FUZZ_SECONDS gives each target that many seconds instead.
+if [ -n "${QUORVEX_FUZZ_SECONDS:-}" ]; then
+  tools/fuzz.sh --fresh --seconds "$QUORVEX_FUZZ_SECONDS" || status=1
+else
+  tools/fuzz.sh --fresh --total 150 || status=1
+fi
 
 stage "export tables of all three builds"
 QUORVEX_REQUIRE_ALL_BUILDS=1 ctest --preset linux -R '^plugin_exports$' || status=1

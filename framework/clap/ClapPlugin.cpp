@@ -85,17 +85,11 @@ const clap_plugin_render_t kRender{RenderHardRealtime, RenderSet};
 
 ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* desc,
                        VexilBase* plug)
-    : host_(host), plug_(plug) {
+    : host_(host), plug_(plug), channels_(*plug) {
     VexilBase& p = *plug_;
     const int n = p.NParams();
     defaults_.reset(new double[n > 0 ? n : 1]());
     for (int i = 0; i < n; ++i) defaults_[i] = p.Param(i)->Value();
-    const std::size_t nIn = static_cast<std::size_t>(p.MaxInputs()) + 1;
-    const std::size_t nOut = static_cast<std::size_t>(p.MaxOutputs()) + 1;
-    in32_.reset(new float*[nIn]());
-    out32_.reset(new float*[nOut]());
-    in64_.reset(new double*[nIn]());
-    out64_.reset(new double*[nOut]());
     Connect();
     // The block size a VST 2 instance starts with, until activation.
     p.ChangeBlockSize(1024);

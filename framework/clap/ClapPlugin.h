@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "framework/clap/ClapAbi.h"
-#include "framework/clap/GestureQueue.h"
+#include "framework/core/GestureQueue.h"
+#include "framework/core/SliceChannels.h"
 #include "framework/core/VexilBase.h"
 
 class ClapPlugin final : public BlockTimingHost {
@@ -122,6 +123,5 @@ class ClapPlugin final : public BlockTimingHost {
     std::int64_t freeRunning_ = 0;
     GestureQueue gestures_;
     // Host buffers advanced to the slice being run, one per model channel.
-    std::unique_ptr<float*[]> in32_, out32_;
-    std::unique_ptr<double*[]> in64_, out64_;
+    SliceChannels channels_;
 };

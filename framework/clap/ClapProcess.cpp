@@ -98,33 +98,17 @@ void ClapPlugin::Render(const clap_process_t* process, std::uint32_t from, std::
              ++port) {
             const clap_audio_buffer_t& buffer = process->audio_inputs[port];
             const std::uint32_t declared = port == 0 ? (mono_ ? 1u : 2u) : 2u;
-            for (std::uint32_t c = 0; c < declared && k < nIn; ++c, ++k) {
-                const bool has = c < buffer.channel_count;
-                in64_[k] = wide && has && buffer.data64 && buffer.data64[c]
-                               ? buffer.data64[c] + done
-                               : nullptr;
-                in32_[k] = !wide && has && buffer.data32 && buffer.data32[c]
-                               ? buffer.data32[c] + done
-                               : nullptr;
-            }
+            for (std::uint32_t c = 0; c < declared && k < nIn; ++c, ++k)
+                channels_.SetInput(k, wide, c < buffer.channel_count, buffer.data32, buffer.data64,
+                                   static_cast<int>(c), static_cast<int>(done));
         }
-        for (; k < nIn; ++k) in64_[k] = nullptr, in32_[k] = nullptr;
-        for (int c = 0; c < nOut; ++c) {
-            const bool has = mainOut && static_cast<std::uint32_t>(c) < mainOut->channel_count;
-            out64_[c] = wide && has && mainOut->data64[c] ? mainOut->data64[c] + done : nullptr;
-            out32_[c] = !wide && has && mainOut->data32 && mainOut->data32[c]
-                            ? mainOut->data32[c] + done
-                            : nullptr;
-        }
-        if (wide) {
-            p.BindInputs(0, p.MaxInputs(), in64_.get());
-            p.BindOutputs(0, p.MaxOutputs(), out64_.get(), n);
-            p.RunBlock(n);
-        } else {
-            p.BindInputs(0, p.MaxInputs(), in32_.get(), n);
-            p.BindOutputs(0, p.MaxOutputs(), out32_.get());
-            p.RunBlock32(n);
-        }
+        channels_.ClearInputs(k);
+        for (int c = 0; c < nOut; ++c)
+            channels_.SetOutput(c, wide,
+                                mainOut && static_cast<std::uint32_t>(c) < mainOut->channel_count,
+                                mainOut ? mainOut->data32 : nullptr,
+                                mainOut ? mainOut->data64 : nullptr, static_cast<int>(done));
+        channels_.Run(p, wide, n);
         AdvanceTiming(n);
         done += static_cast<std::uint32_t>(n);
     }

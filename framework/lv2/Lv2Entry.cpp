@@ -17,7 +17,7 @@ Lv2Plugin* Of(LV2_Handle instance) {
 
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
                        const LV2_Feature* const* features) {
-    return Lv2Plugin::Create(rate, features);
+    return Lv2Plugin::Create(rate, features, vexil::ThisProduct().create);
 }
 
 void ConnectPort(LV2_Handle instance, std::uint32_t port, void* data) {
@@ -40,21 +40,8 @@ void Cleanup(LV2_Handle instance) {
     delete Of(instance);
 }
 
-LV2_State_Status Save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
-                      std::uint32_t, const LV2_Feature* const*) {
-    Lv2Plugin* p = Of(instance);
-    return p ? p->Save(store, handle) : LV2_STATE_ERR_UNKNOWN;
-}
-
-LV2_State_Status Restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
-                         LV2_State_Handle handle, std::uint32_t, const LV2_Feature* const*) {
-    Lv2Plugin* p = Of(instance);
-    return p ? p->Restore(retrieve, handle) : LV2_STATE_ERR_UNKNOWN;
-}
-
 const void* ExtensionData(const char* uri) {
-    static const LV2_State_Interface state{&Save, &Restore};
-    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &state;
+    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &Lv2Plugin::StateInterface();
     return nullptr;
 }
 

@@ -61,7 +61,8 @@ int BlockFromOptions(const LV2_Options_Option* options, const LV2_URID_Map* map)
 
 }  // namespace
 
-Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* features) {
+Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* features,
+                             VexilBase* (*create)()) {
     // A rate the product cannot run at gives no instance rather than one
     // running at another rate.
     if (!vexil::IsSupportedSampleRate(sampleRate)) return nullptr;
@@ -72,7 +73,8 @@ Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* featur
     int block = BlockFromOptions(options, map);
     if (block <= 0) block = kDefaultBlockSize;
     try {
-        std::unique_ptr<VexilBase> product(vexil::ThisProduct().create());
+        if (!create) return nullptr;
+        std::unique_ptr<VexilBase> product(create());
         if (!product) return nullptr;
         product->StoreSampleRate(sampleRate);
         product->ChangeBlockSize(block);
@@ -307,4 +309,19 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
         if (paramPorts_[i]) lastSeen_[i] = Bits(*paramPorts_[i]);
     }
     return LV2_STATE_SUCCESS;
+}
+
+const LV2_State_Interface& Lv2Plugin::StateInterface() {
+    static const LV2_State_Interface state{
+        [](LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
+           std::uint32_t, const LV2_Feature* const*) {
+            auto* p = static_cast<Lv2Plugin*>(instance);
+            return p ? p->Save(store, handle) : LV2_STATE_ERR_UNKNOWN;
+        },
+        [](LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+           std::uint32_t, const LV2_Feature* const*) {
+            auto* p = static_cast<Lv2Plugin*>(instance);
+            return p ? p->Restore(retrieve, handle) : LV2_STATE_ERR_UNKNOWN;
+        }};
+    return state;
 }

@@ -24,8 +24,13 @@ class Lv2Plugin final : public BlockTimingHost {
     // Sensible transport until the host sends one (some never do).
     static constexpr double kDefaultTempo = 120.0;
 
-    // Null when the rate is unusable or the product cannot be made.
-    static Lv2Plugin* Create(double sampleRate, const LV2_Feature* const* features);
+    // An instance of the product that 'create' makes; null when the rate is
+    // unusable or the product cannot be made.
+    static Lv2Plugin* Create(double sampleRate, const LV2_Feature* const* features,
+                             VexilBase* (*create)());
+    // The state interface the plug-in hands out (its extension data); the
+    // instance handle is a Lv2Plugin.
+    static const LV2_State_Interface& StateInterface();
     ~Lv2Plugin() override;
     Lv2Plugin(const Lv2Plugin&) = delete;
     Lv2Plugin& operator=(const Lv2Plugin&) = delete;

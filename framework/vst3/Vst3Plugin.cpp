@@ -20,14 +20,9 @@ bool Is(const TUID iid) {
 
 }  // namespace
 
-Vst3Plugin::Vst3Plugin(VexilBase* plug) : plug_(plug), editedForOutput_(plug->NParams()) {
+Vst3Plugin::Vst3Plugin(VexilBase* plug)
+    : plug_(plug), editedForOutput_(plug->NParams()), channels_(*plug) {
     VexilBase& p = *plug_;
-    const std::size_t nIn = static_cast<std::size_t>(p.MaxInputs()) + 1;
-    const std::size_t nOut = static_cast<std::size_t>(p.MaxOutputs()) + 1;
-    in32_.reset(new float*[nIn]());
-    out32_.reset(new float*[nOut]());
-    in64_.reset(new double*[nIn]());
-    out64_.reset(new double*[nOut]());
     Connect();
     // The block size a VST 2 instance starts with, until set up.
     p.ChangeBlockSize(1024);
@@ -304,24 +299,24 @@ void Vst3Plugin::ViewGone(Vst3View* view) {
 
 // Editor gestures: through the queue to the next tick of the host's loop
 // when the view has one, else straight to the host from the calling thread.
-void Vst3Plugin::SendEdit(EditQueue::Kind kind, int param, double normalized) {
+void Vst3Plugin::SendEdit(GestureQueue::Kind kind, int param, double normalized) {
     if (uiPump_.load(std::memory_order_acquire) && edits_.Push(kind, param, normalized)) return;
     DeliverEdit(kind, param, normalized);
 }
 
-void Vst3Plugin::DeliverEdit(EditQueue::Kind kind, int param, double normalized) {
-    if (param >= 0 && param < ProductParams() && kind != EditQueue::Kind::Begin)
+void Vst3Plugin::DeliverEdit(GestureQueue::Kind kind, int param, double normalized) {
+    if (param >= 0 && param < ProductParams() && kind != GestureQueue::Kind::Begin)
         controller_[param] = normalized;
     if (!handler_) return;
     const ParamID id = static_cast<ParamID>(param);
     switch (kind) {
-        case EditQueue::Kind::Begin:
+        case GestureQueue::Kind::Begin:
             handler_->beginEdit(id);
             break;
-        case EditQueue::Kind::Value:
+        case GestureQueue::Kind::Value:
             handler_->performEdit(id, normalized);
             break;
-        case EditQueue::Kind::End:
+        case GestureQueue::Kind::End:
             handler_->endEdit(id);
             break;
     }
@@ -329,18 +324,18 @@ void Vst3Plugin::DeliverEdit(EditQueue::Kind kind, int param, double normalized)
 
 void Vst3Plugin::BeginEdit(int paramIdx) {
     const IParameter* param = plug_->Param(paramIdx);
-    if (param) SendEdit(EditQueue::Kind::Begin, paramIdx, param->Normalized());
+    if (param) SendEdit(GestureQueue::Kind::Begin, paramIdx, param->Normalized());
 }
 
 void Vst3Plugin::Automate(int paramIdx, double normalized) {
     if (!plug_->Param(paramIdx)) return;
     editedForOutput_.Mark(paramIdx);
-    SendEdit(EditQueue::Kind::Value, paramIdx, normalized);
+    SendEdit(GestureQueue::Kind::Value, paramIdx, normalized);
 }
 
 void Vst3Plugin::EndEdit(int paramIdx) {
     const IParameter* param = plug_->Param(paramIdx);
-    if (param) SendEdit(EditQueue::Kind::End, paramIdx, param->Normalized());
+    if (param) SendEdit(GestureQueue::Kind::End, paramIdx, param->Normalized());
 }
 
 void Vst3Plugin::SetUiPump(bool running) {
@@ -355,7 +350,7 @@ void Vst3Plugin::Restart(int32 flags) {
 // The host's user-interface thread, between its other calls.
 void Vst3Plugin::UiTick() {
     TakeProgramRequest();
-    edits_.TakeAll([this](const EditQueue::Item& item) {
+    edits_.TakeAll([this](const GestureQueue::Item& item) {
         DeliverEdit(item.kind, item.param, item.normalized);
     });
     const int32 flags = restartFlags_.exchange(0);

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/core/GestureQueue.h"
+#include "framework/core/SliceChannels.h"
 #include "framework/core/VexilBase.h"
-#include "framework/vst3/EditQueue.h"
 #include "framework/vst3/Vst3Abi.h"
 
 class Vst3View;
@@ -154,8 +155,8 @@ class Vst3Plugin final : public vst3::IComponent,
     void SyncControllerValues();
     void TakeProgramRequest();
     void Restart(vst3::int32 flags);
-    void SendEdit(EditQueue::Kind kind, int param, double normalized);
-    void DeliverEdit(EditQueue::Kind kind, int param, double normalized);
+    void SendEdit(GestureQueue::Kind kind, int param, double normalized);
+    void DeliverEdit(GestureQueue::Kind kind, int param, double normalized);
     // Processing.
     void TakeContext(const vst3::ProcessContext* context);
     void ApplyPoint(vst3::ParamID id, double value, vst3::IParameterChanges* out);
@@ -176,7 +177,7 @@ class Vst3Plugin final : public vst3::IComponent,
     Vst3View* view_ = nullptr;
     std::atomic<bool> uiPump_{false};
     std::atomic<vst3::int32> restartFlags_{0};
-    EditQueue edits_;
+    GestureQueue edits_;
     // Parameters the editor changed, reported with the next block.
     PendingChanges editedForOutput_;
 
@@ -198,7 +199,6 @@ class Vst3Plugin final : public vst3::IComponent,
     int cursorCount_ = 0;
     // Host buffers advanced to the slice being run, and the dry input kept
     // for bypass fades.
-    std::unique_ptr<float*[]> in32_, out32_;
-    std::unique_ptr<double*[]> in64_, out64_;
+    SliceChannels channels_;
     std::unique_ptr<double[]> dry_;
 };

@@ -87,43 +87,26 @@ void Vst3Plugin::Render(ProcessData& data, int from, int to) {
         for (int bus = 0; bus < data.numInputs && data.inputs && bus < 2; ++bus) {
             const AudioBusBuffers& buffer = data.inputs[bus];
             const bool use = bus == 0 || sideChainActive_;
-            for (int c = 0; c < (bus == 0 ? mainChannels : 2) && k < nIn; ++c, ++k) {
-                const bool has = use && c < buffer.numChannels;
-                in64_[k] = wide && has && buffer.channelBuffers64 && buffer.channelBuffers64[c]
-                               ? buffer.channelBuffers64[c] + done
-                               : nullptr;
-                in32_[k] = !wide && has && buffer.channelBuffers32 && buffer.channelBuffers32[c]
-                               ? buffer.channelBuffers32[c] + done
-                               : nullptr;
-            }
+            for (int c = 0; c < (bus == 0 ? mainChannels : 2) && k < nIn; ++c, ++k)
+                channels_.SetInput(k, wide, use && c < buffer.numChannels, buffer.channelBuffers32,
+                                   buffer.channelBuffers64, c, done);
         }
-        for (; k < nIn; ++k) in64_[k] = nullptr, in32_[k] = nullptr;
-        for (int c = 0; c < nOut; ++c) {
-            const bool has = mainOut && c < mainOut->numChannels;
-            out64_[c] = wide && has && mainOut->channelBuffers64 && mainOut->channelBuffers64[c]
-                            ? mainOut->channelBuffers64[c] + done
-                            : nullptr;
-            out32_[c] = !wide && has && mainOut->channelBuffers32 && mainOut->channelBuffers32[c]
-                            ? mainOut->channelBuffers32[c] + done
-                            : nullptr;
-        }
+        channels_.ClearInputs(k);
+        for (int c = 0; c < nOut; ++c)
+            channels_.SetOutput(c, wide, mainOut && c < mainOut->numChannels,
+                                mainOut ? mainOut->channelBuffers32 : nullptr,
+                                mainOut ? mainOut->channelBuffers64 : nullptr, done);
         const double target = bypass_.load(std::memory_order_relaxed) ? 1.0 : 0.0;
         const bool fading = bypassMix_ != 0.0 || target != 0.0;
         // The dry input, kept before the effect may write over it in place.
         if (fading)
-            for (int c = 0; c < mainChannels; ++c)
-                for (int i = 0; i < n; ++i)
-                    dry_[c * block + i] =
-                        wide ? (in64_[c] ? in64_[c][i] : 0.0) : (in32_[c] ? in32_[c][i] : 0.0);
-        if (wide) {
-            p.BindInputs(0, p.MaxInputs(), in64_.get());
-            p.BindOutputs(0, p.MaxOutputs(), out64_.get(), n);
-            p.RunBlock(n);
-        } else {
-            p.BindInputs(0, p.MaxInputs(), in32_.get(), n);
-            p.BindOutputs(0, p.MaxOutputs(), out32_.get());
-            p.RunBlock32(n);
-        }
+            for (int c = 0; c < mainChannels; ++c) {
+                const double* in64 = channels_.In64(c);
+                const float* in32 = channels_.In32(c);
+                double* dry = dry_.get() + c * block;
+                for (int i = 0; i < n; ++i) dry[i] = in64 ? in64[i] : in32 ? in32[i] : 0.0;
+            }
+        channels_.Run(p, wide, n);
         if (fading) {
             const double step = 1.0 / kBypassFade;
             double mix = bypassMix_;
@@ -132,11 +115,11 @@ void Vst3Plugin::Render(ProcessData& data, int from, int to) {
                                    : (mix - step > target ? mix - step : target);
                 for (int c = 0; c < mainChannels && c < nOut; ++c) {
                     const double dry = dry_[c * block + i];
-                    if (wide && out64_[c])
-                        out64_[c][i] = mix == 1.0 ? dry : out64_[c][i] * (1.0 - mix) + dry * mix;
-                    else if (!wide && out32_[c])
-                        out32_[c][i] = static_cast<float>(
-                            mix == 1.0 ? dry : out32_[c][i] * (1.0 - mix) + dry * mix);
+                    if (double* out = channels_.Out64(c))
+                        out[i] = mix == 1.0 ? dry : out[i] * (1.0 - mix) + dry * mix;
+                    else if (float* out32 = channels_.Out32(c))
+                        out32[i] = static_cast<float>(
+                            mix == 1.0 ? dry : out32[i] * (1.0 - mix) + dry * mix);
                 }
             }
             bypassMix_ = mix;

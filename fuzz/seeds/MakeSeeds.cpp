@@ -1,6 +1,8 @@
 // Writes the seeds of the chunk, typed-text and WAV targets from the products
 // themselves: every factory program as a program chunk, each bank, CLAP
-// states of every fourth program (read whole and in short reads), the texts
+// states of every fourth program (read whole and in short reads), LV2 states
+// of every fourth program (and the first one behind a property the plug-in
+// does not know, as a string, and cut short), the texts
 // the parameters show, the names of the programs, small WAV files of every
 // sample format the codec reads. Run by fuzz/make-seeds.sh.
 #include <cstdint>
@@ -8,10 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "framework/core/VexilBase.h"
+#include "framework/lv2/Lv2Plugin.h"
 #include "fuzz/support/ClapSession.h"
+#include "fuzz/support/Lv2Session.h"
 #include "fuzz/support/Vst2Session.h"
 #include "host/WavCodec.h"
 
@@ -64,6 +70,34 @@ void ClapSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t i
         const auto state = session.Save();
         seed.insert(seed.end(), state.begin(), state.end());
         Write(dir / Numbered((std::string(product.name) + "-state").c_str(), p), seed);
+    }
+}
+
+void Lv2Seeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t index) {
+    fuzz::Lv2Session session(product);
+    VexilBase& plug = session.Plugin().Plug();
+    const std::string stem = std::string(product.name) + "-state";
+    // A product without factory programs gives its state as created.
+    for (int p = 0; p == 0 || p < plug.NPresets(); p += 4) {
+        if (p < plug.NPresets()) plug.RecallPreset(p);
+        session.Run();
+        std::vector<std::uint8_t> seed{index};
+        const auto state = session.Save();
+        seed.insert(seed.end(), state.begin(), state.end());
+        Write(dir / Numbered(stem.c_str(), p), seed);
+        if (p > 0) continue;
+        // The saved property's value, after its 7-byte header.
+        const std::span<const std::uint8_t> value(state.data() + 7, state.size() - 7);
+        std::vector<std::uint8_t> other{index};
+        const std::uint8_t word[4] = {1, 0, 0, 0};
+        fuzz::AppendLv2Property(other, fuzz::Lv2Key::Unknown, fuzz::Lv2Type::Int, 1, word);
+        other.insert(other.end(), state.begin(), state.end());
+        Write(dir / (stem + "-after-unknown"), other);
+        std::vector<std::uint8_t> text{index};
+        fuzz::AppendLv2Property(text, fuzz::Lv2Key::Ours, fuzz::Lv2Type::String, 3, value);
+        Write(dir / (stem + "-as-string"), text);
+        std::vector<std::uint8_t> cut(seed.begin(), seed.begin() + seed.size() / 2);
+        Write(dir / (stem + "-cut"), cut);
     }
 }
 
@@ -184,6 +218,7 @@ int main(int argc, char** argv) {
         ChunkSeeds(root / "vst2_chunk", product, index);
         TextSeeds(root / "param_text", product, index);
         ClapSeeds(root / "clap_state", product, index);
+        Lv2Seeds(root / "lv2_state", product, index);
         ++index;
     }
     WavSeeds(root / "wav");

@@ -50,6 +50,40 @@ std::string Number(double v) {
     return text;
 }
 
+// The folder of the LV2 core specification on the LV2 path (LV2_PATH, else
+// the usual folders), or "" when it is not installed. It names the plug-in
+// classes, and a world that loads only one bundle would know none of them.
+std::string CoreSpecFolder() {
+    std::string path;
+    if (const char* env = std::getenv("LV2_PATH"); env && *env) path = env;
+    const char* home = std::getenv("HOME");
+    path += std::string(path.empty() ? "" : ":") + (home ? std::string(home) + "/.lv2:" : "") +
+            "/usr/local/lib/lv2:/usr/lib/lv2:/usr/lib/x86_64-linux-gnu/lv2";
+    std::istringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (folder.empty()) continue;
+        for (const char* name : {"/core.lv2/", "/lv2core.lv2/"}) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(folder + name + "manifest.ttl", error))
+                return folder + name;
+        }
+    }
+    return {};
+}
+
+// Loads the core specification unless the world knows the plug-in classes
+// already (a world that loads one bundle, or an LV2 path without the core
+// specification, knows none, and every plug-in is of the class Plugin).
+void LoadCoreSpec(LilvWorld* world) {
+    if (lilv_plugin_classes_size(lilv_world_get_plugin_classes(world)) > 1) return;
+    const std::string core = CoreSpecFolder();
+    if (core.empty()) return;
+    Node bundle(lilv_new_file_uri(world, nullptr, core.c_str()));
+    lilv_world_load_bundle(world, bundle);
+    lilv_world_load_specifications(world);
+    lilv_world_load_plugin_classes(world);
+}
+
 }  // namespace
 
 LV2_URID Lv2Instance::Map(const char* uri) {
@@ -71,6 +105,7 @@ std::unique_ptr<Lv2Instance> Lv2Instance::Load(const std::string& where,
     const bool byUri = where.find("://") != std::string::npos;
     if (byUri) {
         lilv_world_load_all(world);
+        LoadCoreSpec(world);
         Node uri(lilv_new_uri(world, where.c_str()));
         p->plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         if (!p->plugin_) throw HostError(where + ": no LV2 plug-in with this URI on the LV2 path");
@@ -79,8 +114,7 @@ std::unique_ptr<Lv2Instance> Lv2Instance::Load(const std::string& where,
         const auto dir = std::filesystem::absolute(where, error);
         if (error || !std::filesystem::is_directory(dir))
             throw HostError(where + ": not an LV2 bundle folder");
-        lilv_world_load_specifications(world);
-        lilv_world_load_plugin_classes(world);
+        LoadCoreSpec(world);
         std::string folder = dir.lexically_normal().string();
         if (folder.back() != '/') folder += '/';
         Node bundle(lilv_new_file_uri(world, nullptr, folder.c_str()));

@@ -47,6 +47,11 @@ TEST(Lv2Host, LoadsByBundleAndByUriAndNamesWhatItLoaded) {
     EXPECT_EQ(byBundle->Name(), "Quorvex Phaser");
     auto byUri = vhost::LoadPlugin("https://norvu.com/plugins/com.norvu.quorvex.phaser");
     EXPECT_EQ(byUri->Name(), byBundle->Name());
+    // The class the Turtle declares, though neither world was given the
+    // core specification that names it (this path holds our bundles alone).
+    for (vhost::Plugin* p : {byBundle.get(), byUri.get()})
+        EXPECT_NE(p->Describe().find("\nclass:       Phaser Plugin\n"), std::string::npos)
+            << p->Describe();
     EXPECT_EQ(byUri->NumParams(), byBundle->NumParams());
     EXPECT_THROW(vhost::LoadPlugin(Bundle("nothing-here")), vhost::HostError);
     EXPECT_THROW(vhost::LoadPlugin("https://norvu.com/plugins/none"), vhost::HostError);
