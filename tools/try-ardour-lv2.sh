@@ -3,7 +3,7 @@
 # and prints what it saw. Not part of the test command (slow, and it needs
 # Ardour, which the setup step does not install).
 #
-#   tools/try-ardour.sh [--out DIR] [--display :N]
+#   tools/try-ardour-lv2.sh [--out DIR] [--display :N]
 #
 # --display :N  the number for the Xvfb it starts (default: a free one)
 #
@@ -28,22 +28,22 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-out=build/try-ardour
+out=build/try-ardour-lv2
 display=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) out="${2:?--out needs a folder}"; shift 2 ;;
     --display) display="${2:?--display needs :N}"; shift 2 ;;
     -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "try-ardour.sh: unknown argument $1" >&2; exit 2 ;;
+    *) echo "try-ardour-lv2.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 for tool in ardour ardour7-lua jackd Xvfb import compare sox xdotool; do
-  command -v "$tool" >/dev/null || { echo "try-ardour.sh: needs $tool (apt-get install ardour jackd2 xvfb imagemagick sox xdotool)" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "try-ardour-lv2.sh: needs $tool (apt-get install ardour jackd2 xvfb imagemagick sox xdotool)" >&2; exit 2; }
 done
 host=build/linux/bin/quorvex-host
 plugins=build/linux/plugins
-[ -x "$host" ] && [ -d "$plugins/quorvex.lv2" ] || { echo "try-ardour.sh: build first (tools/build-all.sh linux)" >&2; exit 2; }
+[ -x "$host" ] && [ -d "$plugins/quorvex.lv2" ] || { echo "try-ardour-lv2.sh: build first (tools/build-all.sh linux)" >&2; exit 2; }
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -208,7 +208,7 @@ else
   display=":$(cat "$work/display")"
 fi
 sleep 1
-kill -0 "${pids[-1]}" 2>/dev/null || { echo "try-ardour.sh: Xvfb did not start on $display" >&2; exit 1; }
+kill -0 "${pids[-1]}" 2>/dev/null || { echo "try-ardour-lv2.sh: Xvfb did not start on $display" >&2; exit 1; }
 export DISPLAY="$display"
 echo "== GUI: Ardour under Xvfb on $display, JACK with the dummy driver"
 export JACK_DEFAULT_SERVER="quorvex-try-$$"
