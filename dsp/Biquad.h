@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dsp/Simd.h"
+
 namespace quorvex {
 
 // Second-order section in direct form I; subclasses supply the coefficients.
@@ -65,6 +67,8 @@ class Biquad {
     double B2() const { return b2; }
 
   protected:
+    friend struct BiquadPairLanes;
+
     double sampleRate = 44100.0;
     double frequency = 1.0;
     double q = 1.0 / std::sqrt(2.0);
@@ -79,6 +83,56 @@ class Biquad {
     double y1 = 0.0;
     double y2 = 0.0;
 };
+
+#if QUORVEX_HAVE_SSE2
+// Two sections (a in lane 0, b in lane 1) held in registers for the length
+// of a block: Process's operations in both lanes, so its results, with the
+// coefficients of each frame handed in.
+struct BiquadPairLanes {
+    __m128d x1, x2, y1, y2;
+
+    // The coefficients of a and b, a lane each.
+    struct Coefficients {
+        __m128d b0, b1, b2, a1, a2;
+        static Coefficients Of(const Biquad& a, const Biquad& b) {
+            return {_mm_set_pd(b.b0, a.b0), _mm_set_pd(b.b1, a.b1), _mm_set_pd(b.b2, a.b2),
+                    _mm_set_pd(b.a1, a.a1), _mm_set_pd(b.a2, a.a2)};
+        }
+    };
+
+    void Load(const Biquad& a, const Biquad& b) {
+        x1 = _mm_set_pd(b.x1, a.x1);
+        x2 = _mm_set_pd(b.x2, a.x2);
+        y1 = _mm_set_pd(b.y1, a.y1);
+        y2 = _mm_set_pd(b.y2, a.y2);
+    }
+    void Store(Biquad& a, Biquad& b) const {
+        _mm_storel_pd(&a.x1, x1);
+        _mm_storeh_pd(&b.x1, x1);
+        _mm_storel_pd(&a.x2, x2);
+        _mm_storeh_pd(&b.x2, x2);
+        _mm_storel_pd(&a.y1, y1);
+        _mm_storeh_pd(&b.y1, y1);
+        _mm_storel_pd(&a.y2, y2);
+        _mm_storeh_pd(&b.y2, y2);
+    }
+    QUORVEX_INLINE __m128d Step(__m128d x, const Coefficients& c) {
+        __m128d y = _mm_add_pd(_mm_mul_pd(c.b0, x), _mm_mul_pd(c.b1, x1));
+        y = _mm_add_pd(y, _mm_mul_pd(c.b2, x2));
+        y = _mm_sub_pd(y, _mm_mul_pd(c.a1, y1));
+        y = _mm_sub_pd(y, _mm_mul_pd(c.a2, y2));
+        // (y > -1e-10 && y < 1e-10) ? 1e-10 : y, NaN passing through.
+        const __m128d tiny =
+            _mm_and_pd(_mm_cmpgt_pd(y, _mm_set1_pd(-1e-10)), _mm_cmplt_pd(y, _mm_set1_pd(1e-10)));
+        y = _mm_or_pd(_mm_andnot_pd(tiny, y), _mm_and_pd(tiny, _mm_set1_pd(1e-10)));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+#endif
 
 // Bilinear-transform high pass (the usual audio-EQ formulas).
 class BiquadHighPass final : public Biquad {

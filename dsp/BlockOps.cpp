@@ -56,9 +56,19 @@ double PeakMagnitude(const double* buffer, int n) {
     int i = 0;
 #if QUORVEX_HAVE_SSE2
     const __m128d sign = _mm_set1_pd(-0.0);
+    // Four running maxima, so that no maximum waits on the one before it;
+    // max keeps the running value when the sample is NaN, so none is ever
+    // NaN and the order of the maxima cannot change the result.
     __m128d acc = _mm_setzero_pd();
-    for (; i + 2 <= n; i += 2)  // max keeps acc when the sample is NaN
+    __m128d acc1 = acc, acc2 = acc, acc3 = acc;
+    for (; i + 8 <= n; i += 8) {
         acc = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(buffer + i)), acc);
+        acc1 = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(buffer + i + 2)), acc1);
+        acc2 = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(buffer + i + 4)), acc2);
+        acc3 = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(buffer + i + 6)), acc3);
+    }
+    acc = _mm_max_pd(_mm_max_pd(acc, acc1), _mm_max_pd(acc2, acc3));
+    for (; i + 2 <= n; i += 2) acc = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(buffer + i)), acc);
     const double lane0 = _mm_cvtsd_f64(acc);
     const double lane1 = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
     peak = lane0 > lane1 ? lane0 : lane1;

@@ -80,6 +80,7 @@ class LadderLowPass {
   private:
     template <class Ops>
     friend struct DriveBlock;  // runs a pair of ladders a block at a time
+    friend struct LadderPairLanes;
 
     // Saturator scale 20000, applied as a product (within an ulp of the
     // division, and off the feedback path's slowest operation).
@@ -100,5 +101,58 @@ class LadderLowPass {
     double res4 = 0.0;
     double tune = 0.0;
 };
+
+#if QUORVEX_HAVE_SSE2
+// Two ladders (a in lane 0, b in lane 1) held in registers for the length of
+// a block, each frame stepped with coefficients handed in (tune and res4 of
+// a and b in the lanes): ProcessPair's operations, so its results, without
+// the state's round trip through memory on the feedback path.
+struct LadderPairLanes {
+    __m128d stage[4], sat[3], last, out;
+
+    void Load(const LadderLowPass& a, const LadderLowPass& b) {
+        for (int i = 0; i < 4; ++i) stage[i] = _mm_set_pd(b.stage[i], a.stage[i]);
+        for (int i = 0; i < 3; ++i) sat[i] = _mm_set_pd(b.satStage[i], a.satStage[i]);
+        last = _mm_set_pd(b.lastStage, a.lastStage);
+        out = _mm_set_pd(b.output, a.output);
+    }
+    void Store(LadderLowPass& a, LadderLowPass& b) const {
+        for (int i = 0; i < 4; ++i) {
+            _mm_storel_pd(&a.stage[i], stage[i]);
+            _mm_storeh_pd(&b.stage[i], stage[i]);
+        }
+        for (int i = 0; i < 3; ++i) {
+            _mm_storel_pd(&a.satStage[i], sat[i]);
+            _mm_storeh_pd(&b.satStage[i], sat[i]);
+        }
+        _mm_storel_pd(&a.lastStage, last);
+        _mm_storeh_pd(&b.lastStage, last);
+        _mm_storel_pd(&a.output, out);
+        _mm_storeh_pd(&b.output, out);
+    }
+    static QUORVEX_INLINE __m128d Sat(__m128d v) {
+        return RationalSatLanes(_mm_mul_pd(v, _mm_set1_pd(1.0 / LadderLowPass::kSatScale)));
+    }
+    QUORVEX_INLINE __m128d Step(__m128d x, __m128d tune, __m128d res4) {
+        const __m128d zero = _mm_cmpeq_pd(x, _mm_setzero_pd());
+        const __m128d in = _mm_or_pd(_mm_andnot_pd(zero, x), _mm_and_pd(zero, _mm_set1_pd(1e-10)));
+        const __m128d u = _mm_sub_pd(in, _mm_mul_pd(res4, out));
+        const __m128d base0 = _mm_sub_pd(stage[0], _mm_mul_pd(tune, sat[0]));
+        const __m128d base1 = _mm_sub_pd(stage[1], _mm_mul_pd(tune, sat[1]));
+        const __m128d base2 = _mm_sub_pd(stage[2], _mm_mul_pd(tune, sat[2]));
+        const __m128d base3 = _mm_sub_pd(stage[3], _mm_mul_pd(tune, Sat(stage[3])));
+        stage[0] = _mm_add_pd(base0, _mm_mul_pd(tune, Sat(u)));
+        sat[0] = Sat(stage[0]);
+        stage[1] = _mm_add_pd(base1, _mm_mul_pd(tune, sat[0]));
+        sat[1] = Sat(stage[1]);
+        stage[2] = _mm_add_pd(base2, _mm_mul_pd(tune, sat[1]));
+        sat[2] = Sat(stage[2]);
+        stage[3] = _mm_add_pd(base3, _mm_mul_pd(tune, sat[2]));
+        out = _mm_mul_pd(_mm_add_pd(stage[3], last), _mm_set1_pd(0.5));
+        last = stage[3];
+        return out;
+    }
+};
+#endif
 
 }  // namespace quorvex

@@ -4,7 +4,7 @@
 # host, writes pictures of every editor and puts every plug-in through the
 # host's validation battery; then the same through the CLAP versions and the
 # LV2 bundles, each render set against its VST 2 twin; then renders and pictures
-# again through the Windows build under wine64 (VST 2 and CLAP), set beside
+# again through the Windows build under wine64 (VST 2, CLAP and VST 3), set beside
 # the native ones. Results go to out/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -159,6 +159,10 @@ while IFS='|' read -r plugin program file; do
     "$out/audio/win64/$file.clap.wav" --program "$program" > /dev/null
   echo "$file: Windows CLAP against Windows VST 2: $(python3 tools/compare-renders.py \
     "$out/audio/win64/$file.wav" "$out/audio/win64/$file.clap.wav" 0)"
+  $winhost render "$winplugins/$plugin.vst3" "$out/audio/demo-dry.wav" \
+    "$out/audio/win64/$file.vst3.wav" --program "$program" > /dev/null
+  echo "$file: Windows VST 3 against Windows VST 2: $(python3 tools/compare-renders.py \
+    "$out/audio/win64/$file.wav" "$out/audio/win64/$file.vst3.wav" 0)"
 done < tools/demo-renders.txt
 while IFS='|' read -r plugin args file; do
   [ -n "$plugin" ] || continue
@@ -169,10 +173,13 @@ while IFS='|' read -r plugin args file; do
   eval "$winhost snapshot \"\$winplugins/\$plugin.clap\" \"\$out/pictures/win64/\$file.clap.png\" $args" \
     > /dev/null
   echo "wrote $out/pictures/win64/$file.clap.png"
+  eval "$winhost snapshot \"\$winplugins/\$plugin.vst3\" \"\$out/pictures/win64/\$file.vst3.png\" $args" \
+    > /dev/null
+  echo "wrote $out/pictures/win64/$file.vst3.png"
 done < tools/demo-pictures.txt
 
 mkdir -p "$out/validate/win64"
-for lib in "$winplugins"/quorvex*.dll "$winplugins"/quorvex*.clap; do
+for lib in "$winplugins"/quorvex*.dll "$winplugins"/quorvex*.clap "$winplugins"/quorvex*.vst3; do
   name=$(basename "$lib")
   if $winhost validate "$lib" > "$out/validate/win64/$name.txt" 2>&1; then
     echo "$name: $(tail -n 1 "$out/validate/win64/$name.txt" | tr -d '\r')"

@@ -19,9 +19,10 @@ const char* const kValidateOptionsHelp =
     "apply; the last line counts them. The exit status is 1 when a check failed.\n"
     "The groups for VST 2: lifecycle, strings, parameters, programs, state,\n"
     "processing, editor; for CLAP: descriptor, lifecycle, parameters, programs,\n"
-    "state, processing, editor, threads. A plug-in that crashes or hangs (60 s in one check) ends the run with\n"
-    "that check failed. Editor windows go to $DISPLAY on Linux, or to a private\n"
-    "Xvfb when DISPLAY is not set.\n";
+    "state, processing, editor, threads; for VST 3: module, lifecycle, buses,\n"
+    "parameters, state, processing, editor, threads. A plug-in that crashes or\n"
+    "hangs (60 s in one check) ends the run with that check failed. Editor\n"
+    "windows go to $DISPLAY on Linux, or to a private Xvfb when DISPLAY is not set.\n";
 
 namespace {
 

@@ -20,25 +20,41 @@ tresult VST3_API HostApplication::getName(String128 name) {
     return kResultOk;
 }
 
+void ComponentHandler::Note(const char* call) {
+    if (std::this_thread::get_id() == uiThread_) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (std::find(wrongThread_.begin(), wrongThread_.end(), call) == wrongThread_.end())
+        wrongThread_.emplace_back(call);
+}
+
+std::vector<std::string> ComponentHandler::WrongThreadCalls() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return wrongThread_;
+}
+
 tresult VST3_API ComponentHandler::beginEdit(ParamID id) {
+    Note("beginEdit");
     std::lock_guard<std::mutex> hold(lock_);
     edits_.push_back({EditEvent::Kind::Begin, static_cast<int>(id), 0.0f});
     return kResultOk;
 }
 
 tresult VST3_API ComponentHandler::performEdit(ParamID id, ParamValue value) {
+    Note("performEdit");
     std::lock_guard<std::mutex> hold(lock_);
     edits_.push_back({EditEvent::Kind::Value, static_cast<int>(id), static_cast<float>(value)});
     return kResultOk;
 }
 
 tresult VST3_API ComponentHandler::endEdit(ParamID id) {
+    Note("endEdit");
     std::lock_guard<std::mutex> hold(lock_);
     edits_.push_back({EditEvent::Kind::End, static_cast<int>(id), 0.0f});
     return kResultOk;
 }
 
 tresult VST3_API ComponentHandler::restartComponent(int32) {
+    Note("restartComponent");
     ++restarts;
     return kResultOk;
 }
@@ -174,13 +190,14 @@ void RunLoop::Turn() {
                                [&](const Timer& x) { return x.handler == t.handler; });
         if (it == timers_.end() || now < it->due) continue;
         it->due = now + it->period;
+        ++ticks_;
         t.handler->onTimer();
     }
 }
 
 tresult VST3_API PlugFrame::queryInterface(const TUID iid, void** obj) {
 #if !defined(_WIN32)
-    if (obj && SameId(iid, IRunLoop::kIid)) {
+    if (obj && offerRunLoop && SameId(iid, IRunLoop::kIid)) {
         *obj = static_cast<IRunLoop*>(&loop);
         loop.addRef();
         return kResultOk;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/vst3/Vst3Abi.h"
@@ -32,6 +33,8 @@ class Counted : public Interface {
     }
     vst3::uint32 VST3_API addRef() override { return ++refs_; }
     vst3::uint32 VST3_API release() override { return --refs_; }
+    // What the plug-in still holds, and the owner's own one.
+    vst3::uint32 Refs() const { return refs_.load(); }
 
   private:
     std::atomic<vst3::uint32> refs_{1};
@@ -50,7 +53,9 @@ class HostApplication final : public Counted<vst3::IHostApplication> {
     std::string name_ = "quorvex-host";
 };
 
-// Gestures and restarts from the plug-in, kept for TakeEdits.
+// Gestures and restarts from the plug-in, kept for TakeEdits. The thread
+// that made the handler is the host's user-interface thread: calls from any
+// other are noted.
 class ComponentHandler final : public Counted<vst3::IComponentHandler> {
   public:
     vst3::tresult VST3_API beginEdit(vst3::ParamID id) override;
@@ -58,14 +63,20 @@ class ComponentHandler final : public Counted<vst3::IComponentHandler> {
     vst3::tresult VST3_API endEdit(vst3::ParamID id) override;
     vst3::tresult VST3_API restartComponent(vst3::int32 flags) override;
     std::vector<EditEvent> Take();
-    int restarts = 0;
+    // The calls made from another thread than the user interface's, by name.
+    std::vector<std::string> WrongThreadCalls();
+    std::atomic<int> restarts{0};
 
   private:
+    void Note(const char* call);
+
+    const std::thread::id uiThread_ = std::this_thread::get_id();
     std::mutex lock_;
     std::vector<EditEvent> edits_;
+    std::vector<std::string> wrongThread_;
 };
 
-class MemoryStream final : public Counted<vst3::IBStream> {
+class MemoryStream : public Counted<vst3::IBStream> {
   public:
     vst3::tresult VST3_API read(void* buffer, vst3::int32 n, vst3::int32* got) override;
     vst3::tresult VST3_API write(void* buffer, vst3::int32 n, vst3::int32* wrote) override;
@@ -102,7 +113,7 @@ class ParamChanges final : public Counted<vst3::IParameterChanges> {
     std::deque<ParamQueue> queues;  // a queue handed out never moves
 };
 
-// The editor's frame; on Linux it lends a run loop that EditorIdle turns.
+// The host's run loop on Linux, which EditorIdle turns.
 class RunLoop final : public Counted<vst3::IRunLoop> {
   public:
     vst3::tresult VST3_API registerEventHandler(vst3::IEventHandler* handler, int fd) override;
@@ -112,6 +123,9 @@ class RunLoop final : public Counted<vst3::IRunLoop> {
     vst3::tresult VST3_API unregisterTimer(vst3::ITimerHandler* handler) override;
     // Calls the handlers whose descriptor is readable and the timers due.
     void Turn();
+    int Timers() const { return static_cast<int>(timers_.size()); }
+    int EventHandlers() const { return static_cast<int>(events_.size()); }
+    int Ticks() const { return ticks_; }
 
   private:
     struct Timer {
@@ -121,8 +135,10 @@ class RunLoop final : public Counted<vst3::IRunLoop> {
     };
     std::vector<std::pair<vst3::IEventHandler*, int>> events_;
     std::vector<Timer> timers_;
+    int ticks_ = 0;
 };
 
+// The editor's frame; on Linux it lends its run loop unless told not to.
 class PlugFrame final : public Counted<vst3::IPlugFrame> {
   public:
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
@@ -130,6 +146,7 @@ class PlugFrame final : public Counted<vst3::IPlugFrame> {
         return vst3::kResultFalse;
     }
     RunLoop loop;
+    bool offerRunLoop = true;
 };
 
 }  // namespace vhost::vst3host

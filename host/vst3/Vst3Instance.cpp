@@ -100,6 +100,7 @@ void Vst3Instance::Open(const std::string& path, const LoadOptions& options) {
             found = i;
     if (found < 0) throw HostError(library + ": the factory has no audio module class");
     name_.assign(info.name, strnlen(info.name, sizeof info.name));
+    std::memcpy(cid_, info.cid, sizeof cid_);
     void* obj = nullptr;
     const UidBytes componentIid = NativeBytes(IComponent::kIid);
     if (factory_->createInstance(info.cid, componentIid.b, &obj) != kResultOk || !obj)

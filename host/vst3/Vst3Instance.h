@@ -73,6 +73,17 @@ class Vst3Instance final : public Plugin {
 
     std::vector<EditEvent> TakeEdits() override;
 
+    // The module and the instance's interfaces as they are, and the host's
+    // objects handed to them, for the checks `validate` makes.
+    vst3::IPluginFactory* Factory() const { return factory_; }
+    const char* ClassId() const { return cid_; }
+    vst3::IComponent* Component() const { return component_; }
+    vst3::IAudioProcessor* Processor() const { return processor_; }
+    vst3::IEditController* Controller() const { return controller_; }
+    bool SeparateController() const { return separateController_; }
+    vst3host::ComponentHandler& Handler() { return handler_; }
+    vst3host::PlugFrame& Frame() { return frame_; }
+
   private:
     Vst3Instance() = default;
     void Open(const std::string& path, const LoadOptions& options);
@@ -84,6 +95,7 @@ class Vst3Instance final : public Plugin {
     std::string path_, name_;
     void* module_ = nullptr;
     vst3::IPluginFactory* factory_ = nullptr;
+    char cid_[16] = {};
     vst3::IComponent* component_ = nullptr;
     vst3::IAudioProcessor* processor_ = nullptr;
     vst3::IEditController* controller_ = nullptr;

@@ -42,27 +42,9 @@ const double* RenderModulation(ModTarget& target, double low, double high, doubl
 
 const double* RenderShapedModulation(ModTarget& target, double low, double high, double base,
                                      const BlockSources& sources, int n, double exponent) {
-    double* values = target.values.data();
-    if (n <= 0) return values;
-    const double range = high - low;
-    const double* s = sources.Select(target.source);
-    if (s != nullptr) {
-        const double b = std::pow((base - low) / range, 1.0 / exponent);
-        const double strength = target.strength;
-        for (int i = 0; i < n; ++i) {
-            double p = b + strength * s[i];
-            if (p <= 0.0) {
-                p = 0.0;
-            } else if (p >= 1.0) {
-                p = 1.0;
-            }
-            values[i] = low + range * std::pow(p, exponent);
-        }
-    } else {
-        for (int i = 0; i < n; ++i) values[i] = base;
-    }
-    target.displayPosition = std::pow((values[n - 1] - low) / range, 1.0 / exponent);
-    return values;
+    ShapedModulation shaped(target, low, high, base, sources, exponent);
+    for (int i = 0; i < n; ++i) shaped.Frame(i);
+    return shaped.Finish(n);
 }
 
 }  // namespace quorvex

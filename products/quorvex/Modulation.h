@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "products/quorvex/QuorvexParams.h"
@@ -88,5 +89,53 @@ const double* RenderModulation(ModTarget& target, double low, double high, doubl
 // whose value is low + (high - low) * position^exponent.
 const double* RenderShapedModulation(ModTarget& target, double low, double high, double base,
                                      const BlockSources& sources, int n, double exponent);
+
+// RenderShapedModulation a frame at a time, for loops that work out the
+// values in the shadow of a recurrence: Frame(i) for every i in 0..n in
+// order, then Finish(n). The same values, bit for bit.
+class ShapedModulation {
+  public:
+    ShapedModulation(ModTarget& target, double lowest, double highest, double setting,
+                     const BlockSources& sources, double power)
+        : t(target),
+          s(sources.Select(target.source)),
+          low(lowest),
+          range(highest - lowest),
+          base(setting),
+          exponent(power),
+          b(s != nullptr ? std::pow((setting - lowest) / range, 1.0 / power) : 0.0) {}
+
+    double Frame(int i) {
+        double v = base;
+        if (s != nullptr) {
+            double p = b + t.strength * s[i];
+            if (p <= 0.0) {
+                p = 0.0;
+            } else if (p >= 1.0) {
+                p = 1.0;
+            }
+            v = low + range * std::pow(p, exponent);
+        }
+        t.values[static_cast<size_t>(i)] = v;
+        return v;
+    }
+
+    // The display position after a block of n frames; returns the values.
+    const double* Finish(int n) {
+        if (n > 0)
+            t.displayPosition =
+                std::pow((t.values[static_cast<size_t>(n - 1)] - low) / range, 1.0 / exponent);
+        return t.values.data();
+    }
+
+  private:
+    ModTarget& t;
+    const double* s;
+    double low;
+    double range;
+    double base;
+    double exponent;
+    double b;
+};
 
 }  // namespace quorvex

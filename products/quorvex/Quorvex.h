@@ -78,6 +78,11 @@ class Quorvex : public VexilBase {
     double Value(int paramIdx);
     bool Toggle(int paramIdx);
     void ProcessChunk(double** inputs, double** outputs, int offset, int n);
+    void RunFilters(const double* inL, const double* inR, double* L, double* R,
+                    const BlockSources& sources, ShapedModulation* delay, int n);
+    template <int kShape>
+    void RunCutoff(const double* inL, const double* inR, double* L, double* R,
+                   ShapedModulation& cutoff, ShapedModulation* delay, int n);
     void RecoverFromNonFinite(double* left, double* right, int n);
 
     AdsrEnvelope envelope;

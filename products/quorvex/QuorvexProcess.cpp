@@ -4,29 +4,12 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "products/quorvex/InputGuard.h"
 #include "products/quorvex/LfoSync.h"
 #include "products/quorvex/Quorvex.h"
 #include "products/quorvex/QuorvexEditorLayout.h"
 
 namespace quorvex {
-
-namespace {
-
-// Input samples a host may hand us that no signal path should see: NaN and
-// infinity read as silence (one bad sample must not poison filter states for
-// good), magnitudes below 1e-30 (-600 dB) as exact zeros so no recursion
-// starts on denormals, and finite values beyond +-1e6 (+120 dBFS) are held
-// there so that no state can overflow.
-inline double CleanInput(double x) {
-    constexpr double kTiny = 1e-30;
-    constexpr double kHuge = 1e6;
-    const double a = std::fabs(x);
-    if (a >= kTiny && a <= kHuge) return x;
-    if (a > kHuge && a <= 1.79e308) return x > 0.0 ? kHuge : -kHuge;
-    return 0.0;
-}
-
-}  // namespace
 
 void Quorvex::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     // The frame never hands us more than the block size; should a host do
@@ -114,42 +97,23 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     sources.follower = followerBlock.data();
     sources.adsr = envelopeBlock.data();
 
-    for (int i = 0; i < n; ++i) {
-        L[i] = CleanInput(inL[i]) * gain;
-        R[i] = CleanInput(inR[i]) * gain;
-    }
-
-    bool processed = false;
-    if (cutoffEnabled) {
-        const double* f = RenderShapedModulation(targets[kTargetCutoff], 10.0, 18000.0, cutoffBase,
-                                                 sources, n, 2.5);
+    // The chorus delay's shaped values are worked out inside the filter
+    // loop, where the ladder's recurrence leaves time for them.
+    BlockSources delaySources = sources;
+    if (chorusEnabled) {
+        const double* half1 = lfo1Half.RenderBlock(n);
+        const double* half2 = lfo2Half.RenderBlock(n);
         for (int i = 0; i < n; ++i) {
-            ladderLeft.SetFrequency(f[i]);
-            ladderRight.SetFrequencyLike(ladderLeft);
-            double yL = L[i];
-            double yR = R[i];
-            LadderLowPass::ProcessPair(ladderLeft, ladderRight, yL, yR);
-            if (filterShape == kWideBandPass) {
-                bandLeft.SetFrequency(0.25 * f[i]);
-                bandRight.SetFrequencyLike(bandLeft);
-                yL = bandLeft.Process(yL) * 4.0;
-                yR = bandRight.Process(yR) * 4.0;
-            } else if (filterShape == kNarrowBandPass) {
-                bandLeft.SetFrequency(0.75 * f[i]);
-                bandRight.SetFrequencyLike(bandLeft);
-                yL = bandLeft.Process(yL) * 8.0;
-                yR = bandRight.Process(yR) * 8.0;
-            }
-            L[i] = yL;
-            R[i] = yR;
+            chorusLfo1[static_cast<size_t>(i)] = half1[i] * 0.5;
+            chorusLfo2[static_cast<size_t>(i)] = half2[i] * 0.5;
         }
-        processed = true;
+        delaySources.lfo1 = chorusLfo1.data();
+        delaySources.lfo2 = chorusLfo2.data();
     }
-
-    for (int i = 0; i < n; ++i) {
-        L[i] = highPassLeft.Process(L[i]);
-        R[i] = highPassRight.Process(R[i]);
-    }
+    ShapedModulation delay(targets[kTargetChorusDelay], 0.0, 50.0, chorusDelayBase, delaySources,
+                           1.5);
+    RunFilters(inL, inR, L, R, sources, chorusEnabled ? &delay : nullptr, n);
+    bool processed = cutoffEnabled;
 
     if (driveEnabled) {
         if (processed) StageClip(L, R, n);
@@ -175,19 +139,9 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
 
     if (chorusEnabled) {
         if (processed) StageClip(L, R, n);
-        const double* half1 = lfo1Half.RenderBlock(n);
-        const double* half2 = lfo2Half.RenderBlock(n);
-        for (int i = 0; i < n; ++i) {
-            chorusLfo1[static_cast<size_t>(i)] = half1[i] * 0.5;
-            chorusLfo2[static_cast<size_t>(i)] = half2[i] * 0.5;
-        }
-        BlockSources delaySources = sources;
-        delaySources.lfo1 = chorusLfo1.data();
-        delaySources.lfo2 = chorusLfo2.data();
         const double* w =
             RenderModulation(targets[kTargetChorusWet], 0.0, 1.0, chorusWetBase, sources, n);
-        const double* dl = RenderShapedModulation(targets[kTargetChorusDelay], 0.0, 50.0,
-                                                  chorusDelayBase, delaySources, n, 1.5);
+        const double* dl = delay.Finish(n);
         chorus.ProcessModulatedBlock(L, R, w, dl, n);
     }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "dsp/BezierMap.h"
+#include "dsp/BlockOps.h"
 #include "dsp/OutputStage.h"
 #include "tests/dsp/Compare.h"
 #include "tests/dsp/ReferenceModels.h"
@@ -102,4 +105,65 @@ TEST(LimitIndicator, HoldsTheLargestAndFallsOnePerSecond) {
     lamp.Update(0.4, 0.1);
     lamp.Clear();
     EXPECT_EQ(lamp.Value(), 0.0);
+}
+
+// The block peak against a plain scan, at every length up to a few vectors
+// (the tails) and with the peak in each position, its sign either way, and a
+// NaN that must not hide it.
+TEST(PeakMagnitude, LargestMagnitudeAtEveryLengthAndPosition) {
+    for (int n = 0; n <= 21; ++n) {
+        for (int at = 0; at < n; ++at) {
+            std::vector<double> x(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) x[size_t(i)] = 0.25 * std::sin(i * 1.7);
+            x[size_t(at)] = (at % 2 ? -1.0 : 1.0) * (1.5 + at);
+            if (n > 1) x[size_t((at + 1) % n)] = std::nan("");
+            double want = 0.0;
+            for (double v : x)
+                if (std::fabs(v) > want) want = std::fabs(v);
+            EXPECT_EQ(PeakMagnitude(x.data(), n), want) << n << " " << at;
+        }
+    }
+}
+
+// The limiter against the curve applied sample by sample, bit for bit, on
+// blocks whose lengths leave every tail, with stretches below the knee,
+// single loud samples, both signs, the top of the knee and beyond, and
+// numbers that are not numbers.
+TEST(BrickwallLimit, BlockPassMatchesTheCurveSampleBySample) {
+    const double c = kLimitCeiling;
+    auto curve = [c](double a) { return a >= 2.0 ? c : BezierMap(a, 0.5, c, 2.0, 0.5, c, c); };
+    for (int n : {1, 7, 8, 9, 33, 517}) {
+        std::vector<double> x(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double s = 0.3 * std::sin(i * 0.37);
+            x[size_t(i)] = i % 29 == 3 ? 1.9 - s : i % 17 == 5 ? -0.5000001 - s * s : s;
+        }
+        if (n > 20) {
+            x[10] = 2.0;
+            x[11] = -7.5;
+            x[12] = std::nan("");
+            x[13] = 0.5;
+            x[14] = -INFINITY;
+        }
+        std::vector<double> want = x;
+        double peak = 0.0;
+        for (double& v : want) {
+            if (v > 0.5) {
+                peak = std::max(peak, v);
+                v = curve(v);
+            } else if (v < -0.5) {
+                peak = std::max(peak, -v);
+                v = -curve(-v);
+            }
+        }
+        const double amount = BrickwallLimit(x.data(), n);
+        for (int i = 0; i < n; ++i) {
+            if (std::isnan(want[size_t(i)])) {
+                EXPECT_TRUE(std::isnan(x[size_t(i)])) << n << " " << i;
+            } else {
+                EXPECT_EQ(x[size_t(i)], want[size_t(i)]) << n << " " << i;
+            }
+        }
+        EXPECT_EQ(amount, std::clamp(peak - 0.5, 0.0, 1.0)) << n;
+    }
 }

@@ -117,8 +117,8 @@ TEST(LadderLowPassPair, FrequencyTakenFromThePartnerMatchesItsOwn) {
 // A high pass that takes its partner's coefficients matches one that worked
 // them out itself, also when the two differ in q or sample rate.
 TEST(BiquadPair, FrequencyTakenFromThePartnerMatchesItsOwn) {
-    const double settings[][4] = {{2.0, 44100, 2.0, 44100}, {2.0, 44100, 3.0, 44100},
-                                  {1.0, 48000, 1.0, 96000}};
+    const double settings[][4] = {
+        {2.0, 44100, 2.0, 44100}, {2.0, 44100, 3.0, 44100}, {1.0, 48000, 1.0, 96000}};
     for (const auto& s : settings) {
         BiquadHighPass leader, follower, own;
         leader.SetSampleRate(s[1]);
@@ -140,3 +140,67 @@ TEST(BiquadPair, FrequencyTakenFromThePartnerMatchesItsOwn) {
         EXPECT_EQ(follower.Frequency(), own.Frequency());
     }
 }
+
+#if QUORVEX_HAVE_SSE2
+// The register-held pairs of a block loop against scalar filters: two
+// ladders swept every frame (a band pass behind them swept with them), and a
+// fixed high pass, on signals with exact zeros, tiny values and a NaN. Same
+// operations, so the same bits; the state written back carries on alike.
+TEST(BlockLanes, LadderAndBiquadPairsMatchTheirScalarFilters) {
+    LadderLowPass a, b, refA, refB;
+    BiquadHighPass bandA, bandB, refBandA, refBandB, hpA, hpB, refHpA, refHpB;
+    for (LadderLowPass* lp : {&a, &b, &refA, &refB}) {
+        lp->SetSampleRate(48000);
+        lp->SetResonance(lp == &b || lp == &refB ? 0.9 : 0.4);
+    }
+    for (BiquadHighPass* s : {&bandA, &bandB, &refBandA, &refBandB, &hpA, &hpB, &refHpA, &refHpB})
+        s->SetSampleRate(48000);
+    for (BiquadHighPass* s : {&hpA, &hpB, &refHpA, &refHpB}) s->SetFrequency(30.0);
+    LadderPairLanes ladders;
+    ladders.Load(a, b);
+    BiquadPairLanes band, hp;
+    band.Load(bandA, bandB);
+    hp.Load(hpA, hpB);
+    const auto hpCoefficients = BiquadPairLanes::Coefficients::Of(hpA, hpB);
+    for (int i = 0; i < 3000; ++i) {
+        const double hzA = 2000.0 * (1.2 + std::sin(i * 0.013));
+        const double hzB = 9000.0 * (1.1 + std::cos(i * 0.007));
+        a.SetFrequency(hzA);
+        b.SetFrequency(hzB);
+        bandA.SetFrequency(0.25 * hzA);
+        bandB.SetFrequency(0.25 * hzB);
+        refA.SetFrequency(hzA);
+        refB.SetFrequency(hzB);
+        refBandA.SetFrequency(0.25 * hzA);
+        refBandB.SetFrequency(0.25 * hzB);
+        const double xa = i == 1234 ? std::nan("") : (i / 400) % 3 == 1 ? 0.0 : std::sin(i * 0.09);
+        const double xb = (i % 600) < 60 ? 1e-300 : 1.3 * std::cos(i * 0.004);
+        __m128d y = ladders.Step(_mm_set_pd(xb, xa), _mm_set_pd(b.Tune(), a.Tune()),
+                                 _mm_set_pd(b.Res4(), a.Res4()));
+        y = band.Step(y, BiquadPairLanes::Coefficients::Of(bandA, bandB));
+        y = hp.Step(y, hpCoefficients);
+        double got[2];
+        _mm_storeu_pd(got, y);
+        const double wantA = refHpA.Process(refBandA.Process(refA.Process(xa)));
+        const double wantB = refHpB.Process(refBandB.Process(refB.Process(xb)));
+        if (std::isnan(wantA)) {
+            ASSERT_TRUE(std::isnan(got[0])) << i;
+        } else {
+            ASSERT_EQ(got[0], wantA) << i;
+        }
+        ASSERT_EQ(got[1], wantB) << i;
+        if (i == 1500) {  // back to the objects, and on from them
+            ladders.Store(a, b);
+            band.Store(bandA, bandB);
+            hp.Store(hpA, hpB);
+            ladders.Load(a, b);
+            band.Load(bandA, bandB);
+            hp.Load(hpA, hpB);
+        }
+    }
+    ladders.Store(a, b);
+    band.Store(bandA, bandB);
+    EXPECT_EQ(b.Process(0.25), refB.Process(0.25));
+    EXPECT_EQ(bandB.Process(0.25), refBandB.Process(0.25));
+}
+#endif

@@ -7,11 +7,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "QuorvexTestKit.h"
+#include "products/quorvex/InputGuard.h"
 
 namespace {
 std::atomic<bool> gCountAllocations{false};
@@ -120,6 +122,26 @@ TEST(HostileInput, ABadSampleCountsAsSilence) {
         ASSERT_EQ(a.out, b.out) << "block " << blk;
     }
 }
+
+#if QUORVEX_HAVE_SSE2
+// The guard in lanes gives the scalar guard's bits on the edges of its
+// ranges: zeros of both signs, the tiny and huge limits and just past them,
+// the largest doubles, denormals, infinities and NaN.
+TEST(HostileInput, GuardInLanesMatchesTheScalarGuard) {
+    const double values[] = {0.0,     -0.0,     1e-31, -1e-30,     1e-30, 5e-324,   0.5,
+                             -0.5,    1e6,      -1e6,  1.000001e6, -2e7,  1.79e308, -1.79e308,
+                             DBL_MAX, -DBL_MAX, kInf,  -kInf,      kNaN,  -kNaN};
+    for (double x : values) {
+        double got[2];
+        _mm_storeu_pd(got, CleanInputLanes(_mm_set_pd(-x, x)));
+        for (int lane = 0; lane < 2; ++lane) {
+            const double want = CleanInput(lane == 0 ? x : -x);
+            EXPECT_EQ(std::memcmp(&got[lane], &want, sizeof want), 0)
+                << x << " lane " << lane << ": " << got[lane] << " vs " << want;
+        }
+    }
+}
+#endif
 
 TEST(HostileInput, LongSilenceThenSignal) {
     ScriptedQuorvex plug;

@@ -98,6 +98,36 @@ TEST(Validate, PassesEveryClapOfOurs) {
     }
 }
 
+// The VST 3 battery on every bundle we build: every group runs and passes,
+// the editor's ten attachments and its removal under running audio
+// included; the side chain is tried where there is one.
+TEST(Validate, PassesEveryVst3OfOurs) {
+    std::vector<std::string> plugins;
+    for (const std::string& library : host_test::BuiltPlugins()) {
+        const std::string bundle =
+            library.substr(0, library.size() - std::string(HOST_LIBRARY_SUFFIX).size()) + ".vst3";
+        if (std::filesystem::exists(bundle)) plugins.push_back(bundle);
+    }
+    ASSERT_FALSE(plugins.empty());
+    for (const std::string& path : plugins) {
+        SCOPED_TRACE(path);
+        auto r = RunHost({"validate", path});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        int checks = 0, failed = -1;
+        ASSERT_TRUE(Summary(r.output, checks, failed)) << r.output;
+        EXPECT_EQ(failed, 0) << r.output;
+        for (const char* group : {"module:", "lifecycle:", "buses:", "parameters:", "state:",
+                                  "processing:", "editor:", "threads:"})
+            EXPECT_TRUE(Contains(r.output, "ok   " + std::string(group))) << group << "\n"
+                                                                          << r.output;
+        for (const char* check :
+             {"attached, painted and removed 10 times", "ok   editor: removed while audio runs"})
+            EXPECT_TRUE(Contains(r.output, check)) << check << "\n" << r.output;
+        const bool sideChain = path.find("quorvex.vst3") != std::string::npos;
+        EXPECT_EQ(Contains(r.output, "ok   buses: side chain"), sideChain) << r.output;
+    }
+}
+
 TEST(Validate, TakesTheRateTheBlockSizeAndNoEditor) {
     const std::string drive = host_test::BuiltPluginPath("quorvex_drive");
     auto r = RunHost({"validate", drive, "--rate", "96000", "--block", "100", "--no-editor"});

@@ -27,7 +27,7 @@ struct Fixture {
     ~Fixture() {
         plugin->terminate();
         EXPECT_EQ(plugin->release(), 0u);
-        EXPECT_EQ(handler.refs.load(), 1);
+        EXPECT_EQ(handler.Refs(), 1u);
     }
     void Gesture(int param, double value) {
         product->HostEditBegin(param);

@@ -190,7 +190,7 @@ TEST(Vst3CallOrder, ReferencesReleasedInHostOrders) {
                 break;
         }
         EXPECT_EQ(view->release(), 0u);
-        EXPECT_EQ(handler.refs.load(), 1);
+        EXPECT_EQ(handler.Refs(), 1u);
     }
 }
 

@@ -146,8 +146,8 @@ TEST(Vst3Editor, AttachedAndRemovedInAParentWindow) {
             XSync(display, False);
         }
         EXPECT_EQ(frame.loop.registered, 10);
-        EXPECT_EQ(frame.refs.load(), 1);
-        EXPECT_EQ(frame.loop.refs.load(), 1);
+        EXPECT_EQ(frame.Refs(), 1u);
+        EXPECT_EQ(frame.loop.Refs(), 1u);
     }
     XCloseDisplay(display);
 #endif

@@ -99,30 +99,6 @@ tresult VST3_API MemoryStream::read(void* buffer, int32 n, int32* got) {
     return kResultOk;
 }
 
-tresult VST3_API MemoryStream::write(void* buffer, int32 n, int32* wrote) {
-    if (n < 0 || !buffer) return kInvalidArgument;
-    if (bytes.size() < at + n) bytes.resize(at + n);
-    if (n > 0) std::memcpy(bytes.data() + at, buffer, static_cast<std::size_t>(n));
-    at += static_cast<std::size_t>(n);
-    if (wrote) *wrote = n;
-    return kResultOk;
-}
-
-tresult VST3_API MemoryStream::seek(int64 pos, int32 mode, int64* result) {
-    const int64 base = mode == kIBSeekSet   ? 0
-                       : mode == kIBSeekCur ? static_cast<int64>(at)
-                                            : static_cast<int64>(bytes.size());
-    if (base + pos < 0) return kInvalidArgument;
-    at = static_cast<std::size_t>(base + pos);
-    if (result) *result = static_cast<int64>(at);
-    return kResultOk;
-}
-
-tresult VST3_API MemoryStream::tell(int64* pos) {
-    if (pos) *pos = static_cast<int64>(at);
-    return kResultOk;
-}
-
 tresult VST3_API Handler::beginEdit(ParamID id) {
     calls.push_back({'b', id, 0.0});
     return kResultOk;
@@ -172,7 +148,7 @@ Instance::~Instance() {
     if (processor) processor->release();
     component->terminate();
     component->release();
-    EXPECT_EQ(handler.refs.load(), 1) << "the handler's references were not all given back";
+    EXPECT_EQ(handler.Refs(), 1u) << "the handler's references were not all given back";
 }
 
 bool Instance::Activate(double rate, int maxBlock, int32 sampleSize) {
@@ -194,13 +170,13 @@ void Instance::Deactivate() {
 std::vector<std::uint8_t> Instance::Save() {
     MemoryStream stream;
     EXPECT_EQ(component->getState(&stream), kResultOk);
-    EXPECT_EQ(stream.refs.load(), 1);
+    EXPECT_EQ(stream.Refs(), 1u);
     return stream.bytes;
 }
 
 tresult Instance::Load(MemoryStream& stream) {
     const tresult result = component->setState(&stream);
-    EXPECT_EQ(stream.refs.load(), 1);
+    EXPECT_EQ(stream.Refs(), 1u);
     return result;
 }
 

@@ -51,34 +51,14 @@ class Module {
 };
 
 // Reference counting shared by the host's objects.
-template <class Interface>
-class Counted : public Interface {
-  public:
-    vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override {
-        if (vst3::SameId(iid, vst3::FUnknown::kIid) || vst3::SameId(iid, Interface::kIid)) {
-            *obj = this;
-            addRef();
-            return vst3::kResultOk;
-        }
-        *obj = nullptr;
-        return vst3::kNoInterface;
-    }
-    vst3::uint32 VST3_API addRef() override { return ++refs; }
-    vst3::uint32 VST3_API release() override { return --refs; }
-    std::atomic<int> refs{1};
-};
+using vhost::vst3host::Counted;
 
-// A stream over bytes: reads at most `piece` bytes a call, fails every call
-// after `failAfter` bytes (when not negative).
-class MemoryStream final : public Counted<vst3::IBStream> {
+// quorvex-host's stream over bytes, reading at most `piece` bytes a call and
+// failing every call after `failAfter` bytes (when not negative).
+class MemoryStream final : public vhost::vst3host::MemoryStream {
   public:
-    explicit MemoryStream(std::vector<std::uint8_t> data = {}) : bytes(std::move(data)) {}
+    explicit MemoryStream(std::vector<std::uint8_t> data = {}) { bytes = std::move(data); }
     vst3::tresult VST3_API read(void* buffer, vst3::int32 n, vst3::int32* got) override;
-    vst3::tresult VST3_API write(void* buffer, vst3::int32 n, vst3::int32* wrote) override;
-    vst3::tresult VST3_API seek(vst3::int64 pos, vst3::int32 mode, vst3::int64* result) override;
-    vst3::tresult VST3_API tell(vst3::int64* pos) override;
-    std::vector<std::uint8_t> bytes;
-    std::size_t at = 0;
     std::size_t piece = 1u << 30;
     std::int64_t failAfter = -1;
 };

@@ -1,0 +1,254 @@
+// The editor as a VST 3 host handles it: a view made, given the host's
+// window, painted and removed, ten times; run by the host's run loop on
+// Linux and leaving no handler in it; removed while audio runs on another
+// thread; and every call into the component handler made on the host's
+// user-interface thread.
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "host/EditorHost.h"
+#include "host/HostError.h"
+#include "host/vst3/validate/Vst3Checks.h"
+
+#ifndef _WIN32
+#include "host/EditorHostXvfb.h"
+#endif
+
+using namespace vst3;
+
+namespace vhost::validate {
+
+namespace {
+
+constexpr int kCycles = 10;
+constexpr int kPaintMs = 150;
+constexpr int kWindowWaitMs = 2000;
+
+bool WaitForWindow(EditorHost& host, bool present) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
+    while ((host.EditorWindow() != nullptr) != present) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        host.Pump(10);
+    }
+    return true;
+}
+
+// "" when the window shows a picture: more than a handful of colours.
+std::string Painted(EditorHost& host) {
+    EditorPixels pixels = host.Capture();
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t p : pixels.rgb) {
+        colours.insert(p);
+        if (colours.size() > 8) return {};
+    }
+    return "the window shows " + std::to_string(colours.size()) + " colours only";
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& i : items) text += (text.empty() ? "" : ", ") + i;
+    return text;
+}
+
+// The program-change parameter's id and its step count; false without one.
+bool ProgramParam(IEditController& controller, ParamID& id, int32& steps) {
+    for (int32 i = 0, n = controller.getParameterCount(); i < n; ++i) {
+        ParameterInfo p{};
+        if (controller.getParameterInfo(i, p) == kResultOk && (p.flags & kIsProgramChange) &&
+            p.stepCount > 0) {
+            id = p.id;
+            steps = p.stepCount;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<void>& keepAlive) {
+    Group g(report, "editor");
+    auto plugin = LoadVst3(options);
+    if (!plugin->HasEditor()) {
+        g.Skip("editor", "the plug-in has no editor for this window system");
+    } else if (!options.editor) {
+        g.Skip("editor", "--no-editor was given");
+    } else {
+        int width = 0, height = 0;
+        bool sized = false;
+        g.Check("getSize gives a sensible size; content scale 1 answered", [&] {
+            EditorSize(*plugin, width, height);
+            sized = true;
+            IPlugView* view = plugin->Controller()->createView("editor");
+            if (!view) return Fail("no second view while none is open");
+            auto* scale = Vst3Query<IPlugViewContentScaleSupport>(view);
+            const tresult r = scale ? scale->setContentScaleFactor(1.0f) : kResultOk;
+            if (scale) scale->release();
+            view->release();
+            if (r != kResultOk) return Fail("setContentScaleFactor(1) answered " + Vst3Result(r));
+            return Ok();
+        });
+#ifndef _WIN32
+        if (sized && !DisplayConfigured()) {
+            try {
+                keepAlive = std::make_shared<PrivateXvfb>(width, height);
+            } catch (const HostError& e) {
+                g.Skip("editor windows",
+                       std::string("no display: DISPLAY is not set and ") + e.what());
+                sized = false;
+            }
+        }
+#else
+        (void)keepAlive;
+#endif
+        if (sized) {
+            std::unique_ptr<EditorHost> host;
+            g.Check("attached, painted and removed " + std::to_string(kCycles) + " times", [&] {
+                for (int cycle = 1; cycle <= kCycles; ++cycle) {
+                    const std::string when = "attaching " + std::to_string(cycle) + ": ";
+                    if (!host)
+                        host = EditorHost::Open(*plugin);
+                    else if (!plugin->OpenEditor(host->ParentWindow()))
+                        return Fail(when + "attached refused");
+                    if (!WaitForWindow(*host, true))
+                        return Fail(when + "no editor window appeared");
+                    host->Pump(kPaintMs);
+                    if (auto p = Painted(*host); !p.empty()) return Fail(when + p);
+                    host->CloseEditor();
+                    if (!WaitForWindow(*host, false))
+                        return Fail(when + "the editor's window stayed after removed");
+                }
+                return Ok();
+            });
+#ifndef _WIN32
+            g.Check("the editor runs on the host's run loop, and leaves no handler in it", [&] {
+                if (!host) return Fail("no window");
+                vst3host::RunLoop& loop = plugin->Frame().loop;
+                const int ticks = loop.Ticks();
+                if (!plugin->OpenEditor(host->ParentWindow())) return Fail("attached refused");
+                const int timers = loop.Timers(), events = loop.EventHandlers();
+                host->Pump(kPaintMs);
+                const int ticked = loop.Ticks() - ticks;
+                host->CloseEditor();
+                if (timers == 0 || events == 0)
+                    return Fail("the editor registered " + std::to_string(timers) + " timers and " +
+                                std::to_string(events) + " event handlers");
+                if (ticked == 0) return Fail("no timer tick reached the editor");
+                if (loop.Timers() != 0 || loop.EventHandlers() != 0)
+                    return Fail("timers or event handlers stayed registered after removed");
+                return Ok();
+            });
+            g.Check("without the host's run loop the editor attaches, paints and is removed too",
+                    [&] {
+                        auto alone = LoadVst3(options);
+                        alone->Frame().offerRunLoop = false;
+                        auto window = EditorHost::Open(*alone);
+                        if (!WaitForWindow(*window, true)) return Fail("no editor window appeared");
+                        window->Pump(kPaintMs);
+                        if (auto p = Painted(*window); !p.empty()) return Fail(p);
+                        window->CloseEditor();
+                        if (!WaitForWindow(*window, false))
+                            return Fail("the editor's window stayed after removed");
+                        return Ok();
+                    });
+#endif
+            g.Check("removed while audio runs, with program changes on the audio thread", [&] {
+                if (!host) return Fail("no window");
+                if (!plugin->OpenEditor(host->ParentWindow())) return Fail("attached refused");
+                if (!WaitForWindow(*host, true)) return Fail("no editor window appeared");
+                ParamID programId = 0;
+                int32 steps = 0;
+                const bool programs = ProgramParam(*plugin->Controller(), programId, steps);
+                const int restarts = plugin->Handler().restarts.load();
+                std::atomic<bool> stop{false};
+                std::atomic<int> blocks{0};
+                std::string audioFault;
+                // The instance is active at 32 bits: the audio thread is the
+                // only one that processes from here on.
+                std::thread audio([&] {
+                    Vst3Block b(*plugin->Component(), options.blockSize, kSample32);
+                    for (unsigned n = 1; !stop.load(); ++n) {
+                        vst3host::ParamChanges changes;
+                        if (programs && n % 8 == 0)
+                            changes.Add(programId, 0, static_cast<double>((n / 8) % 2) / steps);
+                        b.Fill(n);
+                        if (const tresult r = b.Run(*plugin->Processor(), &changes);
+                            r != kResultOk) {
+                            audioFault = "process answered " + Vst3Result(r);
+                            return;
+                        }
+                        if (auto bad = b.BadOutput(); !bad.empty()) {
+                            audioFault = bad;
+                            return;
+                        }
+                        ++blocks;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                });
+                host->Pump(kPaintMs * 2);
+                host->CloseEditor();
+                const bool gone = WaitForWindow(*host, false);
+                const int before = blocks.load();
+                for (int wait = 0; wait < 2000 && blocks.load() < before + 8 && audioFault.empty();
+                     ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                stop = true;
+                audio.join();
+                if (!audioFault.empty()) return Fail("the audio thread: " + audioFault);
+                if (!gone) return Fail("the editor's window stayed after removed");
+                if (blocks.load() < before + 8) return Fail("audio stopped once the view went");
+                // The programs the processor was sent change the
+                // controller's values: the host hears of it.
+                if (programs && plugin->Handler().restarts.load() == restarts)
+                    return Fail("programs changed, but restartComponent never came");
+                return Ok();
+            });
+            g.Check("a view removed twice, or never attached, changes nothing", [&] {
+                if (!host) return Fail("no window");
+                IPlugView* view = plugin->Controller()->createView("editor");
+                if (!view) return Fail("no view");
+                view->removed();
+                view->release();
+                view = plugin->Controller()->createView("editor");
+                if (!view) return Fail("no view after one released unattached");
+                view->setFrame(&plugin->Frame());
+#if defined(_WIN32)
+                const char* type = "HWND";
+#else
+                const char* type = "X11EmbedWindowID";
+#endif
+                if (view->attached(host->ParentWindow(), type) != kResultOk) {
+                    view->setFrame(nullptr);
+                    view->release();
+                    return Fail("attached refused");
+                }
+                host->Pump(kPaintMs / 3);
+                view->removed();
+                view->removed();
+                view->setFrame(nullptr);
+                view->release();
+                if (!WaitForWindow(*host, false))
+                    return Fail("the editor's window stayed after removed");
+                // Still a working editor afterwards.
+                if (!plugin->OpenEditor(host->ParentWindow()))
+                    return Fail("attached refused afterwards");
+                if (!WaitForWindow(*host, true)) return Fail("no editor window afterwards");
+                host->Pump(kPaintMs);
+                if (auto p = Painted(*host); !p.empty()) return Fail("afterwards " + p);
+                host->CloseEditor();
+                return Ok();
+            });
+            host.reset();
+        }
+    }
+    Group threads(report, "threads");
+    threads.Check("every call into the component handler came from the user-interface thread", [&] {
+        auto wrong = plugin->Handler().WrongThreadCalls();
+        if (!wrong.empty()) return Fail("from another thread: " + Joined(wrong));
+        return Ok();
+    });
+}
+
+}  // namespace vhost::validate

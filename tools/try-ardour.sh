@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# Tries the VST 3 bundles in Ardour 7 (Debian's ardour package) as a new
+# user would, without touching the caller's own setup: a fresh home folder
+# gets the bundles (tools/install.sh), Ardour's VST 3 scanner indexes them,
+# a headless session (Ardour's Lua session tool on its dummy audio backend)
+# renders a program of each through a stereo track, and with --editor
+# Ardour itself opens under Xvfb and shows the first plug-in's editor in a
+# screenshot. Each render is set beside quorvex-host's render of the same
+# input and program.
+#
+#   tools/try-ardour.sh [--work DIR] [--editor]
+#
+# Slow and dependent on Ardour's own behaviour: a developer's tool, not part
+# of the test command. Needs a linux build (tools/build-all.sh linux).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+work=""
+editor=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --work) work="$2"; shift 2 ;;
+    --editor) editor=1; shift ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "try-ardour: unknown argument '$1' (try --help)" >&2; exit 2 ;;
+  esac
+done
+[ -x /usr/lib/ardour7/luasession ] || { echo "try-ardour: Ardour 7 is not installed" >&2; exit 1; }
+[ -n "$work" ] || work="$(mktemp -d "${TMPDIR:-/tmp}/try-ardour.XXXXXX")"
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+host="$root/build/linux/bin/quorvex-host"
+export HOME="$work/home"
+rm -rf "$HOME" "$work/session" "$work/out"
+mkdir -p "$HOME" "$work/out"
+echo "== a fresh user ($HOME) installs the bundles"
+"$root/tools/install.sh" linux | grep vst3
+
+echo "== Ardour's VST 3 scanner"
+# Ardour takes a cached scan only when it is newer than every file of the
+# bundle, to the second; a copy made this second would be seen as changed
+# since and left out of a session that does not scan again.
+stamp=$(($(date +%s) - 60))
+find "$HOME"/.vst3 -exec touch -h -d "@$stamp" {} +
+for bundle in "$HOME"/.vst3/quorvex*.vst3; do
+  if LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundle" \
+       > "$work/out/scan-$(basename "$bundle" .vst3).txt" 2>&1; then
+    echo "$(basename "$bundle"): $(grep -o 'Found Plugin: .*' "$work/out/scan-$(basename "$bundle" .vst3).txt")"
+  else
+    echo "$(basename "$bundle"): the scanner failed, see $work/out/scan-$(basename "$bundle" .vst3).txt" >&2
+    exit 1
+  fi
+done
+
+# Products, the program loaded (empty: none), the file stem, and a
+# parameter set afterwards by index to a normalized value (empty: none).
+renders=(
+  "Quorvex|[DRUM]  Heavy Comp|quorvex-drum-heavy-comp|"
+  "Quorvex Phaser|BiFocal|phaser-bifocal|"
+  "Quorvex Chorus|Double Track|chorus-double-track|"
+  "Quorvex Drive||drive-at-0.6|1=0.6"
+)
+frames=96000
+rate=48000
+{
+  echo 'ARDOUR.config ():set_hide_dummy_backend (false)'
+  echo "local renders = {"
+  for r in "${renders[@]}"; do
+    IFS='|' read -r name program file setting <<< "$r"
+    index=nil value=nil
+    [ -n "$setting" ] && index=${setting%%=*} value=${setting#*=}
+    echo "  { \"$name\", \"$program\", \"$file\", $index, $value },"
+  done
+  echo "}"
+  cat <<LUA
+local frames = $frames
+local s = create_session ("$work/session", "try", $rate)
+assert (s, "no session")
+print ("backend:", AudioEngine:current_backend_name ())
+local track = Session:new_audio_track (2, 2, nil, 1, "stereo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+-- The input: noise from Ardour's own generator, bounced into a region.
+local noise = ARDOUR.LuaAPI.new_luaproc (Session, "ACE Noise")
+track:add_processor_by_index (noise, 0, nil, true)
+local dry = track:bounce_range (0, frames, ARDOUR.InterThreadInfo (), noise, true, "dry")
+track:remove_processor (noise, nil, true)
+print ("dry:", dry:source (0):to_filesource ():path (), dry:source (1):to_filesource ():path ())
+-- Played back as it is: no fades at its ends.
+dry:to_audioregion ():set_fade_in_active (false)
+dry:to_audioregion ():set_fade_out_active (false)
+track:playlist ():add_region (dry, Temporal.timepos_t (0), 1, false, 0, 0, false)
+-- The scanned plug-ins, by name.
+local ids = {}
+for info in ARDOUR.LuaAPI.list_plugins ():iter () do
+  if info.type == ARDOUR.PluginType.VST3 then ids[info.name] = info.unique_id end
+end
+for _, r in ipairs (renders) do
+  local p = ids[r[1]] and ARDOUR.LuaAPI.new_plugin (Session, ids[r[1]], ARDOUR.PluginType.VST3, "")
+  if not p or p:isnil () then
+    print ("FAIL", r[1], "not found")
+  else
+    local plugin = p:to_insert ():plugin (0)
+    local ok = true
+    if r[2] ~= "" then
+      local preset = plugin:preset_by_label (r[2])
+      ok = preset and preset.valid and plugin:load_preset (preset)
+      print ("program:", r[1], r[2], preset and preset.uri or "none", ok)
+    end
+    if r[4] then print ("set:", r[1], r[4], r[5], ARDOUR.LuaAPI.set_processor_param (p, r[4], r[5])) end
+    track:add_processor_by_index (p, 0, nil, true)
+    local wet = track:bounce_range (0, frames, ARDOUR.InterThreadInfo (), track:main_outs (), false, r[3])
+    print ("wet:", r[3], wet:source (0):to_filesource ():path (), wet:source (1):to_filesource ():path ())
+    track:remove_processor (p, nil, true)
+  end
+end
+-- The session keeps the first plug-in on the track, for the editor.
+local first = ARDOUR.LuaAPI.new_plugin (Session, ids[renders[1][1]], ARDOUR.PluginType.VST3, "")
+if not first:isnil () then
+  track:add_processor_by_index (first, 0, nil, true)
+  print ("window:", "P-" .. track:to_stateful ():id ():to_s () .. "-" .. first:to_stateful ():id ():to_s ())
+end
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+LUA
+} > "$work/render.lua"
+
+echo "== a headless session renders a program of each (Ardour's Lua session tool, dummy backend)"
+timeout 600 /usr/bin/ardour7-lua "$work/render.lua" > "$work/out/render.txt" 2>&1 || true
+grep -E '^(backend|program|set|FAIL)' "$work/out/render.txt" || true
+grep -q '^wet:' "$work/out/render.txt" || { echo "try-ardour: no render, see $work/out/render.txt" >&2; exit 1; }
+
+# Ardour writes one mono float file a channel; joined into one stereo file.
+join() { # left right out
+  python3 - "$1" "$2" "$3" <<'PY'
+import struct, sys
+def read(path):
+    d = open(path, "rb").read(); pos = 12; fmt = data = None
+    while pos + 8 <= len(d):
+        cid, size = d[pos:pos + 4], struct.unpack_from("<I", d, pos + 4)[0]
+        if cid == b"fmt ": fmt = struct.unpack_from("<HHIIHH", d, pos + 8)
+        if cid == b"data": data = d[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    assert fmt and fmt[0] == 3 and fmt[1] == 1 and fmt[5] == 32, path + ": not mono float"
+    return fmt[2], struct.unpack("<%df" % (len(data) // 4), data)
+rate, l = read(sys.argv[1]); _, r = read(sys.argv[2])
+n = min(len(l), len(r)); body = struct.pack("<%df" % (2 * n), *[x for i in range(n) for x in (l[i], r[i])])
+with open(sys.argv[3], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 36 + len(body)) + b"WAVE")
+    f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, 2, rate, rate * 8, 8, 32))
+    f.write(b"data" + struct.pack("<I", len(body)) + body)
+PY
+}
+read -r _ dl dr < <(grep '^dry:' "$work/out/render.txt" | tr '\t' ' ')
+join "$dl" "$dr" "$work/out/dry.wav"
+echo "== Ardour's renders against quorvex-host's of the same input (largest sample difference)"
+for r in "${renders[@]}"; do
+  IFS='|' read -r name program file setting <<< "$r"
+  line=$(grep "^wet:.$file" "$work/out/render.txt" | tr '\t' ' ') || { echo "$file: not rendered"; continue; }
+  read -r _ _ wl wr <<< "$line"
+  join "$wl" "$wr" "$work/out/$file-ardour.wav"
+  bundle="$HOME/.vst3/$(echo "$name" | tr 'A-Z ' 'a-z_').vst3"
+  args=()
+  [ -n "$program" ] && args=(--program "$program")
+  [ -n "$setting" ] && args+=(--set "${setting%%=*}=n:${setting#*=}")
+  "$host" render "$bundle" "$work/out/dry.wav" "$work/out/$file-host.wav" "${args[@]}" > /dev/null
+  # The same input and program through both hosts: the same samples; and
+  # not the input itself (the plug-in did run).
+  echo "$file: Ardour against quorvex-host: $(python3 "$root/tools/compare-renders.py" \
+    "$work/out/$file-ardour.wav" "$work/out/$file-host.wav" 0 || true); against the input:" \
+    "$(python3 "$root/tools/compare-renders.py" "$work/out/$file-ardour.wav" "$work/out/dry.wav" 1 || true)"
+done
+
+if [ "$editor" = 1 ]; then
+  echo "== Ardour opens the session under Xvfb and shows the editor of the first plug-in"
+  window=$(grep '^window:' "$work/out/render.txt" | awk '{print $2}')
+  [ -n "$window" ] || { echo "try-ardour: the session has no plug-in" >&2; exit 1; }
+  # The plug-in's window is one the session had open when it was saved.
+  python3 - "$work/session/try.ardour" "$window" <<'PY'
+import sys
+path, name = sys.argv[1], sys.argv[2]
+s = open(path).read()
+ui = ('<Extra><UI><Window name="%s" visible="1" x-off="0" y-off="0" x-size="-1" y-size="-1"'
+      ' custom-ui="1"/></UI></Extra>\n' % name)
+s = s.replace("</Session>", ui + "</Session>", 1)
+open(path, "w").write(s)
+PY
+  # Past the first-run questions, on the dummy backend, started at once.
+  mkdir -p "$HOME/.config/ardour7"
+  touch "$HOME/.config/ardour7/.a7"
+  cat > "$HOME/.config/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+  Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4> "$work/out/display" > /dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/out/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/out/display")"
+  ardour -n "$work/session/try.ardour" > "$work/out/ardour.txt" 2>&1 &
+  ardour=$!
+  found=""
+  for _ in $(seq 120); do
+    found=$(xdotool search --onlyvisible --name ': Quorvex.*\[VST3\]' 2>/dev/null | head -n 1 || true)
+    [ -n "$found" ] && break
+    kill -0 "$ardour" 2>/dev/null || break
+    sleep 1
+  done
+  if [ -n "$found" ]; then
+    sleep 3
+    import -window "$found" "$work/out/editor.png"
+    import -window root "$work/out/ardour.png"
+    colours=$(convert "$work/out/editor.png" -format %k info:)
+    echo "the editor window '$(xdotool getwindowname "$found")' shows $colours colours" \
+      "($work/out/editor.png; the whole screen in ardour.png)"
+  else
+    echo "no editor window appeared (Ardour's output in $work/out/ardour.txt)" >&2
+  fi
+  # Quit as a user does; Ardour removes the view on the way.
+  main=$(xdotool search --onlyvisible --name ' - Ardour' 2>/dev/null | head -n 1 || true)
+  if [ -n "$main" ]; then
+    xdotool windowfocus --sync "$main" key ctrl+s sleep 1 key ctrl+q || true
+  fi
+  for _ in $(seq 30); do kill -0 "$ardour" 2>/dev/null || break; sleep 1; done
+  if kill -0 "$ardour" 2>/dev/null; then
+    echo "Ardour did not quit within 30 s; stopped" >&2
+    kill "$ardour"
+  else
+    wait "$ardour" && echo "Ardour quit cleanly" || echo "Ardour quit with status $?" >&2
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  [ -n "$found" ] || exit 1
+fi
+echo "results in $work/out"
