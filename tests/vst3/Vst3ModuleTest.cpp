@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/vst3/Vst3TestHost.h"
 
@@ -119,6 +124,32 @@ TEST(Vst3Module, FactoryAndClassRecords) {
         EXPECT_EQ(obj, nullptr);
         EXPECT_EQ(f->createInstance(module.ClassId(), view.b, &obj), kNoInterface);
         EXPECT_EQ(obj, nullptr);
+#if !defined(_WIN32)
+        // The bundle's moduleinfo.json lists the same class (hosts that read
+        // it never load the library to list it).
+        std::ifstream file(BundlePath(product.file) + "/Contents/Resources/moduleinfo.json");
+        ASSERT_TRUE(file.good());
+        const std::string json((std::istreambuf_iterator<char>(file)), {});
+        char cid[33];
+        for (int i = 0; i < 16; ++i)
+            std::snprintf(cid + 2 * i, 3, "%02X", static_cast<unsigned char>(c1.cid[i]));
+        std::string subs;
+        for (const char* s = c2.subCategories; *s;) {
+            const char* bar = std::strchr(s, '|');
+            const std::string part = bar ? std::string(s, bar) : std::string(s);
+            subs += (subs.empty() ? "\"" : ", \"") + part + "\"";
+            s = bar ? bar + 1 : s + part.size();
+        }
+        for (const std::string& field : std::vector<std::string>{
+                 "\"Vendor\": \"Norvu\"", "\"URL\": \"https://norvu.com\"",
+                 "\"E-Mail\": \"support@norvu.com\"", "\"Unicode\": true",
+                 "\"CID\": \"" + std::string(cid) + "\"",
+                 "\"Name\": \"" + std::string(c1.name) + "\"",
+                 "\"Version\": \"" + std::string(c2.version) + "\"",
+                 "\"Category\": \"Audio Module Class\"", "\"SDKVersion\": \"VST 3.7.14\"",
+                 "\"Sub Categories\": [" + subs + "]", "\"Cardinality\": 2147483647"})
+            EXPECT_NE(json.find(field), std::string::npos) << field << "\n" << json;
+#endif
     }
 }
 
