@@ -89,7 +89,8 @@ ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* 
     VexilBase& p = *plug_;
     const int n = p.NParams();
     defaults_.reset(new double[n > 0 ? n : 1]());
-    for (int i = 0; i < n; ++i) defaults_[i] = p.Param(i)->Value();
+    for (int i = 0; i < n; ++i)
+        if (const IParameter* param = p.Param(i)) defaults_[i] = param->Value();
     Connect();
     // The block size a VST 2 instance starts with, until activation.
     p.ChangeBlockSize(1024);

@@ -96,7 +96,8 @@ int VexilBase::UnserializeBank(const GrowBuffer& chunk, int position) {
     std::vector<Entry> entries(static_cast<std::size_t>(nPresets));
     const std::size_t row = static_cast<std::size_t>(nParams);
     std::vector<double> live((static_cast<std::size_t>(nPresets) + 1) * row);
-    for (int p = 0; p < nParams; ++p) live[static_cast<std::size_t>(p)] = Param(p)->Value();
+    for (int p = 0; p < nParams; ++p)
+        if (const IParameter* param = Param(p)) live[static_cast<std::size_t>(p)] = param->Value();
     std::int64_t at = position;
     for (int i = 0; i < nPresets; ++i) {
         if (!Fits(at, 4, size)) return -1;

@@ -119,7 +119,12 @@ Lv2Plugin::Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map)
     plug_->ConnectInputs(0, plug_->MaxInputs(), true);
     plug_->ConnectOutputs(0, plug_->MaxOutputs(), true);
     plug_->SetHostServices(this);
+    // Every setting reaches the product now, as a VST 2 host's open call
+    // does: a host may open the editor before it runs any audio, and what
+    // the editor shows of the settings (the drive's feedback lamp) must not
+    // wait for the first block. Nothing else runs during instantiation.
     plug_->NotifyAllParamsChanged();
+    plug_->ApplyPendingChanges();
 }
 
 Lv2Plugin::~Lv2Plugin() {

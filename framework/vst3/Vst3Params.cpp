@@ -73,7 +73,8 @@ double Vst3Plugin::ProgramNormalized(int program) const {
 }
 
 void Vst3Plugin::SyncControllerValues() {
-    for (int i = 0, n = ProductParams(); i < n; ++i) controller_[i] = plug_->Param(i)->Normalized();
+    for (int i = 0, n = ProductParams(); i < n; ++i)
+        if (const IParameter* param = plug_->Param(i)) controller_[i] = param->Normalized();
     controllerBypass_ = bypass_.load() ? 1.0 : 0.0;
     controllerProgram_ = ProgramNormalized(plug_->CurrentPreset());
 }

@@ -227,7 +227,7 @@ std::string Vst3Instance::Describe() {
         << "\nparameters: " << ids_.size() << "\n";
     for (int i = 0; i < NumParams(); ++i)
         out << "  " << ids_[static_cast<std::size_t>(i)] << " " << ParamName(i) << " = "
-            << ParamDisplay(i) << (ParamLabel(i).empty() ? "" : " " + ParamLabel(i)) << "\n";
+            << ParamDisplay(i) << (ParamLabel(i).empty() ? "" : " ") << ParamLabel(i) << "\n";
     out << "programs: " << programs_ << "\n";
     for (int k = 0; k < programs_; ++k) out << "  " << k << " " << ProgramNameIndexed(k) << "\n";
     out << "editor: " << (hasEditor_ ? "yes" : "no") << "\n";

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/EditorHost.h"
+#include "host/EditorHostXvfb.h"
 #include "host/HostError.h"
 #include "host/ParamSettings.h"
 #include "host/Plugin.h"
@@ -114,4 +116,28 @@ TEST(Lv2Host, StateRoundTripsAndDamagedStateChangesNothing) {
     EXPECT_EQ(b->SaveState(), before);
     ASSERT_TRUE(b->LoadState(saved));
     EXPECT_EQ(b->SaveState(), saved);
+}
+
+// A host may open the editor before it runs any audio (quorvex-host's
+// snapshot does): every setting has reached the product by then, so the
+// editor shows what the VST 2 library's editor shows on opening, lamps that
+// follow a switch included.
+TEST(Lv2Host, EditorBeforeAnyAudioShowsWhatTheVst2EditorShows) {
+    vhost::PrivateXvfb xvfb(1280, 1024);
+    auto opened = [](const std::string& path) {
+        auto plugin = vhost::LoadPlugin(path);
+        auto editor = vhost::EditorHost::Open(*plugin);
+        editor->Pump(300);
+        return editor->Capture();
+    };
+    for (const char* name : kProducts) {
+        SCOPED_TRACE(name);
+        const auto lv2 = opened(Bundle(name));
+        const auto vst = opened(std::string(QUORVEX_PLUGIN_DIR) + "/" + name + ".so");
+        ASSERT_EQ(lv2.width, vst.width);
+        ASSERT_EQ(lv2.height, vst.height);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < lv2.rgb.size(); ++i) differ += lv2.rgb[i] != vst.rgb[i];
+        EXPECT_EQ(differ, 0u) << "pixels differ";
+    }
 }

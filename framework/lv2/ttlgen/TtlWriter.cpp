@@ -32,6 +32,14 @@ const char* kPrefixes =
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 // A Turtle string literal.
+// A URI as Turtle writes it.
+std::string Bracketed(const std::string& uri) {
+    std::string out = "<";
+    out += uri;
+    out += '>';
+    return out;
+}
+
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -187,14 +195,14 @@ Bundle Describe(VexilBase& fresh, VexilBase& programs) {
 bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string& binary,
                  const std::string& pluginTtl, std::string& error) {
     const ProductInfo& info = *bundle.info;
-    const std::string uri = "<" + lv2_form::PluginUri(info) + ">";
+    const std::string uri = Bracketed(lv2_form::PluginUri(info));
     const lv2_form::PortLayout layout =
         lv2_form::LayoutOf(info, static_cast<int>(bundle.outputs.size()));
 
     std::ostringstream manifest;
     manifest << kPrefixes << uri << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary
              << "> ;\n    rdfs:seeAlso <" << pluginTtl << "> .\n";
-    const std::string uiUri = "<" + lv2_form::UiUri(info) + ">";
+    const std::string uiUri = Bracketed(lv2_form::UiUri(info));
     manifest << "\n"
              << uiUri << "\n    a ui:X11UI ;\n    ui:binary <" << binary
              << "> ;\n    rdfs:seeAlso <" << pluginTtl << "> .\n";
