@@ -214,6 +214,9 @@ ParamValue VST3_API Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue pl
 }
 
 ParamValue VST3_API Vst3Plugin::getParamNormalized(ParamID id) {
+    // An open view without the host's timer: the host's reading values is
+    // the user-interface thread's turn for what the editor sent.
+    if (!hostTicks_ && uiPump_.load(std::memory_order_relaxed)) UiTick();
     if (id == kBypassId) return controllerBypass_;
     if (id == kProgramId) return controllerProgram_;
     return id < static_cast<ParamID>(ProductParams()) ? controller_[id] : 0.0;

@@ -294,11 +294,12 @@ IPlugView* VST3_API Vst3Plugin::createView(FIDString name) {
 
 void Vst3Plugin::ViewGone(Vst3View* view) {
     if (view == view_) view_ = nullptr;
-    SetUiPump(false);
+    SetUiPump(false, false);
 }
 
-// Editor gestures: through the queue to the next tick of the host's loop
-// when the view has one, else straight to the host from the calling thread.
+// Editor gestures: through the queue to the host's user-interface thread
+// while the view is open (see SetUiPump), else straight to the host from
+// the calling thread (also when the queue is full).
 void Vst3Plugin::SendEdit(GestureQueue::Kind kind, int param, double normalized) {
     if (uiPump_.load(std::memory_order_acquire) && edits_.Push(kind, param, normalized)) return;
     DeliverEdit(kind, param, normalized);
@@ -338,9 +339,10 @@ void Vst3Plugin::EndEdit(int paramIdx) {
     if (param) SendEdit(GestureQueue::Kind::End, paramIdx, param->Normalized());
 }
 
-void Vst3Plugin::SetUiPump(bool running) {
-    uiPump_.store(running, std::memory_order_release);
-    if (!running) UiTick();
+void Vst3Plugin::SetUiPump(bool open, bool hostTicks) {
+    uiPump_.store(open, std::memory_order_release);
+    hostTicks_ = open && hostTicks;
+    if (!open) UiTick();
 }
 
 void Vst3Plugin::Restart(int32 flags) {

@@ -135,9 +135,11 @@ class Vst3Plugin final : public vst3::IComponent,
     void EndEdit(int paramIdx) override;
     bool DefersParamChanges() override { return true; }
 
-    // The view's user-interface timer (or none): while one runs, gestures
-    // and restarts wait for its next tick.
-    void SetUiPump(bool running);
+    // While the view is open, gestures and restarts wait for the host's
+    // user-interface thread: the next tick of the view's timer when the host
+    // runs one ('hostTicks'), else the host's next getParamNormalized or the
+    // view's removal (the editor's own thread never calls the host).
+    void SetUiPump(bool open, bool hostTicks);
     void UiTick();
     void ViewGone(Vst3View* view);
 
@@ -176,6 +178,7 @@ class Vst3Plugin final : public vst3::IComponent,
     vst3::IComponentHandler* handler_ = nullptr;
     Vst3View* view_ = nullptr;
     std::atomic<bool> uiPump_{false};
+    bool hostTicks_ = false;  // user-interface thread only
     std::atomic<vst3::int32> restartFlags_{0};
     GestureQueue edits_;
     // Parameters the editor or a program load changed, reported with the

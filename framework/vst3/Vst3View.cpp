@@ -121,7 +121,7 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
     events_ = timer_ && x11 && x11->EventFd() >= 0 &&
               runLoop_->registerEventHandler(this, x11->EventFd()) == kResultOk;
 #endif
-    plugin_->SetUiPump(timer_);
+    plugin_->SetUiPump(true, timer_);
     return kResultOk;
 }
 
@@ -141,7 +141,7 @@ tresult VST3_API Vst3View::removed() {
     if (auto* x11 = dynamic_cast<IGraphicsX11*>(plug.Editor())) x11->SetHostLoop(false);
 #endif
     // Gestures that were still on their way reach the host now.
-    plugin_->SetUiPump(false);
+    plugin_->SetUiPump(false, false);
     return kResultOk;
 }
 

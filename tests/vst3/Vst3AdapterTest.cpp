@@ -61,7 +61,7 @@ TEST(Vst3Adapter, GesturesWaitForTheTimerTick) {
     ProcessSetup setup{kRealtime, kSample64, 64, 44100.0};
     ASSERT_EQ(f.plugin->setupProcessing(setup), kResultOk);
     ASSERT_EQ(f.plugin->setActive(1), kResultOk);
-    f.plugin->SetUiPump(true);
+    f.plugin->SetUiPump(true, true);
     std::thread editor([&] { f.Gesture(FixtureGain::kMix, 0.5); });
     editor.join();
     EXPECT_TRUE(f.handler.calls.empty()) << "nothing reaches the host from the editor's thread";
@@ -77,14 +77,22 @@ TEST(Vst3Adapter, GesturesWaitForTheTimerTick) {
     ParamChanges again;
     ASSERT_EQ(f.Flush(nullptr, &again), kResultOk);
     EXPECT_EQ(again.getParameterCount(), 0);
-    f.plugin->SetUiPump(false);
+    // A view the host lends no timer: the editor's own thread still calls
+    // the host for nothing; the host's next reading of a value is the turn.
+    f.plugin->SetUiPump(true, false);
+    std::thread own([&] { f.Gesture(FixtureGain::kMix, 0.75); });
+    own.join();
+    EXPECT_EQ(f.handler.calls.size(), 3u);
+    f.plugin->getParamNormalized(FixtureGain::kGain);
+    EXPECT_EQ(f.handler.calls.size(), 6u);
+    f.plugin->SetUiPump(false, false);
     ASSERT_EQ(f.plugin->setActive(0), kResultOk);
 }
 
 TEST(Vst3Adapter, ProgramChangeRestartsOnTheNextTick) {
     Fixture f;
     const double last = FixtureGain::kNumPresets - 1;
-    f.plugin->SetUiPump(true);
+    f.plugin->SetUiPump(true, true);
     ASSERT_EQ(f.plugin->setParamNormalized(Vst3Plugin::kProgramId, 2 / last), kResultOk);
     EXPECT_EQ(f.product->CurrentPreset(), 2);
     EXPECT_TRUE(f.handler.calls.empty()) << "no restart from inside setParamNormalized";
@@ -110,5 +118,5 @@ TEST(Vst3Adapter, ProgramChangeRestartsOnTheNextTick) {
     EXPECT_EQ(f.product->CurrentPreset(), 2);
     f.plugin->UiTick();
     EXPECT_EQ(f.product->CurrentPreset(), 4);
-    f.plugin->SetUiPump(false);
+    f.plugin->SetUiPump(false, false);
 }

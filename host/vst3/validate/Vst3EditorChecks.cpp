@@ -46,6 +46,13 @@ std::string Painted(EditorHost& host) {
     return "the window shows " + std::to_string(colours.size()) + " colours only";
 }
 
+// The wheel turned over the whole editor: the controls under it send their
+// gestures to the host.
+void Gestures(EditorHost& host) {
+    for (int y = 10; y < host.Height(); y += 25)
+        for (int x = 10; x < host.Width(); x += 25) host.Wheel(x, y, 1);
+}
+
 std::string Joined(const std::vector<std::string>& items) {
     std::string text;
     for (const auto& i : items) text += (text.empty() ? "" : ", ") + i;
@@ -123,92 +130,109 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
                 return Ok();
             });
 #ifndef _WIN32
-            g.Check("the editor runs on the host's run loop, and leaves no handler in it", [&] {
-                if (!host) return Fail("no window");
-                vst3host::RunLoop& loop = plugin->Frame().loop;
-                const int ticks = loop.Ticks();
-                if (!plugin->OpenEditor(host->ParentWindow())) return Fail("attached refused");
-                const int timers = loop.Timers(), events = loop.EventHandlers();
-                host->Pump(kPaintMs);
-                const int ticked = loop.Ticks() - ticks;
-                host->CloseEditor();
-                if (timers == 0 || events == 0)
-                    return Fail("the editor registered " + std::to_string(timers) + " timers and " +
-                                std::to_string(events) + " event handlers");
-                if (ticked == 0) return Fail("no timer tick reached the editor");
-                if (loop.Timers() != 0 || loop.EventHandlers() != 0)
-                    return Fail("timers or event handlers stayed registered after removed");
-                return Ok();
-            });
-            g.Check("without the host's run loop the editor attaches, paints and is removed too",
-                    [&] {
-                        auto alone = LoadVst3(options);
-                        alone->Frame().offerRunLoop = false;
-                        auto window = EditorHost::Open(*alone);
-                        if (!WaitForWindow(*window, true)) return Fail("no editor window appeared");
-                        window->Pump(kPaintMs);
-                        if (auto p = Painted(*window); !p.empty()) return Fail(p);
-                        window->CloseEditor();
-                        if (!WaitForWindow(*window, false))
-                            return Fail("the editor's window stayed after removed");
-                        return Ok();
-                    });
-#endif
-            g.Check("removed while audio runs, with program changes on the audio thread", [&] {
-                if (!host) return Fail("no window");
-                if (!plugin->OpenEditor(host->ParentWindow())) return Fail("attached refused");
-                if (!WaitForWindow(*host, true)) return Fail("no editor window appeared");
-                ParamID programId = 0;
-                int32 steps = 0;
-                const bool programs = ProgramParam(*plugin->Controller(), programId, steps);
-                const int restarts = plugin->Handler().restarts.load();
-                std::atomic<bool> stop{false};
-                std::atomic<int> blocks{0};
-                std::string audioFault;
-                // The instance is active at 32 bits: the audio thread is the
-                // only one that processes from here on.
-                std::thread audio([&] {
-                    Vst3Block b(*plugin->Component(), options.blockSize, kSample32);
-                    for (unsigned n = 1; !stop.load(); ++n) {
-                        vst3host::ParamChanges changes;
-                        if (programs && n % 8 == 0)
-                            changes.Add(programId, 0, static_cast<double>((n / 8) % 2) / steps);
-                        b.Fill(n);
-                        if (const tresult r = b.Run(*plugin->Processor(), &changes);
-                            r != kResultOk) {
-                            audioFault = "process answered " + Vst3Result(r);
-                            return;
-                        }
-                        if (auto bad = b.BadOutput(); !bad.empty()) {
-                            audioFault = bad;
-                            return;
-                        }
-                        ++blocks;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    }
+            g.Check(
+                "the editor runs on the host's run loop, and leaves no handler in it; "
+                "gestures on the way",
+                [&] {
+                    if (!host) return Fail("no window");
+                    vst3host::RunLoop& loop = plugin->Frame().loop;
+                    const int ticks = loop.Ticks();
+                    if (!plugin->OpenEditor(host->ParentWindow())) return Fail("attached refused");
+                    const int timers = loop.Timers(), events = loop.EventHandlers();
+                    host->Pump(kPaintMs);
+                    Gestures(*host);
+                    host->Pump(kPaintMs);
+                    const int ticked = loop.Ticks() - ticks;
+                    host->CloseEditor();
+                    if (timers == 0 || events == 0)
+                        return Fail("the editor registered " + std::to_string(timers) +
+                                    " timers and " + std::to_string(events) + " event handlers");
+                    if (ticked == 0) return Fail("no timer tick reached the editor");
+                    if (loop.Timers() != 0 || loop.EventHandlers() != 0)
+                        return Fail("timers or event handlers stayed registered after removed");
+                    return Ok();
                 });
-                host->Pump(kPaintMs * 2);
-                const int whileOpen = plugin->Handler().restarts.load() - restarts;
-                host->CloseEditor();
-                const bool gone = WaitForWindow(*host, false);
-                const int before = blocks.load();
-                for (int wait = 0; wait < 2000 && blocks.load() < before + 8 && audioFault.empty();
-                     ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                stop = true;
-                audio.join();
-                if (!audioFault.empty()) return Fail("the audio thread: " + audioFault);
-                if (!gone) return Fail("the editor's window stayed after removed");
-                if (blocks.load() < before + 8) return Fail("audio stopped once the view went");
-                // The programs the processor was sent change the
-                // controller's values: the host hears of it from the
-                // editor's timer while the view is open.
-                if (programs && whileOpen == 0)
-                    return Fail(
-                        "programs changed, but no restartComponent came while the view "
-                        "was open");
-                return Ok();
-            });
+            g.Check(
+                "without the host's run loop the editor attaches, paints, sends gestures on "
+                "the user-interface thread and is removed too",
+                [&] {
+                    auto alone = LoadVst3(options);
+                    alone->Frame().offerRunLoop = false;
+                    auto window = EditorHost::Open(*alone);
+                    if (!WaitForWindow(*window, true)) return Fail("no editor window appeared");
+                    window->Pump(kPaintMs);
+                    if (auto p = Painted(*window); !p.empty()) return Fail(p);
+                    Gestures(*window);
+                    window->Pump(kPaintMs);
+                    window->CloseEditor();
+                    if (!WaitForWindow(*window, false))
+                        return Fail("the editor's window stayed after removed");
+                    // The editor's own thread ran it: what it sent the
+                    // host still came on the user-interface thread.
+                    if (auto wrong = alone->Handler().WrongThreadCalls(); !wrong.empty())
+                        return Fail("from another thread: " + Joined(wrong));
+                    return Ok();
+                });
+#endif
+            g.Check(
+                "removed while audio runs, with program changes on the audio thread and gestures "
+                "in the editor",
+                [&] {
+                    if (!host) return Fail("no window");
+                    if (!plugin->OpenEditor(host->ParentWindow())) return Fail("attached refused");
+                    if (!WaitForWindow(*host, true)) return Fail("no editor window appeared");
+                    ParamID programId = 0;
+                    int32 steps = 0;
+                    const bool programs = ProgramParam(*plugin->Controller(), programId, steps);
+                    const int restarts = plugin->Handler().restarts.load();
+                    std::atomic<bool> stop{false};
+                    std::atomic<int> blocks{0};
+                    std::string audioFault;
+                    // The instance is active at 32 bits: the audio thread is the
+                    // only one that processes from here on.
+                    std::thread audio([&] {
+                        Vst3Block b(*plugin->Component(), options.blockSize, kSample32);
+                        for (unsigned n = 1; !stop.load(); ++n) {
+                            vst3host::ParamChanges changes;
+                            if (programs && n % 8 == 0)
+                                changes.Add(programId, 0, static_cast<double>((n / 8) % 2) / steps);
+                            b.Fill(n);
+                            if (const tresult r = b.Run(*plugin->Processor(), &changes);
+                                r != kResultOk) {
+                                audioFault = "process answered " + Vst3Result(r);
+                                return;
+                            }
+                            if (auto bad = b.BadOutput(); !bad.empty()) {
+                                audioFault = bad;
+                                return;
+                            }
+                            ++blocks;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        }
+                    });
+                    Gestures(*host);
+                    host->Pump(kPaintMs * 2);
+                    const int whileOpen = plugin->Handler().restarts.load() - restarts;
+                    host->CloseEditor();
+                    const bool gone = WaitForWindow(*host, false);
+                    const int before = blocks.load();
+                    for (int wait = 0;
+                         wait < 2000 && blocks.load() < before + 8 && audioFault.empty(); ++wait)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    stop = true;
+                    audio.join();
+                    if (!audioFault.empty()) return Fail("the audio thread: " + audioFault);
+                    if (!gone) return Fail("the editor's window stayed after removed");
+                    if (blocks.load() < before + 8) return Fail("audio stopped once the view went");
+                    // The programs the processor was sent change the
+                    // controller's values: the host hears of it from the
+                    // editor's timer while the view is open.
+                    if (programs && whileOpen == 0)
+                        return Fail(
+                            "programs changed, but no restartComponent came while the view "
+                            "was open");
+                    return Ok();
+                });
             g.Check("a view removed twice, or never attached, changes nothing", [&] {
                 if (!host) return Fail("no window");
                 IPlugView* view = plugin->Controller()->createView("editor");
