@@ -88,6 +88,10 @@ void Vst3Plugin::TakeProgramRequest() {
         plug_->RecallPreset(program);
     }
     SyncControllerValues();
+    // Hosts hear of the program's values twice: from the processor's next
+    // block (which reaches them with no editor open; restarts wait for the
+    // editor's timer) and from the restart.
+    editedForOutput_.MarkAll();
     Restart(kParamValuesChanged);
 }
 

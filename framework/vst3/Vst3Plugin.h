@@ -178,7 +178,8 @@ class Vst3Plugin final : public vst3::IComponent,
     std::atomic<bool> uiPump_{false};
     std::atomic<vst3::int32> restartFlags_{0};
     GestureQueue edits_;
-    // Parameters the editor changed, reported with the next block.
+    // Parameters the editor or a program load changed, reported with the
+    // next block.
     PendingChanges editedForOutput_;
 
     // Processing setup.

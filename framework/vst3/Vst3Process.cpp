@@ -129,7 +129,8 @@ void Vst3Plugin::Render(ProcessData& data, int from, int to) {
     }
 }
 
-// Values the editor set, for hosts that record what the processor reports.
+// Values the editor or a program load set, for hosts that follow what the
+// processor reports.
 void Vst3Plugin::ReportEdits(IParameterChanges* out) {
     VexilBase& p = *plug_;
     editedForOutput_.Take(

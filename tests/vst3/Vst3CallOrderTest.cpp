@@ -217,3 +217,45 @@ TEST(Vst3CallOrder, StateLoadedWhileAudioRuns) {
     stop = true;
     audio.join();
 }
+
+// A host that loads a program through the controller with no editor open
+// (no timer to carry a restart) learns the program's values from the next
+// block's output changes, as Ardour does.
+TEST(Vst3CallOrder, ProgramValuesReachTheHostWithTheNextBlock) {
+    Module module(BundlePath("quorvex_phaser"));
+    Instance instance(module);
+    ASSERT_TRUE(instance.Activate(44100.0, kBlock));
+    ParameterInfo program{};
+    for (int32 i = 0; i < instance.ParamCount(); ++i) {
+        ParameterInfo info{};
+        instance.controller->getParameterInfo(i, info);
+        if (info.flags & kIsProgramChange) program = info;
+    }
+    ASSERT_GT(program.stepCount, 1);
+    const std::vector<double> before = instance.Values();
+    ASSERT_EQ(instance.controller->setParamNormalized(program.id, 10.0 / program.stepCount),
+              kResultOk);
+    auto in = Noise(2, kBlock, 1), out = Noise(2, kBlock, 2);
+    std::vector<std::vector<double>> none;
+    ParamChanges reported;
+    ASSERT_EQ(instance.Process64(in, none, out, nullptr, nullptr, &reported), kResultOk);
+    int changed = 0;
+    for (int32 i = 0; i < instance.ParamCount(); ++i) {
+        ParameterInfo info{};
+        instance.controller->getParameterInfo(i, info);
+        if (info.flags & (kIsProgramChange | kIsBypass)) continue;
+        const double value = instance.controller->getParamNormalized(info.id);
+        changed += value != before[static_cast<std::size_t>(i)];
+        const ParamQueue* queue = nullptr;
+        for (const ParamQueue& q : reported.queues)
+            if (q.id == info.id) queue = &q;
+        ASSERT_NE(queue, nullptr) << "parameter " << info.id << " not reported";
+        ASSERT_EQ(queue->points.size(), 1u);
+        EXPECT_EQ(queue->points[0].second, value) << "parameter " << info.id;
+    }
+    EXPECT_GT(changed, 3) << "the program changes several values";
+    // Reported once: the next block has nothing more to say.
+    ParamChanges again;
+    ASSERT_EQ(instance.Process64(in, none, out, nullptr, nullptr, &again), kResultOk);
+    EXPECT_TRUE(again.queues.empty());
+}

@@ -188,6 +188,7 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
                     }
                 });
                 host->Pump(kPaintMs * 2);
+                const int whileOpen = plugin->Handler().restarts.load() - restarts;
                 host->CloseEditor();
                 const bool gone = WaitForWindow(*host, false);
                 const int before = blocks.load();
@@ -200,9 +201,12 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
                 if (!gone) return Fail("the editor's window stayed after removed");
                 if (blocks.load() < before + 8) return Fail("audio stopped once the view went");
                 // The programs the processor was sent change the
-                // controller's values: the host hears of it.
-                if (programs && plugin->Handler().restarts.load() == restarts)
-                    return Fail("programs changed, but restartComponent never came");
+                // controller's values: the host hears of it from the
+                // editor's timer while the view is open.
+                if (programs && whileOpen == 0)
+                    return Fail(
+                        "programs changed, but no restartComponent came while the view "
+                        "was open");
                 return Ok();
             });
             g.Check("a view removed twice, or never attached, changes nothing", [&] {
