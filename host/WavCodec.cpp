@@ -137,8 +137,11 @@ std::vector<std::uint8_t> EncodeWavFloat(const AudioBuffer& audio) {
     const size_t channels = audio.channels.size();
     const size_t frames = audio.Frames();
     const size_t dataBytes = frames * channels * 4;
-    if (channels == 0 || channels > 0xFFFF ||
-        dataBytes > std::numeric_limits<std::uint32_t>::max() - 64)
+    if (channels > kWavFloatMaxChannels)
+        throw HostError(std::to_string(channels) + " channels are more than a WAV file of " +
+                        "32-bit float samples holds (" + std::to_string(kWavFloatMaxChannels) +
+                        ")");
+    if (channels == 0 || dataBytes > std::numeric_limits<std::uint32_t>::max() - 64)
         throw HostError("audio too large or without channels for a WAV file");
     constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
     if (!(audio.sampleRate >= 0.0 && audio.sampleRate < static_cast<double>(kMax32 + 1)))

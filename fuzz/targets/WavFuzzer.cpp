@@ -21,6 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (channel.size() != audio.Frames()) fuzz::Finding("channels of different lengths");
     if (audio.Channels() < 1) fuzz::Finding("a file was read with no channels");
 
+    // More channels than a float file holds (the 8-bit form holds four
+    // times as many): the writer must say so rather than write a bad file.
+    if (audio.channels.size() > vhost::kWavFloatMaxChannels) {
+        try {
+            vhost::EncodeWavFloat(audio);
+            fuzz::Finding("%d channels written as 32-bit float", audio.Channels());
+        } catch (const vhost::HostError&) {
+        }
+        return 0;
+    }
     vhost::AudioBuffer again;
     try {
         again = vhost::DecodeWav(vhost::EncodeWavFloat(audio), "written.wav");

@@ -139,6 +139,25 @@ TEST(WavCodec, RefusesMalformedFilesWithoutReadingPastThem) {
 
 // Any rate a file can hold is written back as it was read, even one whose
 // byte rate overflows its field; a rate no file can hold is refused.
+// An 8-bit file holds four times as many channels as a float one: the most
+// a float file holds round trip, one more is refused instead of written with
+// a block alignment that wrapped around.
+TEST(WavCodec, WritesAsManyChannelsAsAFloatFileHoldsAndRefusesMore) {
+    const int most = static_cast<int>(vhost::kWavFloatMaxChannels);
+    for (const int channels : {most, most + 1, 0xFFFF}) {
+        SCOPED_TRACE(channels);
+        const vhost::AudioBuffer read = vhost::DecodeWav(
+            MakeWav(1, channels, 8, Bytes(static_cast<std::size_t>(channels), 0x80)), "t");
+        ASSERT_EQ(read.Channels(), channels);
+        if (channels <= most) {
+            const vhost::AudioBuffer back = vhost::DecodeWav(vhost::EncodeWavFloat(read), "t");
+            EXPECT_EQ(back.channels, read.channels);
+        } else {
+            EXPECT_THROW(vhost::EncodeWavFloat(read), vhost::HostError);
+        }
+    }
+}
+
 TEST(WavCodec, WritesEveryRateAFileHoldsAndRefusesOthers) {
     for (const double rate : {1.0, 44100.0, 4294967295.0}) {
         SCOPED_TRACE(rate);
