@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/HostError.h"
+#include "host/vst3/validate/Vst3AudioThread.h"
 
 using namespace vst3;
 
@@ -455,24 +456,7 @@ void CheckVst3Lifecycle(Report& report, const Options& options) {
         const std::vector<std::uint8_t> second = module->SaveState();
         if (first.empty() || second.empty()) return Fail("no state saved");
         if (auto e = o.Start(rate, block, kSample32); !e.empty()) return Fail(e);
-        std::atomic<bool> stop{false};
-        std::atomic<int> blocks{0};
-        std::string audioFault;
-        std::thread audio([&] {
-            Vst3Block b(*o.component, block, kSample32);
-            for (unsigned seed = 1; !stop.load(); ++seed) {
-                b.Fill(seed);
-                if (const tresult r = b.Run(*o.processor); r != kResultOk) {
-                    audioFault = "process answered " + Vst3Result(r);
-                    return;
-                }
-                if (auto bad = b.BadOutput(); !bad.empty()) {
-                    audioFault = bad;
-                    return;
-                }
-                ++blocks;
-            }
-        });
+        Vst3AudioThread audio(*o.component, *o.processor, block);
         std::string fault;
         for (int i = 0; i < 40 && fault.empty(); ++i) {
             vst3host::MemoryStream stream;
@@ -484,10 +468,8 @@ void CheckVst3Lifecycle(Report& report, const Options& options) {
                 o.controller->setComponentState(&stream);
             }
         }
-        for (int wait = 0; wait < 2000 && blocks.load() < 20 && audioFault.empty(); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        stop = true;
-        audio.join();
+        audio.WaitForBlocks(20);
+        const std::string audioFault = audio.Stop();
         if (!fault.empty()) return Fail(fault);
         if (!audioFault.empty()) return Fail("the audio thread: " + audioFault);
         o.Stop();

@@ -10,6 +10,7 @@
 
 #include "host/EditorHost.h"
 #include "host/HostError.h"
+#include "host/vst3/validate/Vst3AudioThread.h"
 #include "host/vst3/validate/Vst3Checks.h"
 
 #ifndef _WIN32
@@ -185,45 +186,31 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
                     int32 steps = 0;
                     const bool programs = ProgramParam(*plugin->Controller(), programId, steps);
                     const int restarts = plugin->Handler().restarts.load();
-                    std::atomic<bool> stop{false};
-                    std::atomic<int> blocks{0};
-                    std::string audioFault;
                     // The instance is active at 32 bits: the audio thread is the
                     // only one that processes from here on.
-                    std::thread audio([&] {
-                        Vst3Block b(*plugin->Component(), options.blockSize, kSample32);
-                        for (unsigned n = 1; !stop.load(); ++n) {
-                            vst3host::ParamChanges changes;
+                    Vst3AudioThread audio(
+                        *plugin->Component(), *plugin->Processor(), options.blockSize,
+                        [&](unsigned n, vst3host::ParamChanges& changes) {
                             if (programs && n % 8 == 0)
                                 changes.Add(programId, 0, static_cast<double>((n / 8) % 2) / steps);
-                            b.Fill(n);
-                            if (const tresult r = b.Run(*plugin->Processor(), &changes);
-                                r != kResultOk) {
-                                audioFault = "process answered " + Vst3Result(r);
-                                return;
-                            }
-                            if (auto bad = b.BadOutput(); !bad.empty()) {
-                                audioFault = bad;
-                                return;
-                            }
-                            ++blocks;
-                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                        }
-                    });
+                        },
+                        2);
                     Gestures(*host);
                     host->Pump(kPaintMs * 2);
+                    // A loaded machine (or a sanitizer build) may take longer
+                    // to reach the first program change and the tick after it.
+                    for (int turn = 0; programs && turn < 50 && !audio.Faulted() &&
+                                       plugin->Handler().restarts.load() == restarts;
+                         ++turn)
+                        host->Pump(200);
                     const int whileOpen = plugin->Handler().restarts.load() - restarts;
                     host->CloseEditor();
                     const bool gone = WaitForWindow(*host, false);
-                    const int before = blocks.load();
-                    for (int wait = 0;
-                         wait < 2000 && blocks.load() < before + 8 && audioFault.empty(); ++wait)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    stop = true;
-                    audio.join();
+                    const bool ranOn = audio.WaitForBlocks(audio.Blocks() + 8);
+                    const std::string audioFault = audio.Stop();
                     if (!audioFault.empty()) return Fail("the audio thread: " + audioFault);
                     if (!gone) return Fail("the editor's window stayed after removed");
-                    if (blocks.load() < before + 8) return Fail("audio stopped once the view went");
+                    if (!ranOn) return Fail("audio stopped once the view went");
                     // The programs the processor was sent change the
                     // controller's values: the host hears of it from the
                     // editor's timer while the view is open.
