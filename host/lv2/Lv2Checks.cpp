@@ -13,12 +13,12 @@
 #include <sstream>
 
 #include "host/EditorHost.h"
-#include "host/EditorHostXvfb.h"
 #include "host/HostError.h"
 #include "host/lv2/Lv2Format.h"
 #include "host/lv2/Lv2Instance.h"
 #include "host/lv2/Lv2Properties.h"
 #include "host/validate/Validate.h"
+#include "host/validate/WindowChecks.h"
 
 namespace vhost {
 
@@ -271,14 +271,7 @@ void CheckUi(Report& report, const Options& options, std::shared_ptr<void>& keep
         g.Skip("editor", "--no-editor was given");
         return;
     }
-    if (!DisplayConfigured()) {
-        try {
-            keepAlive = std::make_shared<PrivateXvfb>(1280, 1024);
-        } catch (const HostError& e) {
-            g.Skip("editor", std::string("no display: DISPLAY is not set and ") + e.what());
-            return;
-        }
-    }
+    if (!DisplayForEditors(g, "editor", 1280, 1024, keepAlive)) return;
     g.Check("tells its size through ui:resize", [&] {
         const auto extent = plugin->EditorExtent();
         if (!extent) return Fail("no size");

@@ -2,16 +2,11 @@
 // host's, shown, painted and destroyed, ten times; driven by the host's
 // timers and descriptors on the main thread where the host offers them; and
 // every main-thread host call made from the main thread.
-#include <chrono>
-#include <set>
 
 #include "host/EditorHost.h"
 #include "host/HostError.h"
 #include "host/clap/validate/ClapChecks.h"
-
-#ifndef _WIN32
-#include "host/EditorHostXvfb.h"
-#endif
+#include "host/validate/WindowChecks.h"
 
 namespace vhost::validate {
 
@@ -19,27 +14,6 @@ namespace {
 
 constexpr int kCycles = 10;
 constexpr int kPaintMs = 150;
-constexpr int kWindowWaitMs = 2000;
-
-bool WaitForWindow(EditorHost& host, bool present) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
-    while ((host.EditorWindow() != nullptr) != present) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        host.Pump(10);
-    }
-    return true;
-}
-
-// "" when the window shows a picture: more than a handful of colours.
-std::string Painted(EditorHost& host) {
-    EditorPixels pixels = host.Capture();
-    std::set<std::uint32_t> colours;
-    for (std::uint32_t p : pixels.rgb) {
-        colours.insert(p);
-        if (colours.size() > 8) return {};
-    }
-    return "the window shows " + std::to_string(colours.size()) + " colours only";
-}
 
 std::string Joined(const std::vector<std::string>& items) {
     std::string text;
@@ -64,19 +38,8 @@ void CheckClapEditor(Report& report, const Options& options, std::shared_ptr<voi
             sized = true;
             return Ok();
         });
-#ifndef _WIN32
-        if (sized && !DisplayConfigured()) {
-            try {
-                keepAlive = std::make_shared<PrivateXvfb>(width, height);
-            } catch (const HostError& e) {
-                g.Skip("editor windows",
-                       std::string("no display: DISPLAY is not set and ") + e.what());
-                sized = false;
-            }
-        }
-#else
-        (void)keepAlive;
-#endif
+        if (sized && !DisplayForEditors(g, "editor windows", width, height, keepAlive))
+            sized = false;
         if (sized) {
             std::unique_ptr<EditorHost> host;
             g.Check("opened, painted and closed " + std::to_string(kCycles) + " times", [&] {

@@ -8,11 +8,8 @@
 #include "host/AudioLoop.h"
 #include "host/EditorHost.h"
 #include "host/HostError.h"
+#include "host/validate/WindowChecks.h"
 #include "host/vst2/validate/ValidateSupport.h"
-
-#ifndef _WIN32
-#include "host/EditorHostXvfb.h"
-#endif
 
 namespace vhost::validate {
 
@@ -22,23 +19,6 @@ constexpr int kReopenCycles = 3;
 constexpr int kIdleMs = 150;
 // How long the window system may take to show a window made or destroyed
 // on the plug-in's own connection or thread.
-constexpr int kWindowWaitMs = 2000;
-
-bool HasWindow(EditorHost& host) {
-    return host.EditorWindow() != nullptr;
-}
-
-// Pumps the host window's events until the editor's window is there (or
-// gone), or the time is up.
-bool WaitForWindow(EditorHost& host, bool present) {
-    using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + std::chrono::milliseconds(kWindowWaitMs);
-    while (HasWindow(host) != present) {
-        if (clock::now() >= end) return false;
-        host.Pump(10);
-    }
-    return true;
-}
 
 // Opens the editor in the host's window (newly made when 'host' is empty)
 // and checks that the editor's window appears; "" when it did.
@@ -95,18 +75,7 @@ void CheckEditor(Report& report, const Options& options, std::shared_ptr<void>& 
         g.Skip("editor windows", "the editor reports no size");
         return;
     }
-#ifndef _WIN32
-    if (!DisplayConfigured()) {
-        try {
-            keepAlive = std::make_shared<PrivateXvfb>(width, height);
-        } catch (const HostError& e) {
-            g.Skip("editor windows", std::string("no display: DISPLAY is not set and ") + e.what());
-            return;
-        }
-    }
-#else
-    (void)keepAlive;
-#endif
+    if (!DisplayForEditors(g, "editor windows", width, height, keepAlive)) return;
 
     // One host window is kept from check to check where a host would keep
     // it: destroying a top-level window is slow on some systems (wine

@@ -4,18 +4,13 @@
 // thread; and every call into the component handler made on the host's
 // user-interface thread.
 #include <atomic>
-#include <chrono>
-#include <set>
 #include <thread>
 
 #include "host/EditorHost.h"
 #include "host/HostError.h"
+#include "host/validate/WindowChecks.h"
 #include "host/vst3/validate/Vst3AudioThread.h"
 #include "host/vst3/validate/Vst3Checks.h"
-
-#ifndef _WIN32
-#include "host/EditorHostXvfb.h"
-#endif
 
 using namespace vst3;
 
@@ -25,27 +20,6 @@ namespace {
 
 constexpr int kCycles = 10;
 constexpr int kPaintMs = 150;
-constexpr int kWindowWaitMs = 2000;
-
-bool WaitForWindow(EditorHost& host, bool present) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
-    while ((host.EditorWindow() != nullptr) != present) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        host.Pump(10);
-    }
-    return true;
-}
-
-// "" when the window shows a picture: more than a handful of colours.
-std::string Painted(EditorHost& host) {
-    EditorPixels pixels = host.Capture();
-    std::set<std::uint32_t> colours;
-    for (std::uint32_t p : pixels.rgb) {
-        colours.insert(p);
-        if (colours.size() > 8) return {};
-    }
-    return "the window shows " + std::to_string(colours.size()) + " colours only";
-}
 
 // The wheel turned over the whole editor: the controls under it send their
 // gestures to the host.
@@ -98,19 +72,8 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
             if (r != kResultOk) return Fail("setContentScaleFactor(1) answered " + Vst3Result(r));
             return Ok();
         });
-#ifndef _WIN32
-        if (sized && !DisplayConfigured()) {
-            try {
-                keepAlive = std::make_shared<PrivateXvfb>(width, height);
-            } catch (const HostError& e) {
-                g.Skip("editor windows",
-                       std::string("no display: DISPLAY is not set and ") + e.what());
-                sized = false;
-            }
-        }
-#else
-        (void)keepAlive;
-#endif
+        if (sized && !DisplayForEditors(g, "editor windows", width, height, keepAlive))
+            sized = false;
         if (sized) {
             std::unique_ptr<EditorHost> host;
             g.Check("attached, painted and removed " + std::to_string(kCycles) + " times", [&] {

@@ -1,0 +1,57 @@
+#include "host/validate/WindowChecks.h"
+
+#include <chrono>
+#include <cstdint>
+#include <set>
+
+#include "host/HostError.h"
+
+#ifndef _WIN32
+#include "host/EditorHostXvfb.h"
+#endif
+
+namespace vhost::validate {
+
+namespace {
+
+constexpr int kWindowWaitMs = 2000;
+
+}  // namespace
+
+bool DisplayForEditors(Group& g, const std::string& what, int width, int height,
+                       std::shared_ptr<void>& keepAlive) {
+#ifndef _WIN32
+    if (DisplayConfigured()) return true;
+    try {
+        keepAlive = std::make_shared<PrivateXvfb>(width, height);
+    } catch (const HostError& e) {
+        g.Skip(what, std::string("no display: DISPLAY is not set and ") + e.what());
+        return false;
+    }
+#else
+    (void)g, (void)what, (void)width, (void)height, (void)keepAlive;
+#endif
+    return true;
+}
+
+bool WaitForWindow(EditorHost& host, bool present) {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(kWindowWaitMs);
+    while ((host.EditorWindow() != nullptr) != present) {
+        if (clock::now() >= end) return false;
+        host.Pump(10);
+    }
+    return true;
+}
+
+std::string Painted(EditorHost& host) {
+    EditorPixels pixels = host.Capture();
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t p : pixels.rgb) {
+        colours.insert(p);
+        if (colours.size() > 8) return {};
+    }
+    return "the window shows " + std::to_string(colours.size()) + " colours only";
+}
+
+}  // namespace vhost::validate
