@@ -73,58 +73,55 @@ TEST(Validate, PassesEveryPluginOfOurs) {
     }
 }
 
-// The CLAP battery on every .clap we build: every group runs and passes,
-// the editor's ten openings included.
-TEST(Validate, PassesEveryClapOfOurs) {
-    std::vector<std::string> plugins;
-    for (const std::string& library : host_test::BuiltPlugins()) {
-        const std::string clap =
-            library.substr(0, library.size() - std::string(HOST_LIBRARY_SUFFIX).size()) + ".clap";
-        if (std::filesystem::exists(clap)) plugins.push_back(clap);
-    }
-    ASSERT_FALSE(plugins.empty());
-    for (const std::string& path : plugins) {
-        SCOPED_TRACE(path);
-        auto r = RunHost({"validate", path});
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        int checks = 0, failed = -1;
-        ASSERT_TRUE(Summary(r.output, checks, failed)) << r.output;
-        EXPECT_EQ(failed, 0) << r.output;
-        for (const char* group : {"descriptor:", "lifecycle:", "parameters:", "programs:", "state:",
-                                  "processing:", "editor:", "threads:"})
-            EXPECT_TRUE(Contains(r.output, "ok   " + std::string(group))) << group << "\n"
-                                                                          << r.output;
-        EXPECT_TRUE(Contains(r.output, "opened, painted and closed 10 times")) << r.output;
-    }
-}
-
-// The VST 3 battery on every bundle we build: every group runs and passes,
-// the editor's ten attachments and its removal under running audio
-// included; the side chain is tried where there is one.
-TEST(Validate, PassesEveryVst3OfOurs) {
+// One format's battery on every bundle of it we build: every group runs and
+// passes, and the named checks are among them. Gives each bundle's output.
+std::vector<std::pair<std::string, std::string>> PassesEveryBundle(
+    const std::string& suffix, const std::vector<const char*>& groups,
+    const std::vector<const char*>& named) {
     std::vector<std::string> plugins;
     for (const std::string& library : host_test::BuiltPlugins()) {
         const std::string bundle =
-            library.substr(0, library.size() - std::string(HOST_LIBRARY_SUFFIX).size()) + ".vst3";
+            library.substr(0, library.size() - std::string(HOST_LIBRARY_SUFFIX).size()) + suffix;
         if (std::filesystem::exists(bundle)) plugins.push_back(bundle);
     }
-    ASSERT_FALSE(plugins.empty());
+    EXPECT_FALSE(plugins.empty()) << "no " << suffix << " built";
+    std::vector<std::pair<std::string, std::string>> outputs;
     for (const std::string& path : plugins) {
         SCOPED_TRACE(path);
         auto r = RunHost({"validate", path});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         int checks = 0, failed = -1;
-        ASSERT_TRUE(Summary(r.output, checks, failed)) << r.output;
+        EXPECT_TRUE(Summary(r.output, checks, failed)) << r.output;
         EXPECT_EQ(failed, 0) << r.output;
-        for (const char* group : {"module:", "lifecycle:", "buses:", "parameters:", "state:",
-                                  "processing:", "editor:", "threads:"})
+        for (const char* group : groups)
             EXPECT_TRUE(Contains(r.output, "ok   " + std::string(group))) << group << "\n"
                                                                           << r.output;
-        for (const char* check :
-             {"attached, painted and removed 10 times", "ok   editor: removed while audio runs"})
+        for (const char* check : named)
             EXPECT_TRUE(Contains(r.output, check)) << check << "\n" << r.output;
+        outputs.emplace_back(path, r.output);
+    }
+    return outputs;
+}
+
+// The CLAP battery, the editor's ten openings included.
+TEST(Validate, PassesEveryClapOfOurs) {
+    PassesEveryBundle(".clap",
+                      {"descriptor:", "lifecycle:", "parameters:", "programs:", "state:",
+                       "processing:", "editor:", "threads:"},
+                      {"opened, painted and closed 10 times"});
+}
+
+// The VST 3 battery, the editor's ten attachments and its removal under
+// running audio included; the side chain is tried where there is one.
+TEST(Validate, PassesEveryVst3OfOurs) {
+    const auto outputs = PassesEveryBundle(
+        ".vst3",
+        {"module:", "lifecycle:", "buses:", "parameters:", "state:", "processing:", "editor:",
+         "threads:"},
+        {"attached, painted and removed 10 times", "ok   editor: removed while audio runs"});
+    for (const auto& [path, output] : outputs) {
         const bool sideChain = path.find("quorvex.vst3") != std::string::npos;
-        EXPECT_EQ(Contains(r.output, "ok   buses: side chain"), sideChain) << r.output;
+        EXPECT_EQ(Contains(output, "ok   buses: side chain"), sideChain) << path << "\n" << output;
     }
 }
 
