@@ -55,24 +55,8 @@ export LV2_PATH="$work/lv2:/usr/lib/lv2"
 # A user of our own: no first-run wizard, JACK as the engine, and an export
 # format of 32-bit float samples without dither.
 export HOME="$work/home"
-touch "$HOME/.config/ardour7/.a7"
-cat >"$HOME/.config/ardour7/config" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="try-autostart-engine" value="1"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="2" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
-          <MIDIDevices/>
-        </State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-EOF
+. "$root/tools/ardour-user.sh"
+ardour_user JACK "" "" 2 ""
 float_preset=6c1e3f0a-2d4b-4a8e-9f10-51a7c0de0f32
 cat >"$HOME/.config/ardour7/export/float.preset" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>

@@ -183,26 +183,8 @@ s = s.replace("</Session>", ui + "</Session>", 1)
 open(path, "w").write(s)
 PY
   # Past the first-run questions, on the dummy backend, started at once.
-  mkdir -p "$HOME/.config/ardour7"
-  touch "$HOME/.config/ardour7/.a7"
-  cat > "$HOME/.config/ardour7/config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-    <Option name="try-autostart-engine" value="1"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1">
-          <MIDIDevices/>
-        </State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
+  . "$root/tools/ardour-user.sh"
+  ardour_user "None (Dummy)" "Normal Speed" Silence 0 "1 in, 1 out, Silence" hide-dummy-backend=0
   Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4> "$work/out/display" > /dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 50); do [ -s "$work/out/display" ] && break; sleep 0.1; done
