@@ -5,6 +5,7 @@
 #include <set>
 
 #include "host/HostError.h"
+#include "host/Plugin.h"
 
 #ifndef _WIN32
 #include "host/EditorHostXvfb.h"
@@ -52,6 +53,23 @@ std::string Painted(EditorHost& host) {
         if (colours.size() > 8) return {};
     }
     return "the window shows " + std::to_string(colours.size()) + " colours only";
+}
+
+std::string OpenPaintClose(Plugin& plugin, std::unique_ptr<EditorHost>& host, int rounds,
+                           int paintMs, const EditorRoundWords& words) {
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string when = std::string(words.round) + " " + std::to_string(round) + ": ";
+        if (!host)
+            host = EditorHost::Open(plugin);
+        else if (!plugin.OpenEditor(host->ParentWindow()))
+            return when + words.refused;
+        if (!WaitForWindow(*host, true)) return when + "no editor window appeared";
+        host->Pump(paintMs);
+        if (auto p = Painted(*host); !p.empty()) return when + p;
+        host->CloseEditor();
+        if (!WaitForWindow(*host, false)) return when + words.stayed;
+    }
+    return {};
 }
 
 }  // namespace vhost::validate

@@ -23,4 +23,18 @@ bool WaitForWindow(EditorHost& host, bool present);
 // "" when the window shows a picture: more than a handful of colours.
 std::string Painted(EditorHost& host);
 
+// A format's words for the editor's rounds, as its report says them: the
+// round ("opening"), the open refused, the window left after closing.
+struct EditorRoundWords {
+    const char* round;
+    const char* refused;
+    const char* stayed;
+};
+
+// Opens the plug-in's editor in the host's window (made in the first round),
+// waits for it, lets it paint for paintMs and closes it, `rounds` times;
+// "" when every round went well, else what went wrong and in which round.
+std::string OpenPaintClose(Plugin& plugin, std::unique_ptr<EditorHost>& host, int rounds,
+                           int paintMs, const EditorRoundWords& words);
+
 }  // namespace vhost::validate

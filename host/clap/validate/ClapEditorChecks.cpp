@@ -43,21 +43,11 @@ void CheckClapEditor(Report& report, const Options& options, std::shared_ptr<voi
         if (sized) {
             std::unique_ptr<EditorHost> host;
             g.Check("opened, painted and closed " + std::to_string(kCycles) + " times", [&] {
-                for (int cycle = 1; cycle <= kCycles; ++cycle) {
-                    const std::string when = "opening " + std::to_string(cycle) + ": ";
-                    if (!host)
-                        host = EditorHost::Open(*plugin);
-                    else if (!plugin->OpenEditor(host->ParentWindow()))
-                        return Fail(when + "set_parent refused");
-                    if (!WaitForWindow(*host, true))
-                        return Fail(when + "no editor window appeared");
-                    host->Pump(kPaintMs);
-                    if (auto p = Painted(*host); !p.empty()) return Fail(when + p);
-                    host->CloseEditor();
-                    if (!WaitForWindow(*host, false))
-                        return Fail(when + "the editor's window stayed after gui destroy");
-                }
-                return Ok();
+                const std::string fault =
+                    OpenPaintClose(*plugin, host, kCycles, kPaintMs,
+                                   {"opening", "set_parent refused",
+                                    "the editor's window stayed after gui destroy"});
+                return fault.empty() ? Ok() : Fail(fault);
             });
 #ifndef _WIN32
             g.Check(

@@ -77,21 +77,10 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
         if (sized) {
             std::unique_ptr<EditorHost> host;
             g.Check("attached, painted and removed " + std::to_string(kCycles) + " times", [&] {
-                for (int cycle = 1; cycle <= kCycles; ++cycle) {
-                    const std::string when = "attaching " + std::to_string(cycle) + ": ";
-                    if (!host)
-                        host = EditorHost::Open(*plugin);
-                    else if (!plugin->OpenEditor(host->ParentWindow()))
-                        return Fail(when + "attached refused");
-                    if (!WaitForWindow(*host, true))
-                        return Fail(when + "no editor window appeared");
-                    host->Pump(kPaintMs);
-                    if (auto p = Painted(*host); !p.empty()) return Fail(when + p);
-                    host->CloseEditor();
-                    if (!WaitForWindow(*host, false))
-                        return Fail(when + "the editor's window stayed after removed");
-                }
-                return Ok();
+                const std::string fault = OpenPaintClose(
+                    *plugin, host, kCycles, kPaintMs,
+                    {"attaching", "attached refused", "the editor's window stayed after removed"});
+                return fault.empty() ? Ok() : Fail(fault);
             });
 #ifndef _WIN32
             g.Check(
