@@ -50,10 +50,10 @@ std::string Number(double v) {
     return text;
 }
 
-// The folder of the LV2 core specification on the LV2 path (LV2_PATH, else
-// the usual folders), or "" when it is not installed. It names the plug-in
+// The folder of the LV2 core bundle (core.lv2) on the LV2 path (LV2_PATH,
+// else the usual folders), or "" when it is not installed. It names the plug-in
 // classes, and a world that loads only one bundle would know none of them.
-std::string CoreSpecFolder() {
+std::string CoreBundleFolder() {
     std::string path;
     if (const char* env = std::getenv("LV2_PATH"); env && *env) path = env;
     const char* home = std::getenv("HOME");
@@ -71,12 +71,12 @@ std::string CoreSpecFolder() {
     return {};
 }
 
-// Loads the core specification unless the world knows the plug-in classes
-// already (a world that loads one bundle, or an LV2 path without the core
-// specification, knows none, and every plug-in is of the class Plugin).
-void LoadCoreSpec(LilvWorld* world) {
+// Loads the core bundle unless the world knows the plug-in classes already
+// (a world that loads one bundle, or an LV2 path without the core bundle,
+// knows none, and every plug-in is of the class Plugin).
+void LoadCoreBundle(LilvWorld* world) {
     if (lilv_plugin_classes_size(lilv_world_get_plugin_classes(world)) > 1) return;
-    const std::string core = CoreSpecFolder();
+    const std::string core = CoreBundleFolder();
     if (core.empty()) return;
     Node bundle(lilv_new_file_uri(world, nullptr, core.c_str()));
     lilv_world_load_bundle(world, bundle);
@@ -105,7 +105,7 @@ std::unique_ptr<Lv2Instance> Lv2Instance::Load(const std::string& where,
     const bool byUri = where.find("://") != std::string::npos;
     if (byUri) {
         lilv_world_load_all(world);
-        LoadCoreSpec(world);
+        LoadCoreBundle(world);
         Node uri(lilv_new_uri(world, where.c_str()));
         p->plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         if (!p->plugin_) throw HostError(where + ": no LV2 plug-in with this URI on the LV2 path");
@@ -114,7 +114,7 @@ std::unique_ptr<Lv2Instance> Lv2Instance::Load(const std::string& where,
         const auto dir = std::filesystem::absolute(where, error);
         if (error || !std::filesystem::is_directory(dir))
             throw HostError(where + ": not an LV2 bundle folder");
-        LoadCoreSpec(world);
+        LoadCoreBundle(world);
         std::string folder = dir.lexically_normal().string();
         if (folder.back() != '/') folder += '/';
         Node bundle(lilv_new_file_uri(world, nullptr, folder.c_str()));

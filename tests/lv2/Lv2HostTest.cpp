@@ -50,7 +50,7 @@ TEST(Lv2Host, LoadsByBundleAndByUriAndNamesWhatItLoaded) {
     auto byUri = vhost::LoadPlugin("https://norvu.com/plugins/com.norvu.quorvex.phaser");
     EXPECT_EQ(byUri->Name(), byBundle->Name());
     // The class the Turtle declares, though neither world was given the
-    // core specification that names it (this path holds our bundles alone).
+    // LV2 core bundle that names it (this path holds our bundles alone).
     for (vhost::Plugin* p : {byBundle.get(), byUri.get()})
         EXPECT_NE(p->Describe().find("\nclass:       Phaser Plugin\n"), std::string::npos)
             << p->Describe();
