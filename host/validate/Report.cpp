@@ -10,6 +10,13 @@ void Findings::Add(std::string problem) {
     if (count_++ == 0) first_ = std::move(problem);
 }
 
+Verdict NoneFromAnotherThread(const std::vector<std::string>& calls) {
+    if (calls.empty()) return Ok();
+    std::string text = "from another thread: ";
+    for (std::size_t i = 0; i < calls.size(); ++i) text += (i ? ", " : "") + calls[i];
+    return Fail(text);
+}
+
 Verdict Findings::ToVerdict() const {
     if (count_ == 0) return Ok();
     if (count_ == 1) return Fail(first_);

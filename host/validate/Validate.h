@@ -39,6 +39,10 @@ inline Verdict Skip(std::string why) {
     return {Outcome::Skip, std::move(why)};
 }
 
+// Ok when no host call that belongs to one thread came from another, else
+// a failure naming the calls that did.
+Verdict NoneFromAnotherThread(const std::vector<std::string>& calls);
+
 // Collects the problems one check finds across parameters, programs or
 // cases; the verdict names the first and counts the rest.
 class Findings {

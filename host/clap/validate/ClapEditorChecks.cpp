@@ -15,12 +15,6 @@ namespace {
 constexpr int kCycles = 10;
 constexpr int kPaintMs = 150;
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const auto& i : items) text += (text.empty() ? "" : ", ") + i;
-    return text;
-}
-
 }  // namespace
 
 void CheckClapEditor(Report& report, const Options& options, std::shared_ptr<void>& keepAlive) {
@@ -84,11 +78,8 @@ void CheckClapEditor(Report& report, const Options& options, std::shared_ptr<voi
         }
     }
     Group threads(report, "threads");
-    threads.Check("every main-thread host call came from the main thread", [&] {
-        auto wrong = plugin->HostSide().WrongThreadCalls();
-        if (!wrong.empty()) return Fail("from another thread: " + Joined(wrong));
-        return Ok();
-    });
+    threads.Check("every main-thread host call came from the main thread",
+                  [&] { return NoneFromAnotherThread(plugin->HostSide().WrongThreadCalls()); });
 }
 
 }  // namespace vhost::validate

@@ -28,12 +28,6 @@ void Gestures(EditorHost& host) {
         for (int x = 10; x < host.Width(); x += 25) host.Wheel(x, y, 1);
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const auto& i : items) text += (text.empty() ? "" : ", ") + i;
-    return text;
-}
-
 // The program-change parameter's id and its step count; false without one.
 bool ProgramParam(IEditController& controller, ParamID& id, int32& steps) {
     for (int32 i = 0, n = controller.getParameterCount(); i < n; ++i) {
@@ -122,9 +116,7 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
                         return Fail("the editor's window stayed after removed");
                     // The editor's own thread ran it: what it sent the
                     // host still came on the user-interface thread.
-                    if (auto wrong = alone->Handler().WrongThreadCalls(); !wrong.empty())
-                        return Fail("from another thread: " + Joined(wrong));
-                    return Ok();
+                    return NoneFromAnotherThread(alone->Handler().WrongThreadCalls());
                 });
 #endif
             g.Check(
@@ -211,11 +203,8 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
         }
     }
     Group threads(report, "threads");
-    threads.Check("every call into the component handler came from the user-interface thread", [&] {
-        auto wrong = plugin->Handler().WrongThreadCalls();
-        if (!wrong.empty()) return Fail("from another thread: " + Joined(wrong));
-        return Ok();
-    });
+    threads.Check("every call into the component handler came from the user-interface thread",
+                  [&] { return NoneFromAnotherThread(plugin->Handler().WrongThreadCalls()); });
 }
 
 }  // namespace vhost::validate
