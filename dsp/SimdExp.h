@@ -33,8 +33,9 @@ inline constexpr double kExpLanesTable[64] = {
     1.9152065613971474, 1.9360617934922943, 1.9571441241754002, 1.978456026387951};
 // clang-format on
 
-QUORVEX_INLINE __m128d ExpLanes(__m128d x) {
-    x = _mm_min_pd(_mm_max_pd(x, _mm_set1_pd(-700.0)), _mm_set1_pd(700.0));
+// ExpLanes for arguments the caller knows to lie in -700..700 (not NaN):
+// the same results without the limit.
+QUORVEX_INLINE __m128d ExpLanesInRange(__m128d x) {
     // x = k ln2/64 + r with |r| <= ln2/128 and k = 64 m + j, so that
     // exp(x) = 2^m 2^(j/64) e^r: a table entry and a short series replace
     // the long series a range of ln2 would need. ln2/64 is split so that
@@ -61,6 +62,10 @@ QUORVEX_INLINE __m128d ExpLanes(__m128d x) {
     const __m128i wide = _mm_unpacklo_epi32(biased, _mm_setzero_si128());
     const __m128d scale = _mm_castsi128_pd(_mm_slli_epi64(wide, 52));
     return _mm_mul_pd(p, scale);
+}
+
+QUORVEX_INLINE __m128d ExpLanes(__m128d x) {
+    return ExpLanesInRange(_mm_min_pd(_mm_max_pd(x, _mm_set1_pd(-700.0)), _mm_set1_pd(700.0)));
 }
 
 }  // namespace quorvex

@@ -77,7 +77,10 @@ struct Avx2Ops {
                                         _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
     }
     static QUORVEX_INLINE V Exp(V x) {
-        x = _mm256_min_pd(_mm256_max_pd(x, Set1(-700.0)), Set1(700.0));
+        return ExpInRange(_mm256_min_pd(_mm256_max_pd(x, Set1(-700.0)), Set1(700.0)));
+    }
+    // Exp for arguments known to lie in -700..700.
+    static QUORVEX_INLINE V ExpInRange(V x) {
         const VI k = _mm256_cvtpd_epi32(_mm256_mul_pd(x, Set1(92.33248261689366)));
         const V kd = _mm256_cvtepi32_pd(k);
         V r = _mm256_fnmadd_pd(kd, Set1(0.010830424696905538), x);

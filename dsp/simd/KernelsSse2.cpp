@@ -59,6 +59,7 @@ struct Sse2Ops {
                           table[_mm_cvtsi128_si32(i)]);
     }
     static QUORVEX_INLINE V Exp(V x) { return ExpLanes(x); }
+    static QUORVEX_INLINE V ExpInRange(V x) { return ExpLanesInRange(x); }
 };
 
 }  // namespace
