@@ -72,6 +72,16 @@ struct Avx2Ops {
     static VI SubI(VI a, VI b) { return _mm_sub_epi32(a, b); }
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
+    static int FirstI(VI i) { return _mm_cvtsi128_si32(i); }
+    // Every lane equal to the first.
+    static bool AllSameI(VI i) {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(i, _mm_shuffle_epi32(i, 0)))) ==
+               0xF;
+    }
+    // Lanes first, first + 1, first + 2, first + 3.
+    static bool ConsecutiveI(VI i) {
+        return AllSameI(_mm_sub_epi32(i, _mm_setr_epi32(0, 1, 2, 3)));
+    }
     static V GatherD(const double* table, VI i) {
         return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, i,
                                         _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
