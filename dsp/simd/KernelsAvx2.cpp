@@ -72,6 +72,17 @@ struct Avx2Ops {
     static VI SubI(VI a, VI b) { return _mm_sub_epi32(a, b); }
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
+    // The columns of the rows r[0..3] as rows.
+    static void Transpose(V r[4]) {
+        const V t0 = _mm256_unpacklo_pd(r[0], r[1]);
+        const V t1 = _mm256_unpackhi_pd(r[0], r[1]);
+        const V t2 = _mm256_unpacklo_pd(r[2], r[3]);
+        const V t3 = _mm256_unpackhi_pd(r[2], r[3]);
+        r[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+        r[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+        r[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+        r[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    }
     static int FirstI(VI i) { return _mm_cvtsi128_si32(i); }
     // Every lane equal to the first.
     static bool AllSameI(VI i) {

@@ -54,6 +54,12 @@ struct Sse2Ops {
     static VI SubI(VI a, VI b) { return _mm_sub_epi32(a, b); }
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
+    // The columns of the rows r[0..1] as rows.
+    static void Transpose(V r[2]) {
+        const V t = _mm_unpacklo_pd(r[0], r[1]);
+        r[1] = _mm_unpackhi_pd(r[0], r[1]);
+        r[0] = t;
+    }
     static int FirstI(VI i) { return _mm_cvtsi128_si32(i); }
     // Both lanes equal.
     static bool AllSameI(VI i) {
