@@ -72,6 +72,9 @@ struct Avx2Ops {
     static VI SubI(VI a, VI b) { return _mm_sub_epi32(a, b); }
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
+    static V Abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+    static bool Any(V mask) { return _mm256_movemask_pd(mask) != 0; }
     // The columns of the rows r[0..3] as rows.
     static void Transpose(V r[4]) {
         const V t0 = _mm256_unpacklo_pd(r[0], r[1]);

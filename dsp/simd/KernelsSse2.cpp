@@ -54,6 +54,9 @@ struct Sse2Ops {
     static VI SubI(VI a, VI b) { return _mm_sub_epi32(a, b); }
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
+    static V Abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static V Or(V a, V b) { return _mm_or_pd(a, b); }
+    static bool Any(V mask) { return _mm_movemask_pd(mask) != 0; }
     // The columns of the rows r[0..1] as rows.
     static void Transpose(V r[2]) {
         const V t = _mm_unpacklo_pd(r[0], r[1]);
