@@ -73,6 +73,7 @@ struct Avx2Ops {
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
     static V Abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static V CmpEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
     static V Or(V a, V b) { return _mm256_or_pd(a, b); }
     static bool Any(V mask) { return _mm256_movemask_pd(mask) != 0; }
     // The columns of the rows r[0..3] as rows.

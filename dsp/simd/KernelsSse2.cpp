@@ -55,6 +55,7 @@ struct Sse2Ops {
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
     static V Abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static V CmpEq(V a, V b) { return _mm_cmpeq_pd(a, b); }
     static V Or(V a, V b) { return _mm_or_pd(a, b); }
     static bool Any(V mask) { return _mm_movemask_pd(mask) != 0; }
     // The columns of the rows r[0..1] as rows.
