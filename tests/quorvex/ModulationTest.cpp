@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,21 @@ TEST(ModulationLaw, ShapedLawWorksInKnobTravel) {
     EXPECT_EQ(v[1], 10.0);            // limited at the bottom of the travel
     EXPECT_NEAR(v[2], 1000.0, 1e-9);  // no excursion keeps the base
     EXPECT_NEAR(t.displayPosition, b + 0.25, 1e-12);
+}
+
+TEST(ModulationLaw, ShapedLawGivesPowsValueForRunsOfEqualSourceValues) {
+    // Held source values (a sustaining envelope) between moving ones: every
+    // frame is the law's value itself, whatever the frame before it was.
+    const std::vector<double> held = {0.2, 0.2, 0.2, 0.7, 0.7, 0.0, 0.0, 0.2, 1.0, 1.0, 0.45};
+    const int n = static_cast<int>(held.size());
+    Sources src{{}, {}, {}, held};
+    ModTarget t = MakeTarget(kSourceAdsr, 0.8, n);
+    const double* v = RenderShapedModulation(t, 10.0, 18000.0, 1000.0, src.View(), n, 2.5);
+    const double b = std::pow(990.0 / 17990.0, 1.0 / 2.5);
+    for (int i = 0; i < n; ++i) {
+        const double p = std::min(1.0, std::max(0.0, b + 0.8 * held[static_cast<size_t>(i)]));
+        EXPECT_EQ(v[i], 10.0 + 17990.0 * std::pow(p, 2.5)) << "frame " << i;
+    }
 }
 
 TEST(ModulationLaw, LinearLawWorksInWholeRange) {
@@ -92,12 +108,42 @@ TEST(ModulationLaw, WithoutSourceEveryValueIsTheBase) {
     EXPECT_NEAR(t.displayPosition, std::pow(0.25, 1.0 / 1.5), 1e-15);
 }
 
+TEST(ModulationLaw, SquareRootFormOfTheOneAndAHalfLawFollowsPow) {
+    // An odd length (lanes plus a tail), both limits, the exact ends and a
+    // sweep through the travel; every source, and none.
+    constexpr int n = 1001;
+    Sources src;
+    for (int i = 0; i < n; ++i) {
+        const double x = -0.7 + 1.4 * i / (n - 1);
+        src.lfo1.push_back(x);
+        src.lfo2.push_back(-x);
+        src.follower.push_back(0.5 + 0.5 * x);
+        src.adsr.push_back(i % 2 ? 1.0 : 0.0);
+    }
+    for (int source : {kSourceNone, kSourceLfo1, kSourceLfo2, kSourceFollower, kSourceAdsr}) {
+        for (double strength : {1.0, -0.6, 0.25}) {
+            for (double base : {0.0, 12.5, 50.0}) {
+                ModTarget exact = MakeTarget(source, strength, n);
+                ModTarget fast = MakeTarget(source, strength, n);
+                RenderShapedModulation(exact, 0.0, 50.0, base, src.View(), n, 1.5);
+                RenderShapedModulation15(fast, 0.0, 50.0, base, src.View(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_NEAR(fast.values[i], exact.values[i], 50.0 * 1e-15)
+                        << "source " << source << " strength " << strength << " base " << base
+                        << " frame " << i;
+                EXPECT_NEAR(fast.displayPosition, exact.displayPosition, 1e-15);
+            }
+        }
+    }
+}
+
 TEST(ModulationLaw, EmptyBlockKeepsTheDisplayPosition) {
     Sources src{{0.5}, {}, {}, {}};
     ModTarget t = MakeTarget(kSourceLfo1, 1.0, 1);
     t.displayPosition = 0.42;
     RenderModulation(t, 0.0, 1.0, 0.5, src.View(), 0);
     RenderShapedModulation(t, 0.0, 1.0, 0.5, src.View(), 0, 2.0);
+    RenderShapedModulation15(t, 0.0, 1.0, 0.5, src.View(), 0);
     EXPECT_EQ(t.displayPosition, 0.42);
     EXPECT_EQ(t.values[0], -123.0);
 }
