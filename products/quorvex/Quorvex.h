@@ -87,6 +87,10 @@ class Quorvex : public VexilBase {
     // (gain * clean(left) + gain * clean(right)) * 0.75 of every frame: what
     // the follower and the gate hear.
     void DetectorInput(const double* left, const double* right, double* out, int n) const;
+    // Whether any modulation target follows `source`.
+    bool ModulatedBy(int source) const;
+    // The block of a half-rate LFO, scaled to -0.5..0.5 into `values`.
+    static const double* HalfRate(Lfo& lfo, std::vector<double>& values, int n);
     // Steps the synced LFOs' restart countdowns through a block of n frames.
     void CountSyncRestarts(bool sync1, bool sync2, int n);
 
