@@ -136,6 +136,70 @@ Item ColourItem(const floors::Kernels& k) {
             }};
 }
 
+// The ladder's, the phaser loop's and the colouring's inputs and settings
+// as their own floors use them.
+struct ChainsData {
+    std::vector<double> in, gains[3], ladderOut, phaserOut, out;
+    floors::ChainsState state;
+    double tune = 0.0, res4 = 0.0, dryGain = 0.0, wetGain = 0.0;
+    Cursor cursor;
+};
+
+std::shared_ptr<ChainsData> MakeChainsData() {
+    auto d = std::make_shared<ChainsData>();
+    d->in = Interleave(PinkNoise(kSecond, 3), PinkNoise(kSecond, 4));
+    const double stageHz[3] = {3400.0, 110.0, 12000.0};
+    for (int s = 0; s < 3; ++s) {
+        d->gains[s].resize(2 * kSecond);
+        for (long i = 0; i < kSecond; ++i) {
+            const double m = std::exp(2.07944154167984 * std::sin(i * 1e-4 * (s + 1)));
+            d->gains[s][2 * i] = AllpassGain(stageHz[s], m);
+            d->gains[s][2 * i + 1] = AllpassGain(stageHz[s], 1.0 / m);
+        }
+    }
+    quorvex::LadderLowPass lp;
+    lp.SetResonance(0.5);
+    lp.SetFrequency(2000.0);
+    d->tune = lp.Tune();
+    d->res4 = lp.Res4();
+    d->dryGain = AllpassGain(880.0, 1.0);
+    d->wetGain = AllpassGain(3400.0, 1.0);
+    d->ladderOut.resize(2 * kBlockFrames);
+    d->phaserOut.resize(2 * kBlockFrames);
+    d->out.resize(4 * kBlockFrames);
+    return d;
+}
+
+// The three chains as the multi-effect runs its stages: a block of the
+// ladder, then that block through the phaser's loop, then its colouring.
+Item StagesItem(const floors::Kernels& k) {
+    auto d = MakeChainsData();
+    return {"floor/" + std::string(kStagesFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
+                const long at = d->cursor.Next();
+                const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at],
+                                      &d->gains[2][2 * at]};
+                k.ladder(d->state.ladder, &d->in[2 * at], d->tune, d->res4, d->ladderOut.data(),
+                         kBlockFrames);
+                k.phaserLoop(d->state.phaser, d->ladderOut.data(), g, 0.7, d->phaserOut.data(),
+                             kBlockFrames);
+                k.colour(d->state.colour, d->phaserOut.data(), d->phaserOut.data(), d->dryGain,
+                         d->wetGain, d->out.data(), kBlockFrames);
+            }};
+}
+
+// The same chains stepped together: what the stages would cost if their
+// recurrences ran side by side instead of one stage after another.
+Item ChainsItem(const floors::Kernels& k) {
+    auto d = MakeChainsData();
+    return {"floor/" + std::string(kChainsFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
+                const long at = d->cursor.Next();
+                const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at],
+                                      &d->gains[2][2 * at]};
+                k.chains(d->state, &d->in[2 * at], g, 0.7, d->tune, d->res4, d->dryGain,
+                         d->wetGain, d->out.data(), kBlockFrames);
+            }};
+}
+
 }  // namespace
 
 std::vector<Item> FloorItems() {
@@ -147,6 +211,8 @@ std::vector<Item> FloorItems() {
         items.push_back(LadderItem(*k));
         items.push_back(DriveLoopItem(*k));
         items.push_back(ColourItem(*k));
+        items.push_back(StagesItem(*k));
+        items.push_back(ChainsItem(*k));
     }
     return items;
 }

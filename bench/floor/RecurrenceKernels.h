@@ -149,9 +149,49 @@ void Colour(ColourState& s, const double* dry, const double* wet, double dryGain
     _mm_storeu_pd(s.out[1], w.out);
 }
 
+void Chains(ChainsState& s, const double* in, const double* const gains[3], double feedback,
+            double tune, double res4, double dryGain, double wetGain, double* out, int n) {
+    Ladder lp;
+    lp.Load(s.ladder);
+    Allpass stage[3];
+    for (int k = 0; k < 3; ++k) stage[k] = {Load(s.phaser.state[k]), Load(s.phaser.out[k])};
+    Allpass d{Load(s.colour.state[0]), Load(s.colour.out[0])};
+    Allpass w{Load(s.colour.state[1]), Load(s.colour.out[1])};
+    __m128d fb = Load(s.phaser.feedback);
+    __m128d ladderOut = Load(s.ladderOut);
+    __m128d phaserOut = Load(s.phaserOut);
+    const __m128d t = _mm_set1_pd(tune);
+    const __m128d r = _mm_set1_pd(res4);
+    const __m128d gain = _mm_set1_pd(feedback);
+    const __m128d gd = _mm_set1_pd(dryGain);
+    const __m128d gw = _mm_set1_pd(wetGain);
+    for (int i = 0; i < n; ++i) {
+        // Each chain reads what the one before it left in the previous step.
+        _mm_storeu_pd(out + 4 * i, d.Step(phaserOut, gd));
+        _mm_storeu_pd(out + 4 * i + 2, w.Step(phaserOut, gw));
+        __m128d x = MulAdd(fb, gain, ladderOut);
+        for (int k = 0; k < 3; ++k) x = stage[k].Step(x, Load(gains[k] + 2 * i));
+        fb = x;
+        phaserOut = x;
+        ladderOut = lp.Step(Load(in + 2 * i), t, r);
+    }
+    lp.Store(s.ladder);
+    for (int k = 0; k < 3; ++k) {
+        _mm_storeu_pd(s.phaser.state[k], stage[k].state);
+        _mm_storeu_pd(s.phaser.out[k], stage[k].out);
+    }
+    _mm_storeu_pd(s.phaser.feedback, fb);
+    _mm_storeu_pd(s.colour.state[0], d.state);
+    _mm_storeu_pd(s.colour.out[0], d.out);
+    _mm_storeu_pd(s.colour.state[1], w.state);
+    _mm_storeu_pd(s.colour.out[1], w.out);
+    _mm_storeu_pd(s.ladderOut, ladderOut);
+    _mm_storeu_pd(s.phaserOut, phaserOut);
+}
+
 }  // namespace
 
 extern const Kernels kKernels;
-const Kernels kKernels = {FLOOR_ISA_NAME, PhaserLoop, LadderChain, DriveLoop, Colour};
+const Kernels kKernels = {FLOOR_ISA_NAME, PhaserLoop, LadderChain, DriveLoop, Colour, Chains};
 
 }  // namespace qbench::floors::FLOOR_ISA

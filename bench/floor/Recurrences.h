@@ -39,6 +39,17 @@ struct ColourState {
     double out[2][2] = {};
 };
 
+// The multi-effect's three long chains, the ladder feeding the phaser's
+// loop feeding the chorus's colouring, a frame of each per step: every chain
+// takes the output its predecessor gave one step before.
+struct ChainsState {
+    LadderState ladder;
+    PhaserLoopState phaser;
+    ColourState colour;
+    double ladderOut[2] = {};
+    double phaserOut[2] = {};
+};
+
 struct Kernels {
     const char* isa;
     // in: 2n interleaved stage-1 outputs; gains: stages 2..4, each 2n
@@ -52,6 +63,11 @@ struct Kernels {
     // dry, wet: 2n interleaved each; out: 4n.
     void (*colour)(ColourState& s, const double* dry, const double* wet, double dryGain,
                    double wetGain, double* out, int n);
+    // in: 2n interleaved ladder inputs; gains: the phaser's stages 2..4, each
+    // 2n interleaved; out: 4n, the colouring's dry and wet pairs.
+    void (*chains)(ChainsState& s, const double* in, const double* const gains[3],
+                   double feedback, double tune, double res4, double dryGain, double wetGain,
+                   double* out, int n);
 };
 
 const Kernels& Sse2Kernels();

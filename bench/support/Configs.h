@@ -13,6 +13,10 @@ inline constexpr const char* kPhaserFloor = "phaser loop";
 inline constexpr const char* kLadderFloor = "ladder";
 inline constexpr const char* kDriveFloor = "drive loop";
 inline constexpr const char* kChorusFloor = "chorus colouring";
+// The multi-effect's ladder, phaser loop and chorus colouring, one stage's
+// block after the other, and the three stepped together frame by frame.
+inline constexpr const char* kStagesFloor = "stages in turn";
+inline constexpr const char* kChainsFloor = "chains together";
 
 struct ProductConfig {
     std::string name;     // shown in the tables

@@ -90,6 +90,12 @@ const double* RenderModulation(ModTarget& target, double low, double high, doubl
 const double* RenderShapedModulation(ModTarget& target, double low, double high, double base,
                                      const BlockSources& sources, int n, double exponent);
 
+// RenderShapedModulation with the exponent 1.5, p^1.5 taken as p * sqrt(p)
+// (within two rounding steps of pow) for a block at a time in lanes: for a
+// setting whose last bits feed no resonance, such as the chorus delay.
+const double* RenderShapedModulation15(ModTarget& target, double low, double high, double base,
+                                       const BlockSources& sources, int n);
+
 // RenderShapedModulation a frame at a time, for loops that work out the
 // values in the shadow of a recurrence: Frame(i) for every i in 0..n in
 // order, then Finish(n). The same values, bit for bit.

@@ -301,6 +301,7 @@ void Quorvex::ResetState() {
     for (ModTarget& t : targets) t.values.assign(size, 0.0);
     followerBlock.assign(size, 0.0);
     envelopeBlock.assign(size, 0.0);
+    detectorBlock.assign(size, 0.0);
     chorusLfo1.assign(size, 0.0);
     chorusLfo2.assign(size, 0.0);
     lfo1.ReserveBlock(frames);

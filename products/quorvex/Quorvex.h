@@ -79,11 +79,16 @@ class Quorvex : public VexilBase {
     bool Toggle(int paramIdx);
     void ProcessChunk(double** inputs, double** outputs, int offset, int n);
     void RunFilters(const double* inL, const double* inR, double* L, double* R,
-                    const BlockSources& sources, ShapedModulation* delay, int n);
+                    const BlockSources& sources, int n);
     template <int kShape>
     void RunCutoff(const double* inL, const double* inR, double* L, double* R,
-                   ShapedModulation& cutoff, ShapedModulation* delay, int n);
+                   ShapedModulation& cutoff, int n);
     void RecoverFromNonFinite(double* left, double* right, int n);
+    // (gain * clean(left) + gain * clean(right)) * 0.75 of every frame: what
+    // the follower and the gate hear.
+    void DetectorInput(const double* left, const double* right, double* out, int n) const;
+    // Steps the synced LFOs' restart countdowns through a block of n frames.
+    void CountSyncRestarts(bool sync1, bool sync2, int n);
 
     AdsrEnvelope envelope;
     Lfo lfo1;
@@ -92,6 +97,7 @@ class Quorvex : public VexilBase {
     Lfo lfo2Half;
     std::vector<double> followerBlock;
     std::vector<double> envelopeBlock;
+    std::vector<double> detectorBlock;
     EnvelopeFollower follower;
     ThresholdGate gate;
     bool detectFromSideChain = false;

@@ -6,8 +6,7 @@
 // pass's section) do not depend on the signal. So each frame's coefficients
 // are worked out a few frames ahead of the frame the chain is on, in the
 // same iteration: the processor fills the ladder's waits with them instead
-// of running them before or after it. The chorus delay's shaped values,
-// equally independent of the signal, ride along. Every value is computed
+// of running them before or after it. Every value is computed
 // with the same operations as frame-by-frame processing, so the output is
 // the same to the bit.
 
@@ -17,21 +16,19 @@
 namespace quorvex {
 
 void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double* R,
-                         const BlockSources& sources, ShapedModulation* delay, int n) {
+                         const BlockSources& sources, int n) {
     ShapedModulation cutoff(targets[kTargetCutoff], 10.0, 18000.0, cutoffBase, sources, 2.5);
 #if QUORVEX_HAVE_SSE2
     if (cutoffEnabled) {
         if (filterShape == kWideBandPass)
-            RunCutoff<kWideBandPass>(inL, inR, L, R, cutoff, delay, n);
+            RunCutoff<kWideBandPass>(inL, inR, L, R, cutoff, n);
         else if (filterShape == kNarrowBandPass)
-            RunCutoff<kNarrowBandPass>(inL, inR, L, R, cutoff, delay, n);
+            RunCutoff<kNarrowBandPass>(inL, inR, L, R, cutoff, n);
         else
-            RunCutoff<kLowPass>(inL, inR, L, R, cutoff, delay, n);
+            RunCutoff<kLowPass>(inL, inR, L, R, cutoff, n);
         cutoff.Finish(n);
         return;
     }
-    if (delay != nullptr)
-        for (int i = 0; i < n; ++i) delay->Frame(i);
     const __m128d gain = _mm_set1_pd(inputGain);
     const BiquadPairLanes::Coefficients hpCoefficients =
         BiquadPairLanes::Coefficients::Of(highPassLeft, highPassRight);
@@ -74,8 +71,6 @@ void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double
         }
         cutoff.Finish(n);
     }
-    if (delay != nullptr)
-        for (int i = 0; i < n; ++i) delay->Frame(i);
     for (int i = 0; i < n; ++i) {
         L[i] = highPassLeft.Process(L[i]);
         R[i] = highPassRight.Process(R[i]);
@@ -87,7 +82,7 @@ void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double
 
 template <int kShape>
 void Quorvex::RunCutoff(const double* inL, const double* inR, double* L, double* R,
-                        ShapedModulation& cutoff, ShapedModulation* delay, int n) {
+                        ShapedModulation& cutoff, int n) {
     constexpr bool kBand = kShape == kWideBandPass || kShape == kNarrowBandPass;
     constexpr double kBandRatio = kShape == kWideBandPass ? 0.25 : 0.75;
     constexpr double kBandGain = kShape == kWideBandPass ? 4.0 : 8.0;
@@ -102,11 +97,10 @@ void Quorvex::RunCutoff(const double* inL, const double* inR, double* L, double*
     };
     Frame ring[kRing];
 
-    // The cutoff of frame i, the ladders' and band passes' coefficients as
-    // SetFrequency leaves them, and the chorus delay of frame i.
+    // The cutoff of frame i, and the ladders' and band passes' coefficients
+    // as SetFrequency leaves them.
     auto prepare = [&](int i) {
         const double f = cutoff.Frame(i);
-        if (delay != nullptr) delay->Frame(i);
         ladderLeft.SetFrequency(f);
         ladderRight.SetFrequencyLike(ladderLeft);
         Frame& c = ring[i & (kRing - 1)];

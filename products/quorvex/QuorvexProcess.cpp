@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "dsp/BlockOps.h"
 #include "products/quorvex/InputGuard.h"
 #include "products/quorvex/LfoSync.h"
 #include "products/quorvex/Quorvex.h"
@@ -49,57 +50,48 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
 
     // Detector pass. It reads the inputs before the outputs are written, so
     // a host that processes in place still feeds it the untrimmed signal.
+    // First the detector's input of every frame, two frames at a time; then
+    // the follower, gate and envelope recurrences, their states in locals so
+    // that no store to the block arrays stands between one frame and the next.
+    double* detect = detectorBlock.data();
+    DetectorInput(detL, detR, detect, n);
     const bool sync1 = period1 > 0 || halfPeriod1 > 0;
     const bool sync2 = period2 > 0 || halfPeriod2 > 0;
-    const double gain = inputGain;
+    if (sync1 || sync2) CountSyncRestarts(sync1, sync2, n);
     const double span = ceilingAmp - floorAmp;
+    const double floorLevel = floorAmp;
+    EnvelopeFollower detector = follower;
+    ThresholdGate trigger = gate;
+    double* followerValues = followerBlock.data();
+    double* envelopeValues = envelopeBlock.data();
     for (int i = 0; i < n; ++i) {
-        if (sync1) {
-            if (--counter1 <= 0) {
-                lfo1.ResetPhase();
-                counter1 = period1;
-            }
-            if (--halfCounter1 <= 0) {
-                lfo1Half.ResetPhase();
-                halfCounter1 = halfPeriod1;
-            }
-        }
-        if (sync2) {
-            if (--counter2 <= 0) {
-                lfo2.ResetPhase();
-                counter2 = period2;
-            }
-            if (--halfCounter2 <= 0) {
-                lfo2Half.ResetPhase();
-                halfCounter2 = halfPeriod2;
-            }
-        }
-        const double d = (gain * CleanInput(detL[i]) + gain * CleanInput(detR[i])) * 0.75;
-        const double e = follower.Process(d);
-        double level = (e - floorAmp) / span;
+        const double d = detect[i];
+        const double e = detector.Process(d);
+        double level = (e - floorLevel) / span;
         if (!(level > 0.0)) {
             level = 0.0;  // also when the floor meets the ceiling (NaN)
         } else if (level > 1.0) {
             level = 1.0;
         }
-        followerBlock[static_cast<size_t>(i)] = level;
-        const bool wasOpen = gate.IsOpen();
-        const bool open = gate.Process(d);
+        followerValues[i] = level;
+        const bool wasOpen = trigger.IsOpen();
+        const bool open = trigger.Process(d);
         if (wasOpen && !open) envelope.Release();
         if (!wasOpen && open) envelope.Trigger(1.0);
-        envelopeBlock[static_cast<size_t>(i)] = envelope.Process();
-        lfo1Values[i] *= 0.5;
-        lfo2Values[i] *= 0.5;
+        envelopeValues[i] = envelope.Process();
     }
+    follower = detector;
+    gate = trigger;
+    ScaleBlock(lfo1Values, n, 0.5);
+    ScaleBlock(lfo2Values, n, 0.5);
     BlockSources sources;
     sources.lfo1 = lfo1Values;
     sources.lfo2 = lfo2Values;
     sources.follower = followerBlock.data();
     sources.adsr = envelopeBlock.data();
 
-    // The chorus delay's shaped values are worked out inside the filter
-    // loop, where the ladder's recurrence leaves time for them.
-    BlockSources delaySources = sources;
+    // The chorus delay's shaped values, from the half-rate LFOs.
+    const double* delays = nullptr;
     if (chorusEnabled) {
         const double* half1 = lfo1Half.RenderBlock(n);
         const double* half2 = lfo2Half.RenderBlock(n);
@@ -107,12 +99,13 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
             chorusLfo1[static_cast<size_t>(i)] = half1[i] * 0.5;
             chorusLfo2[static_cast<size_t>(i)] = half2[i] * 0.5;
         }
+        BlockSources delaySources = sources;
         delaySources.lfo1 = chorusLfo1.data();
         delaySources.lfo2 = chorusLfo2.data();
+        delays = RenderShapedModulation15(targets[kTargetChorusDelay], 0.0, 50.0,
+                                          chorusDelayBase, delaySources, n);
     }
-    ShapedModulation delay(targets[kTargetChorusDelay], 0.0, 50.0, chorusDelayBase, delaySources,
-                           1.5);
-    RunFilters(inL, inR, L, R, sources, chorusEnabled ? &delay : nullptr, n);
+    RunFilters(inL, inR, L, R, sources, n);
     bool processed = cutoffEnabled;
 
     if (driveEnabled) {
@@ -141,8 +134,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
         if (processed) StageClip(L, R, n);
         const double* w =
             RenderModulation(targets[kTargetChorusWet], 0.0, 1.0, chorusWetBase, sources, n);
-        const double* dl = delay.Finish(n);
-        chorus.ProcessModulatedBlock(L, R, w, dl, n);
+        chorus.ProcessModulatedBlock(L, R, w, delays, n);
     }
 
     const double* g = RenderModulation(targets[kTargetOutput], 0.0, 2.0, outputBase, sources, n);
@@ -176,6 +168,47 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
         UpdateEditorDisplays(followerBlock[static_cast<size_t>(n - 1)],
                              envelopeBlock[static_cast<size_t>(n - 1)], lfo1Values[n - 1] + 0.5,
                              lfo2Values[n - 1] + 0.5);
+    }
+}
+
+void Quorvex::DetectorInput(const double* left, const double* right, double* out, int n) const {
+    const double gain = inputGain;
+    int i = 0;
+#if QUORVEX_HAVE_SSE2
+    const __m128d g = _mm_set1_pd(gain);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d l = _mm_mul_pd(g, CleanInputLanes(_mm_loadu_pd(left + i)));
+        const __m128d r = _mm_mul_pd(g, CleanInputLanes(_mm_loadu_pd(right + i)));
+        _mm_storeu_pd(out + i, _mm_mul_pd(_mm_add_pd(l, r), _mm_set1_pd(0.75)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = (gain * CleanInput(left[i]) + gain * CleanInput(right[i])) * 0.75;
+}
+
+void Quorvex::CountSyncRestarts(bool sync1, bool sync2, int n) {
+    // Only the phases the block leaves behind matter: the block's values
+    // were rendered before, and AdvanceBlock moves on from the last restart.
+    for (int i = 0; i < n; ++i) {
+        if (sync1) {
+            if (--counter1 <= 0) {
+                lfo1.ResetPhase();
+                counter1 = period1;
+            }
+            if (--halfCounter1 <= 0) {
+                lfo1Half.ResetPhase();
+                halfCounter1 = halfPeriod1;
+            }
+        }
+        if (sync2) {
+            if (--counter2 <= 0) {
+                lfo2.ResetPhase();
+                counter2 = period2;
+            }
+            if (--halfCounter2 <= 0) {
+                lfo2Half.ResetPhase();
+                halfCounter2 = halfPeriod2;
+            }
+        }
     }
 }
 

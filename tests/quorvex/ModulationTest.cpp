@@ -92,12 +92,42 @@ TEST(ModulationLaw, WithoutSourceEveryValueIsTheBase) {
     EXPECT_NEAR(t.displayPosition, std::pow(0.25, 1.0 / 1.5), 1e-15);
 }
 
+TEST(ModulationLaw, SquareRootFormOfTheOneAndAHalfLawFollowsPow) {
+    // An odd length (lanes plus a tail), both limits, the exact ends and a
+    // sweep through the travel; every source, and none.
+    constexpr int n = 1001;
+    Sources src;
+    for (int i = 0; i < n; ++i) {
+        const double x = -0.7 + 1.4 * i / (n - 1);
+        src.lfo1.push_back(x);
+        src.lfo2.push_back(-x);
+        src.follower.push_back(0.5 + 0.5 * x);
+        src.adsr.push_back(i % 2 ? 1.0 : 0.0);
+    }
+    for (int source : {kSourceNone, kSourceLfo1, kSourceLfo2, kSourceFollower, kSourceAdsr}) {
+        for (double strength : {1.0, -0.6, 0.25}) {
+            for (double base : {0.0, 12.5, 50.0}) {
+                ModTarget exact = MakeTarget(source, strength, n);
+                ModTarget fast = MakeTarget(source, strength, n);
+                RenderShapedModulation(exact, 0.0, 50.0, base, src.View(), n, 1.5);
+                RenderShapedModulation15(fast, 0.0, 50.0, base, src.View(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_NEAR(fast.values[i], exact.values[i], 50.0 * 1e-15)
+                        << "source " << source << " strength " << strength << " base " << base
+                        << " frame " << i;
+                EXPECT_NEAR(fast.displayPosition, exact.displayPosition, 1e-15);
+            }
+        }
+    }
+}
+
 TEST(ModulationLaw, EmptyBlockKeepsTheDisplayPosition) {
     Sources src{{0.5}, {}, {}, {}};
     ModTarget t = MakeTarget(kSourceLfo1, 1.0, 1);
     t.displayPosition = 0.42;
     RenderModulation(t, 0.0, 1.0, 0.5, src.View(), 0);
     RenderShapedModulation(t, 0.0, 1.0, 0.5, src.View(), 0, 2.0);
+    RenderShapedModulation15(t, 0.0, 1.0, 0.5, src.View(), 0);
     EXPECT_EQ(t.displayPosition, 0.42);
     EXPECT_EQ(t.values[0], -123.0);
 }
