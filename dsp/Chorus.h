@@ -153,8 +153,8 @@ class Chorus {
     // gain, centre delay and depth of each frame, its write position, the
     // phase of every voice, the line index and fraction of every tap (four
     // taps read at the voices' values, four a quarter cycle ahead), the
-    // scaled dry inputs, the tap sums, the sections' outputs and the mixed
-    // left + right for a meter.
+    // scaled dry inputs, the tap sums, each frame's four section inputs and
+    // outputs side by side, and the mixed left + right for a meter.
     alignas(32) double chunkWet[kChunk] = {};
     alignas(32) double chunkGain[kChunk] = {};
     alignas(32) double chunkCentre[kChunk] = {};
@@ -165,7 +165,8 @@ class Chorus {
     alignas(32) double chunkTapFrac[2 * kVoices][kChunk] = {};
     alignas(32) double chunkDry[2][kChunk] = {};
     alignas(32) double chunkTaps[2][kChunk] = {};
-    alignas(32) double chunkSections[4][kChunk] = {};
+    alignas(32) double chunkSectionIn[kChunk][4] = {};
+    alignas(32) double chunkSectionOut[kChunk][4] = {};
     alignas(32) double chunkSum[kChunk] = {};
 };
 

@@ -7,6 +7,9 @@
 
 namespace quorvex {
 
+template <class Ops>
+struct ChorusBlock;
+
 // Table-lookup oscillator. The rate is in half-cycles per second: rate r makes
 // r/2 cycles per second. Runs per sample (`Next`) or renders a block without
 // moving its phase (`RenderBlock`, then `AdvanceBlock`).
@@ -73,6 +76,9 @@ class Lfo {
     const LfoTable* Table() const { return table; }
 
   private:
+    template <class Ops>
+    friend struct ChorusBlock;  // steps several oscillators' phases in SIMD lanes
+
     double rate = 0.0;
     double sampleRate = 44100.0;
     double phase = 0.0;

@@ -49,6 +49,9 @@ def main():
     print()
     print("## Floors (each recurrence alone, both channels in lanes)")
     print()
+    print("The last two are the multi-effect's ladder, phaser loop and chorus colouring:")
+    print("one stage's block after the other, and the three stepped together.")
+    print()
     print("| floor | ns (floor run) | ns (host run) |")
     print("|---|---:|---:|")
     for name in floor_order:

@@ -72,6 +72,31 @@ struct Avx2Ops {
     static VI SubI(VI a, VI b) { return _mm_sub_epi32(a, b); }
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
+    static V Abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static V CmpEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+    static bool Any(V mask) { return _mm256_movemask_pd(mask) != 0; }
+    // The columns of the rows r[0..3] as rows.
+    static void Transpose(V r[4]) {
+        const V t0 = _mm256_unpacklo_pd(r[0], r[1]);
+        const V t1 = _mm256_unpackhi_pd(r[0], r[1]);
+        const V t2 = _mm256_unpacklo_pd(r[2], r[3]);
+        const V t3 = _mm256_unpackhi_pd(r[2], r[3]);
+        r[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+        r[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+        r[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+        r[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    }
+    static int FirstI(VI i) { return _mm_cvtsi128_si32(i); }
+    // Every lane equal to the first.
+    static bool AllSameI(VI i) {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(i, _mm_shuffle_epi32(i, 0)))) ==
+               0xF;
+    }
+    // Lanes first, first + 1, first + 2, first + 3.
+    static bool ConsecutiveI(VI i) {
+        return AllSameI(_mm_sub_epi32(i, _mm_setr_epi32(0, 1, 2, 3)));
+    }
     static V GatherD(const double* table, VI i) {
         return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, i,
                                         _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);

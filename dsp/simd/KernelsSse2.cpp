@@ -54,6 +54,26 @@ struct Sse2Ops {
     static VI SubI(VI a, VI b) { return _mm_sub_epi32(a, b); }
     static VI AndIV(VI a, VI b) { return _mm_and_si128(a, b); }
     static VI LessThanI(VI a, VI b) { return _mm_cmplt_epi32(a, b); }
+    static V Abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static V CmpEq(V a, V b) { return _mm_cmpeq_pd(a, b); }
+    static V Or(V a, V b) { return _mm_or_pd(a, b); }
+    static bool Any(V mask) { return _mm_movemask_pd(mask) != 0; }
+    // The columns of the rows r[0..1] as rows.
+    static void Transpose(V r[2]) {
+        const V t = _mm_unpacklo_pd(r[0], r[1]);
+        r[1] = _mm_unpackhi_pd(r[0], r[1]);
+        r[0] = t;
+    }
+    static int FirstI(VI i) { return _mm_cvtsi128_si32(i); }
+    // Both lanes equal.
+    static bool AllSameI(VI i) {
+        return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(i, _mm_shuffle_epi32(i, 0)))) &
+                3) == 3;
+    }
+    // Lanes first, first + 1.
+    static bool ConsecutiveI(VI i) {
+        return AllSameI(_mm_sub_epi32(i, _mm_setr_epi32(0, 1, 0, 0)));
+    }
     static V GatherD(const double* table, VI i) {
         return _mm_set_pd(table[_mm_cvtsi128_si32(_mm_srli_si128(i, 4))],
                           table[_mm_cvtsi128_si32(i)]);

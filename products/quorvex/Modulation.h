@@ -120,7 +120,13 @@ class ShapedModulation {
             } else if (p >= 1.0) {
                 p = 1.0;
             }
-            v = low + range * std::pow(p, exponent);
+            // A source that holds still (a sustaining envelope, a follower
+            // at either end of its range) repeats its power: reuse it.
+            if (p != lastP) {
+                lastP = p;
+                lastV = low + range * std::pow(p, exponent);
+            }
+            v = lastV;
         }
         t.values[static_cast<size_t>(i)] = v;
         return v;
@@ -142,6 +148,8 @@ class ShapedModulation {
     double base;
     double exponent;
     double b;
+    double lastP = -1.0;  // no p is below 0, so the first frame works its value out
+    double lastV = 0.0;
 };
 
 }  // namespace quorvex

@@ -18,6 +18,8 @@
 
 namespace quorvex {
 
+struct Detector;
+
 // The modulation multi-effect: trim, cutoff filter, high pass, drive,
 // phaser, chorus, output and limiter, with nine settings modulated by two
 // LFOs, an envelope follower and a gated ADSR.
@@ -79,7 +81,7 @@ class Quorvex : public VexilBase {
     bool Toggle(int paramIdx);
     void ProcessChunk(double** inputs, double** outputs, int offset, int n);
     void RunFilters(const double* inL, const double* inR, double* L, double* R,
-                    const BlockSources& sources, int n);
+                    const BlockSources& sources, Detector* detector, int n);
     template <int kShape>
     void RunCutoff(const double* inL, const double* inR, double* L, double* R,
                    ShapedModulation& cutoff, int n);
@@ -87,6 +89,10 @@ class Quorvex : public VexilBase {
     // (gain * clean(left) + gain * clean(right)) * 0.75 of every frame: what
     // the follower and the gate hear.
     void DetectorInput(const double* left, const double* right, double* out, int n) const;
+    // Whether any modulation target follows `source`.
+    bool ModulatedBy(int source) const;
+    // The block of a half-rate LFO, scaled to -0.5..0.5 into `values`.
+    static const double* HalfRate(Lfo& lfo, std::vector<double>& values, int n);
     // Steps the synced LFOs' restart countdowns through a block of n frames.
     void CountSyncRestarts(bool sync1, bool sync2, int n);
 

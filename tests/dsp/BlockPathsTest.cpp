@@ -119,26 +119,30 @@ TEST(BlockPaths, ChorusMatchesItsPerSampleFormulas) {
     struct Case {
         bool stereo, modulated;
         double depth;  // 5: taps reaching most of the line back
+        double delayMs, sampleRate, rate;
     };
-    const Case cases[] = {{true, false, 1.0},
-                          {false, false, 0.6},
-                          {true, true, 1.0},
-                          {false, true, 1.0},
-                          {true, false, 5.0}};
+    // At 8 kHz the line (1600 samples) wraps under every kind of read and
+    // write; 12.5 ms is the delay a new chorus holds, so its glides start
+    // out idle; rate 400 moves the LFOs to a new table segment every frame.
+    const Case cases[] = {{true, false, 1.0, 20, 48000, 2.5},   {false, false, 0.6, 20, 48000, 2.5},
+                          {true, true, 1.0, 20, 48000, 2.5},    {false, true, 1.0, 20, 48000, 2.5},
+                          {true, false, 5.0, 50, 48000, 2.5},   {true, false, 1.0, 12.5, 8000, 2.5},
+                          {false, false, 1.0, 12.5, 8000, 400}, {true, true, 0.9, 30, 8000, 400}};
     for (SimdLevel level : Levels()) {
         for (const Case& k : cases) {
             SCOPED_TRACE(testing::Message()
                          << SimdLevelName(level) << " stereo " << k.stereo << " modulated "
-                         << k.modulated << " depth " << k.depth);
+                         << k.modulated << " depth " << k.depth << " delay " << k.delayMs
+                         << " sample rate " << k.sampleRate << " rate " << k.rate);
             Chorus block, ref;
             for (Chorus* c : {&block, &ref}) {
-                c->SetSampleRate(48000);
+                c->SetSampleRate(k.sampleRate);
                 c->SetSuperStereo(k.stereo);
-                c->SetRate(2.5);
+                c->SetRate(k.rate);
                 c->SetSpread(0.8);
                 c->SetDepth(k.depth);
                 c->SetWet(0.8);
-                c->SetDelayMs(k.depth > 1 ? 50 : 20);
+                c->SetDelayMs(k.delayMs);
             }
             block.UseSimdLevel(level);
             EnvelopeFollower meter, refMeter;

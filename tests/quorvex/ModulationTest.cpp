@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,21 @@ TEST(ModulationLaw, ShapedLawWorksInKnobTravel) {
     EXPECT_EQ(v[1], 10.0);            // limited at the bottom of the travel
     EXPECT_NEAR(v[2], 1000.0, 1e-9);  // no excursion keeps the base
     EXPECT_NEAR(t.displayPosition, b + 0.25, 1e-12);
+}
+
+TEST(ModulationLaw, ShapedLawGivesPowsValueForRunsOfEqualSourceValues) {
+    // Held source values (a sustaining envelope) between moving ones: every
+    // frame is the law's value itself, whatever the frame before it was.
+    const std::vector<double> held = {0.2, 0.2, 0.2, 0.7, 0.7, 0.0, 0.0, 0.2, 1.0, 1.0, 0.45};
+    const int n = static_cast<int>(held.size());
+    Sources src{{}, {}, {}, held};
+    ModTarget t = MakeTarget(kSourceAdsr, 0.8, n);
+    const double* v = RenderShapedModulation(t, 10.0, 18000.0, 1000.0, src.View(), n, 2.5);
+    const double b = std::pow(990.0 / 17990.0, 1.0 / 2.5);
+    for (int i = 0; i < n; ++i) {
+        const double p = std::min(1.0, std::max(0.0, b + 0.8 * held[static_cast<size_t>(i)]));
+        EXPECT_EQ(v[i], 10.0 + 17990.0 * std::pow(p, 2.5)) << "frame " << i;
+    }
 }
 
 TEST(ModulationLaw, LinearLawWorksInWholeRange) {
