@@ -18,6 +18,8 @@
 
 namespace quorvex {
 
+struct Detector;
+
 // The modulation multi-effect: trim, cutoff filter, high pass, drive,
 // phaser, chorus, output and limiter, with nine settings modulated by two
 // LFOs, an envelope follower and a gated ADSR.
@@ -79,7 +81,7 @@ class Quorvex : public VexilBase {
     bool Toggle(int paramIdx);
     void ProcessChunk(double** inputs, double** outputs, int offset, int n);
     void RunFilters(const double* inL, const double* inR, double* L, double* R,
-                    const BlockSources& sources, int n);
+                    const BlockSources& sources, Detector* detector, int n);
     template <int kShape>
     void RunCutoff(const double* inL, const double* inR, double* L, double* R,
                    ShapedModulation& cutoff, int n);

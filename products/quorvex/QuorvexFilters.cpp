@@ -10,13 +10,16 @@
 // with the same operations as frame-by-frame processing, so the output is
 // the same to the bit.
 
+#include <type_traits>
+
+#include "products/quorvex/Detector.h"
 #include "products/quorvex/InputGuard.h"
 #include "products/quorvex/Quorvex.h"
 
 namespace quorvex {
 
 void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double* R,
-                         const BlockSources& sources, int n) {
+                         const BlockSources& sources, Detector* detector, int n) {
     ShapedModulation cutoff(targets[kTargetCutoff], 10.0, 18000.0, cutoffBase, sources, 2.5);
 #if QUORVEX_HAVE_SSE2
     if (cutoffEnabled) {
@@ -34,14 +37,25 @@ void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double
         BiquadPairLanes::Coefficients::Of(highPassLeft, highPassRight);
     BiquadPairLanes highPass;
     highPass.Load(highPassLeft, highPassRight);
-    for (int i = 0; i < n; ++i) {
-        __m128d x = _mm_mul_pd(CleanInputLanes(_mm_set_pd(inR[i], inL[i])), gain);
-        x = highPass.Step(x, hpCoefficients);
-        _mm_storel_pd(L + i, x);
-        _mm_storeh_pd(R + i, x);
-    }
+    // The detector's recurrences and the high pass's do not depend on each
+    // other: in one loop the processor runs them side by side.
+    auto run = [&](auto withDetector) {
+        for (int i = 0; i < n; ++i) {
+            if constexpr (decltype(withDetector)::value) detector->Frame(i);
+            __m128d x = _mm_mul_pd(CleanInputLanes(_mm_set_pd(inR[i], inL[i])), gain);
+            x = highPass.Step(x, hpCoefficients);
+            _mm_storel_pd(L + i, x);
+            _mm_storeh_pd(R + i, x);
+        }
+    };
+    if (detector != nullptr)
+        run(std::true_type{});
+    else
+        run(std::false_type{});
     highPass.Store(highPassLeft, highPassRight);
 #else
+    if (detector != nullptr)
+        for (int i = 0; i < n; ++i) detector->Frame(i);
     const double gain = inputGain;
     for (int i = 0; i < n; ++i) {
         L[i] = CleanInput(inL[i]) * gain;

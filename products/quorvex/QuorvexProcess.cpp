@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "dsp/BlockOps.h"
+#include "products/quorvex/Detector.h"
 #include "products/quorvex/InputGuard.h"
 #include "products/quorvex/LfoSync.h"
 #include "products/quorvex/Quorvex.h"
@@ -54,39 +55,25 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
         publishing || ModulatedBy(kSourceLfo2) ? const_cast<double*>(lfo2.RenderBlock(n)) : nullptr;
 
     // Detector pass. It reads the inputs before the outputs are written, so
-    // a host that processes in place still feeds it the untrimmed signal.
-    // First the detector's input of every frame, two frames at a time; then
-    // the follower, gate and envelope recurrences, their states in locals so
-    // that no store to the block arrays stands between one frame and the next.
+    // a host that processes in place still feeds it the untrimmed signal:
+    // first the detector's input of every frame, two frames at a time. Its
+    // recurrences run before the filters when the cutoff filter follows
+    // them; otherwise alongside the high pass, in the same loop.
     double* detect = detectorBlock.data();
     DetectorInput(detL, detR, detect, n);
     const bool sync1 = period1 > 0 || halfPeriod1 > 0;
     const bool sync2 = period2 > 0 || halfPeriod2 > 0;
     if (sync1 || sync2) CountSyncRestarts(sync1, sync2, n);
-    const double span = ceilingAmp - floorAmp;
-    const double floorLevel = floorAmp;
-    EnvelopeFollower detector = follower;
-    ThresholdGate trigger = gate;
-    double* followerValues = followerBlock.data();
-    double* envelopeValues = envelopeBlock.data();
-    for (int i = 0; i < n; ++i) {
-        const double d = detect[i];
-        const double e = detector.Process(d);
-        double level = (e - floorLevel) / span;
-        if (!(level > 0.0)) {
-            level = 0.0;  // also when the floor meets the ceiling (NaN)
-        } else if (level > 1.0) {
-            level = 1.0;
-        }
-        followerValues[i] = level;
-        const bool wasOpen = trigger.IsOpen();
-        const bool open = trigger.Process(d);
-        if (wasOpen && !open) envelope.Release();
-        if (!wasOpen && open) envelope.Trigger(1.0);
-        envelopeValues[i] = envelope.Process();
-    }
-    follower = detector;
-    gate = trigger;
+    Detector detector{follower,
+                      gate,
+                      envelope,
+                      detect,
+                      followerBlock.data(),
+                      envelopeBlock.data(),
+                      floorAmp,
+                      ceilingAmp - floorAmp};
+    if (cutoffEnabled)
+        for (int i = 0; i < n; ++i) detector.Frame(i);
     if (lfo1Values) ScaleBlock(lfo1Values, n, 0.5);
     if (lfo2Values) ScaleBlock(lfo2Values, n, 0.5);
     BlockSources sources;
@@ -95,6 +82,9 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     sources.follower = followerBlock.data();
     sources.adsr = envelopeBlock.data();
 
+    RunFilters(inL, inR, L, R, sources, cutoffEnabled ? nullptr : &detector, n);
+    detector.Store(follower, gate);
+
     // The chorus delay's shaped values, from the half-rate LFOs.
     const double* delays = nullptr;
     if (chorusEnabled) {
@@ -102,12 +92,13 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
         // delay follows is rendered.
         const int delaySource = targets[kTargetChorusDelay].source;
         BlockSources delaySources = sources;
-        delaySources.lfo1 = delaySource == kSourceLfo1 ? HalfRate(lfo1Half, chorusLfo1, n) : nullptr;
-        delaySources.lfo2 = delaySource == kSourceLfo2 ? HalfRate(lfo2Half, chorusLfo2, n) : nullptr;
-        delays = RenderShapedModulation15(targets[kTargetChorusDelay], 0.0, 50.0,
-                                          chorusDelayBase, delaySources, n);
+        delaySources.lfo1 =
+            delaySource == kSourceLfo1 ? HalfRate(lfo1Half, chorusLfo1, n) : nullptr;
+        delaySources.lfo2 =
+            delaySource == kSourceLfo2 ? HalfRate(lfo2Half, chorusLfo2, n) : nullptr;
+        delays = RenderShapedModulation15(targets[kTargetChorusDelay], 0.0, 50.0, chorusDelayBase,
+                                          delaySources, n);
     }
-    RunFilters(inL, inR, L, R, sources, n);
     bool processed = cutoffEnabled;
 
     if (driveEnabled) {
