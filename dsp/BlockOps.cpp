@@ -1,5 +1,7 @@
 #include "dsp/BlockOps.h"
 
+#include <cfloat>
+
 #include "dsp/Simd.h"
 
 namespace quorvex {
@@ -78,6 +80,53 @@ double PeakMagnitude(const double* buffer, int n) {
         if (a > peak) peak = a;
     }
     return peak;
+}
+
+StereoSurvey SurveyBlock(const double* left, const double* right, int n) {
+    double peakLeft = 0.0, peakRight = 0.0;
+    bool unordered = false;
+    int i = 0;
+#if QUORVEX_HAVE_SSE2
+    // Running maxima as in PeakMagnitude, two per channel; a NaN in either
+    // channel shows in the unordered mask, an infinity in the peak.
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128d left0 = _mm_setzero_pd(), left1 = left0, right0 = left0, right1 = left0;
+    __m128d nan = left0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128d a0 = _mm_loadu_pd(left + i), a1 = _mm_loadu_pd(left + i + 2);
+        const __m128d b0 = _mm_loadu_pd(right + i), b1 = _mm_loadu_pd(right + i + 2);
+        left0 = _mm_max_pd(_mm_andnot_pd(sign, a0), left0);
+        left1 = _mm_max_pd(_mm_andnot_pd(sign, a1), left1);
+        right0 = _mm_max_pd(_mm_andnot_pd(sign, b0), right0);
+        right1 = _mm_max_pd(_mm_andnot_pd(sign, b1), right1);
+        nan = _mm_or_pd(nan, _mm_or_pd(_mm_cmpunord_pd(a0, b0), _mm_cmpunord_pd(a1, b1)));
+    }
+    for (; i + 2 <= n; i += 2) {
+        const __m128d a = _mm_loadu_pd(left + i), b = _mm_loadu_pd(right + i);
+        left0 = _mm_max_pd(_mm_andnot_pd(sign, a), left0);
+        right0 = _mm_max_pd(_mm_andnot_pd(sign, b), right0);
+        nan = _mm_or_pd(nan, _mm_cmpunord_pd(a, b));
+    }
+    left0 = _mm_max_pd(left0, left1);
+    right0 = _mm_max_pd(right0, right1);
+    const double l0 = _mm_cvtsd_f64(left0), l1 = _mm_cvtsd_f64(_mm_unpackhi_pd(left0, left0));
+    const double r0 = _mm_cvtsd_f64(right0), r1 = _mm_cvtsd_f64(_mm_unpackhi_pd(right0, right0));
+    peakLeft = l0 > l1 ? l0 : l1;
+    peakRight = r0 > r1 ? r0 : r1;
+    unordered = _mm_movemask_pd(nan) != 0;
+#endif
+    for (; i < n; ++i) {
+        const double a = left[i] < 0.0 ? -left[i] : left[i];
+        const double b = right[i] < 0.0 ? -right[i] : right[i];
+        if (a > peakLeft) peakLeft = a;
+        if (b > peakRight) peakRight = b;
+        unordered |= !(a == a && b == b);
+    }
+    StereoSurvey survey;
+    survey.peakLeft = peakLeft;
+    survey.peakRight = peakRight;
+    survey.finite = !unordered && peakLeft <= DBL_MAX && peakRight <= DBL_MAX;
+    return survey;
 }
 
 }  // namespace quorvex

@@ -20,4 +20,13 @@ void ScaleBlock(double* buffer, int n, double gain);
 // passed over.
 double PeakMagnitude(const double* buffer, int n);
 
+// What the end of a stereo block needs to know, from one pass over both
+// channels: each one's PeakMagnitude and whether AllFinite holds.
+struct StereoSurvey {
+    double peakLeft = 0.0;
+    double peakRight = 0.0;
+    bool finite = true;
+};
+StereoSurvey SurveyBlock(const double* left, const double* right, int n);
+
 }  // namespace quorvex

@@ -49,8 +49,12 @@ __m128d LimitLanes(__m128d x) {
 }  // namespace
 
 double BrickwallLimit(double* buffer, int n) {
-    // Most blocks stay below the knee: one pass over the block settles them.
-    if (PeakMagnitude(buffer, n) <= 0.5) return 0.0;
+    return BrickwallLimit(buffer, n, PeakMagnitude(buffer, n));
+}
+
+double BrickwallLimit(double* buffer, int n, double blockPeak) {
+    // Most blocks stay below the knee: their peak settles them.
+    if (blockPeak <= 0.5) return 0.0;
     double peak = 0.0;
     int i = 0;
 #if QUORVEX_HAVE_SSE2

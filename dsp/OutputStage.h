@@ -9,6 +9,8 @@ inline constexpr double kLimitCeiling = 0.98855309465694;
 // above a quadratic knee bends them to the ceiling, reached at 2. Returns how
 // far the buffer went into the knee (peak - 0.5, limited to 0..1).
 double BrickwallLimit(double* buffer, int n);
+// The same, with the buffer's PeakMagnitude already known as blockPeak.
+double BrickwallLimit(double* buffer, int n, double blockPeak);
 
 // The same kind of curve with its knee from 2 to 8 and a ceiling of 4, on
 // both channels; keeps stacked effect stages from running away.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/core/SampleBlocks.h"
 #include "framework/core/VexilBase.h"
 #include "framework/platform/Trace.h"
 
@@ -14,6 +15,11 @@ constexpr int kMaxBlockSize = 1 << 20;
 
 bool Overlaps(const double* a, const double* b, int nFrames) {
     return a && b && a < b + nFrames && b < a + nFrames;
+}
+
+// The guard done while binding holds for the one block that follows.
+void EndGuards(ItemList<InputChannel>& inputs, int n) {
+    for (int i = 0; i < n; ++i) inputs.Get(i)->guarded = false;
 }
 
 }  // namespace
@@ -69,6 +75,7 @@ void VexilBase::ConnectInputs(int first, int count, bool connected) {
         channel->connected = connected;
         // A connected channel keeps a valid slot too until the host binds it.
         *channel->slot = channel->scratch.As<double>();
+        channel->guarded = false;
     }
 }
 
@@ -90,6 +97,12 @@ void VexilBase::ConnectOutputs(int first, int count, bool connected) {
 bool VexilBase::InputConnected(int index) const {
     const InputChannel* channel = inputs_.Get(index);
     return channel && channel->connected;
+}
+
+bool VexilBase::InputGuarded(int index) const {
+    const InputChannel* channel = inputs_.Get(index);
+    const OutputChannel* output = outputs_.Get(index);
+    return channel && output && channel->guarded && *channel->slot == *output->slot;
 }
 
 bool VexilBase::OutputConnected(int index) const {
@@ -133,6 +146,7 @@ void VexilBase::ChangeBlockSize(int frames) {
         channel->scratch.Resize(bytes, true);
         std::memset(channel->scratch.Data(), 0, bytes);
         *channel->slot = channel->scratch.As<double>();
+        channel->guarded = false;
     }
     for (int i = 0; i < maxOut_; ++i) {
         OutputChannel* channel = outputs_.Get(i);
@@ -147,6 +161,7 @@ void VexilBase::BindInputs(int first, int count, double** buffers) {
     int k = 0;
     for (int i = first < 0 ? 0 : first; i < maxIn_ && i < first + count; ++i) {
         InputChannel* channel = inputs_.Get(i);
+        channel->guarded = false;
         if (!channel->connected) continue;
         double* buffer = buffers ? buffers[k] : nullptr;
         ++k;
@@ -164,12 +179,21 @@ void VexilBase::BindInputs(int first, int count, float** buffers, int nFrames) {
     int k = 0;
     for (int i = first < 0 ? 0 : first; i < maxIn_ && i < first + count; ++i) {
         InputChannel* channel = inputs_.Get(i);
+        channel->guarded = false;
         if (!channel->connected) continue;
         const float* buffer = buffers ? buffers[k] : nullptr;
         ++k;
         double* scratch = channel->scratch.As<double>();
+        if (buffer && inputCeiling_ > 0.0 && i < maxOut_) {
+            // Converted and guarded in one pass, where the product works.
+            double* target = outputs_.Get(i)->scratch.As<double>();
+            vexil::WidenGuardedBlock(buffer, target, nFrames, inputCeiling_);
+            *channel->slot = target;
+            channel->guarded = true;
+            continue;
+        }
         if (buffer) {
-            for (int f = 0; f < nFrames; ++f) scratch[f] = buffer[f];
+            vexil::WidenBlock(buffer, scratch, nFrames);
         } else {
             std::memset(scratch, 0, channel->scratch.Size());
         }
@@ -218,17 +242,18 @@ void VexilBase::RunBlock(int nFrames) {
     if (nFrames > blockSize_) nFrames = blockSize_;
     if (nFrames <= 0) return;
     ProcessBlock(inputSlots_.get(), outputSlots_.get(), nFrames);
+    EndGuards(inputs_, maxIn_);
 }
 
 void VexilBase::RunBlock32(int nFrames) {
     if (nFrames > blockSize_) nFrames = blockSize_;
     if (nFrames <= 0) return;
     ProcessBlock(inputSlots_.get(), outputSlots_.get(), nFrames);
+    EndGuards(inputs_, maxIn_);
     for (int i = 0; i < maxOut_; ++i) {
         OutputChannel* channel = outputs_.Get(i);
         if (!channel->connected || !channel->destination) continue;
-        const double* scratch = channel->scratch.As<double>();
-        for (int f = 0; f < nFrames; ++f) channel->destination[f] = static_cast<float>(scratch[f]);
+        vexil::NarrowBlock(channel->scratch.As<double>(), channel->destination, nFrames);
     }
 }
 
@@ -236,11 +261,10 @@ void VexilBase::RunBlockAccumulating(int nFrames) {
     if (nFrames > blockSize_) nFrames = blockSize_;
     if (nFrames <= 0) return;
     ProcessBlock(inputSlots_.get(), outputSlots_.get(), nFrames);
+    EndGuards(inputs_, maxIn_);
     for (int i = 0; i < maxOut_; ++i) {
         OutputChannel* channel = outputs_.Get(i);
         if (!channel->connected || !channel->destination) continue;
-        const double* scratch = channel->scratch.As<double>();
-        for (int f = 0; f < nFrames; ++f)
-            channel->destination[f] = static_cast<float>(channel->destination[f] + scratch[f]);
+        vexil::NarrowAddBlock(channel->scratch.As<double>(), channel->destination, nFrames);
     }
 }

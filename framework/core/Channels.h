@@ -15,6 +15,7 @@ struct InputChannel {
     bool connected = false;
     double** slot = nullptr;  // the input slot ProcessBlock reads
     GrowBuffer scratch;       // block-size doubles
+    bool guarded = false;     // bound into its output's buffer, guarded (VexilBase)
 };
 
 struct OutputChannel {

@@ -154,6 +154,14 @@ class VexilBase {
     void RunBlock(int nFrames);  // 64-bit
     void RunBlock32(int nFrames);
     void RunBlockAccumulating(int nFrames);
+    // A product that begins every block by copying input c into output c,
+    // held to -ceiling..ceiling with NaN as silence, and then reads no input
+    // again, can leave that copy to the frame: 32-bit input is then guarded
+    // while it is converted, straight into the output's buffer, and
+    // InputGuarded(c) tells ProcessBlock that inputs[c] is outputs[c] with
+    // that done. A ceiling <= 0 turns it off (the default).
+    void GuardInputsIntoOutputs(double ceiling) { inputCeiling_ = ceiling; }
+    bool InputGuarded(int index) const;
     double** InputSlots() { return inputSlots_.get(); }
     double** OutputSlots() { return outputSlots_.get(); }
 
@@ -208,6 +216,7 @@ class VexilBase {
     ItemList<OutputChannel> outputs_;
     int maxIn_ = 0;
     int maxOut_ = 0;
+    double inputCeiling_ = 0.0;
     PendingChanges pending_;
     ReadoutSet readouts_;
     vexil::RecursiveLock lock_;

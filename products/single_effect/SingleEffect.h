@@ -52,8 +52,10 @@ class SingleEffect : public VexilBase {
     }
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
+        const bool guarded[2] = {InputGuarded(0) && inputs[0] == outputs[0],
+                                 InputGuarded(1) && inputs[1] == outputs[1]};
         output.RunBlock(
-            inputs, outputs, nFrames, SampleRate(), BlockSize(), Editor(),
+            inputs, outputs, guarded, nFrames, SampleRate(), BlockSize(), Editor(),
             [this](double* l, double* r, int n, EnvelopeFollower& meter) {
                 static_cast<Product*>(this)->ProcessEngine(l, r, n, meter);
             },
@@ -73,6 +75,8 @@ class SingleEffect : public VexilBase {
   protected:
     SingleEffect(const ProductInfo& info, int brickwallParam)
         : VexilBase(info), brickwallParam_(brickwallParam) {
+        // The engine works in place on the outputs from the guarded inputs.
+        GuardInputsIntoOutputs(SingleEffectOutput::kInputCeiling);
         AddReadout({"limiter", "Limiter", 0.0, 1.0});
         AddReadout({"level", "Output level", 0.0, 1.0});
     }

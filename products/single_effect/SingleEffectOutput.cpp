@@ -4,11 +4,11 @@
 
 namespace quorvex {
 
-void SingleEffectOutput::EndBlock(double* left, double* right, int n, double sampleRate,
-                                  int blockSize, IGraphics* editor) {
+void SingleEffectOutput::EndBlock(double* left, double* right, int n, const StereoSurvey& survey,
+                                  double sampleRate, int blockSize, IGraphics* editor) {
     if (brickwall) {
-        const double a = BrickwallLimit(left, n);
-        const double b = BrickwallLimit(right, n);
+        const double a = BrickwallLimit(left, n, survey.peakLeft);
+        const double b = BrickwallLimit(right, n, survey.peakRight);
         lamp.Update(a, b);
     }
     if (--countdown > 0) return;

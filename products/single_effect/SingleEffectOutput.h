@@ -40,26 +40,30 @@ class SingleEffectOutput {
     static constexpr double kInputCeiling = 1e6;
 
     // The block all three single effects run: the inputs copied to the
-    // outputs, `effect(left, right, n, meter)` on the block in place, feeding
-    // the meter left + right of every output frame, a block that went
-    // non-finite silenced after `rebuild` restarts the engine, then the
-    // limiter, lamp and display of EndBlock.
+    // outputs (except a channel whose `guarded` flag says the frame already
+    // did that, with the guard of CopyInput), `effect(left, right, n, meter)`
+    // on the block in place, feeding the meter left + right of every output
+    // frame, a block that went non-finite silenced after `rebuild` restarts
+    // the engine, then the limiter, lamp and display of EndBlock.
     template <class Effect, class Rebuild>
-    void RunBlock(double** inputs, double** outputs, int n, double sampleRate, int blockSize,
-                  IGraphics* editor, Effect&& effect, Rebuild&& rebuild) {
+    void RunBlock(double** inputs, double** outputs, const bool (&guarded)[2], int n,
+                  double sampleRate, int blockSize, IGraphics* editor, Effect&& effect,
+                  Rebuild&& rebuild) {
         double* left = outputs[0];
         double* right = outputs[1];
-        CopyInput(inputs[0], left, n);
-        CopyInput(inputs[1], right, n);
+        if (!guarded[0]) CopyInput(inputs[0], left, n);
+        if (!guarded[1]) CopyInput(inputs[1], right, n);
         lamp.Decay(n, sampleRate);
         effect(left, right, n, meter);
-        if (!AllFinite(left, right, n)) {
+        StereoSurvey survey = SurveyBlock(left, right, n);
+        if (!survey.finite) {
             rebuild();
             // Silence and a clean meter, so the next block starts clean.
             for (int i = 0; i < n; ++i) left[i] = right[i] = 0.0;
             meter.SetSampleRate(sampleRate);
+            survey = StereoSurvey{};
         }
-        EndBlock(left, right, n, sampleRate, blockSize, editor);
+        EndBlock(left, right, n, survey, sampleRate, blockSize, editor);
     }
 
     // Widget indices in the editor, -1 while there is none.
@@ -83,10 +87,11 @@ class SingleEffectOutput {
         GuardBlock(in, out, n, kInputCeiling);
     }
 
-    // Limits the block when the brickwall is on, then publishes the lamp and
-    // the meter every trunc(sampleRate / blockSize / 18) blocks.
-    void EndBlock(double* left, double* right, int n, double sampleRate, int blockSize,
-                  IGraphics* editor);
+    // Limits the block when the brickwall is on (`survey` holds its peaks),
+    // then publishes the lamp and the meter every
+    // trunc(sampleRate / blockSize / 18) blocks.
+    void EndBlock(double* left, double* right, int n, const StereoSurvey& survey, double sampleRate,
+                  int blockSize, IGraphics* editor);
 
     EnvelopeFollower meter;
     LimitIndicator lamp;

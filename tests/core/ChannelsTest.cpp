@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "tests/core/TestPlug.h"
@@ -143,4 +145,76 @@ TEST(Channels, DefaultProcessCopiesSharedChannelsAndZeroesTheRest) {
     plug.RunBlock(4);
     EXPECT_EQ(o1[3], 4.0);
     EXPECT_EQ(o2[0], 0.0);
+}
+
+// A product that leaves its input guard to the frame: 32-bit input with an
+// output of the same index arrives guarded in that output's buffer; the
+// rest, 64-bit input and a product that did not ask arrive as before, and
+// the promise lasts for the one block after the binding.
+TEST(Channels, GuardedInputsArriveInTheirOutputs) {
+    struct GuardPlug : TestPlug {
+        explicit GuardPlug(double ceiling) : TestPlug(0, "3-2", 0) {
+            ConnectInputs(0, MaxInputs(), true);
+            ConnectOutputs(0, MaxOutputs(), true);
+            ChangeBlockSize(8);
+            GuardInputsIntoOutputs(ceiling);
+        }
+        void ProcessBlock(double** in, double** out, int n) override {
+            guarded.clear();
+            shared.clear();
+            seen.clear();
+            for (int c = 0; c < MaxInputs(); ++c) {
+                guarded.push_back(InputGuarded(c));
+                shared.push_back(c < MaxOutputs() && in[c] == out[c]);
+                seen.push_back(in[c][1]);
+            }
+            for (int c = 0; c < MaxOutputs(); ++c)
+                for (int i = 0; i < n; ++i) out[c][i] = 0.5;
+        }
+        std::vector<bool> guarded, shared;
+        std::vector<double> seen;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float a[8] = {0, 3e7f}, b[8] = {0, nan}, c[8] = {0, -3e7f}, outL[8], outR[8];
+    double wa[8] = {0, 3e7}, wb[8] = {0, 0.25}, wc[8] = {0, -3e7}, wl[8], wr[8];
+    float* ins[] = {a, b, c};
+    float* nullSecond[] = {a, nullptr, c};
+    float* outs[] = {outL, outR};
+    double* wideIns[] = {wa, wb, wc};
+    double* wideOuts[] = {wl, wr};
+    const struct {
+        const char* what;
+        double ceiling;
+        float** in32;  // 64-bit when null
+        std::vector<bool> guarded;
+        std::vector<double> seen;
+    } cases[] = {
+        {"32-bit", 1e6, ins, {true, true, false}, {1e6, 0.0, -3e7f}},
+        {"a null buffer", 1e6, nullSecond, {true, false, false}, {1e6, 0.0, -3e7f}},
+        {"64-bit", 1e6, nullptr, {false, false, false}, {3e7, 0.25, -3e7}},
+        {"not asked", 0.0, ins, {false, false, false}, {3e7f, nan, -3e7f}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        GuardPlug plug(k.ceiling);
+        if (k.in32) {
+            plug.BindInputs(0, 3, k.in32, 8);
+            plug.BindOutputs(0, 2, outs);
+            plug.RunBlock32(8);
+        } else {
+            plug.BindInputs(0, 3, wideIns);
+            plug.BindOutputs(0, 2, wideOuts, 8);
+            plug.RunBlock(8);
+        }
+        EXPECT_EQ(plug.guarded, k.guarded);
+        EXPECT_EQ(plug.shared, k.guarded);
+        for (int ch = 0; ch < 3; ++ch) {
+            if (std::isnan(k.seen[size_t(ch)]))
+                EXPECT_TRUE(std::isnan(plug.seen[size_t(ch)])) << ch;
+            else
+                EXPECT_EQ(plug.seen[size_t(ch)], k.seen[size_t(ch)]) << ch;
+        }
+        EXPECT_EQ(k.in32 ? double(outR[7]) : wr[7], 0.5);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_FALSE(plug.InputGuarded(ch)) << "after the block";
+    }
 }

@@ -125,6 +125,30 @@ TEST(PeakMagnitude, LargestMagnitudeAtEveryLengthAndPosition) {
     }
 }
 
+// The one-pass survey against PeakMagnitude and AllFinite on each channel,
+// at every length up to a few vectors and with a bad sample in each position
+// of either channel.
+TEST(SurveyBlock, MatchesPeakMagnitudeAndAllFinite) {
+    const double bad[] = {0.0, std::nan(""), INFINITY, -INFINITY, -3.0};
+    for (int n = 0; n <= 19; ++n) {
+        for (int at = 0; at < (n > 0 ? 2 * n : 1); ++at) {
+            for (double b : bad) {
+                std::vector<double> l(size_t(n) + 1), r(size_t(n) + 1);
+                for (int i = 0; i < n; ++i) {
+                    l[size_t(i)] = 0.3 * std::sin(i * 1.3);
+                    r[size_t(i)] = -0.45 * std::cos(i * 0.7);
+                }
+                if (n > 0) (at < n ? l : r)[size_t(at % n)] = b;
+                l[size_t(n)] = r[size_t(n)] = std::nan("");  // past the end
+                const StereoSurvey s = SurveyBlock(l.data(), r.data(), n);
+                EXPECT_EQ(s.peakLeft, PeakMagnitude(l.data(), n)) << n << " " << at << " " << b;
+                EXPECT_EQ(s.peakRight, PeakMagnitude(r.data(), n)) << n << " " << at << " " << b;
+                EXPECT_EQ(s.finite, AllFinite(l.data(), r.data(), n)) << n << " " << at << " " << b;
+            }
+        }
+    }
+}
+
 // The limiter against the curve applied sample by sample, bit for bit, on
 // blocks whose lengths leave every tail, with stretches below the knee,
 // single loud samples, both signs, the top of the knee and beyond, and

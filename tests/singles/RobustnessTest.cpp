@@ -81,3 +81,65 @@ TEST(SinglesRobustness, SilenceStaysSilentAndFinite) {
         EXPECT_LT(Peak(a) + Peak(c) + Peak(d), 1e-6);
     }
 }
+
+namespace {
+
+// The same hostile 32-bit input through the 32-bit callbacks, where the
+// frame guards it while converting, and widened through the 64-bit one,
+// where the product guards it: the outputs agree bit for bit, replacing and
+// accumulating, in calls the frame cuts into blocks with a short tail.
+template <class Plug>
+void Check32BitFrameMatches64(std::initializer_list<std::pair<int, double>> settings) {
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::max(),
+                             -3e6f,
+                             1e-40f,
+                             -0.0f};
+    for (bool accumulating : {false, true}) {
+        SCOPED_TRACE(accumulating ? "accumulating" : "replacing");
+        Opened<Plug> o32(44100, 64), o64(44100, 64);
+        for (auto* o : {&o32, &o64})
+            for (const auto& [index, value] : settings) o->SetValue(index, value);
+        constexpr int kCall = 100;
+        for (int call = 0; call < 12; ++call) {
+            std::vector<float> l(kCall), r(kCall), outL(kCall, 0.125f), outR(kCall, -0.25f);
+            for (int i = 0; i < kCall; ++i) {
+                l[size_t(i)] = static_cast<float>(0.8 * std::sin((call * kCall + i) * 0.05));
+                r[size_t(i)] = -l[size_t(i)];
+            }
+            if (call < 3) {
+                for (int k = 0; k < 7; ++k) {
+                    l[size_t(9 + 13 * k + call)] = special[k];
+                    r[size_t(70 - 9 * k)] = special[(k + call) % 7];
+                }
+            }
+            std::vector<double> wl(l.begin(), l.end()), wr(r.begin(), r.end());
+            std::vector<double> ol(kCall), orr(kCall);
+            float* in32[2] = {l.data(), r.data()};
+            float* out32[2] = {outL.data(), outR.data()};
+            double* in64[2] = {wl.data(), wr.data()};
+            double* out64[2] = {ol.data(), orr.data()};
+            auto run = accumulating ? o32.effect->process : o32.effect->processReplacing;
+            run(o32.effect, in32, out32, kCall);
+            o64.effect->processDoubleReplacing(o64.effect, in64, out64, kCall);
+            for (int i = 0; i < kCall; ++i) {
+                const float wantL =
+                    static_cast<float>((accumulating ? 0.125 : 0.0) + ol[size_t(i)]);
+                const float wantR =
+                    static_cast<float>((accumulating ? -0.25 : 0.0) + orr[size_t(i)]);
+                ASSERT_EQ(outL[size_t(i)], wantL) << "call " << call << " frame " << i;
+                ASSERT_EQ(outR[size_t(i)], wantR) << "call " << call << " frame " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SinglesRobustness, The32BitFrameGuardsAsTheProductDoes) {
+    Check32BitFrameMatches64<QuorvexPhaser>({{6, 1.0}});
+    Check32BitFrameMatches64<QuorvexChorus>({});
+    Check32BitFrameMatches64<QuorvexDrive>({{0, 24.0}, {1, 1.0}});
+}
