@@ -64,8 +64,8 @@ const double* RenderShapedModulation15(ModTarget& target, double low, double hig
         const __m128d zero = _mm_setzero_pd();
         const __m128d one = _mm_set1_pd(1.0);
         for (; i + 2 <= n; i += 2) {
-            __m128d p = _mm_add_pd(_mm_set1_pd(b),
-                                   _mm_mul_pd(_mm_set1_pd(strength), _mm_loadu_pd(s + i)));
+            __m128d p =
+                _mm_add_pd(_mm_set1_pd(b), _mm_mul_pd(_mm_set1_pd(strength), _mm_loadu_pd(s + i)));
             // As the clamp below for every finite p: ties keep the limit.
             p = _mm_max_pd(_mm_min_pd(p, one), zero);
             const __m128d shaped = _mm_mul_pd(p, _mm_sqrt_pd(p));

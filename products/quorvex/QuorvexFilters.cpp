@@ -1,5 +1,5 @@
 // The multi-effect's input trim, cutoff filter and high pass, run as one
-// loop over the block.
+// loop over the block together with the detector's recurrences.
 //
 // The ladder's four saturated stages are the longest chain of the block, and
 // a frame's coefficients (the shaped cutoff, the ladder's tuning, the band
@@ -10,8 +10,6 @@
 // with the same operations as frame-by-frame processing, so the output is
 // the same to the bit.
 
-#include <type_traits>
-
 #include "products/quorvex/Detector.h"
 #include "products/quorvex/InputGuard.h"
 #include "products/quorvex/Quorvex.h"
@@ -19,16 +17,16 @@
 namespace quorvex {
 
 void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double* R,
-                         const BlockSources& sources, Detector* detector, int n) {
+                         const BlockSources& sources, Detector& detector, int n) {
     ShapedModulation cutoff(targets[kTargetCutoff], 10.0, 18000.0, cutoffBase, sources, 2.5);
 #if QUORVEX_HAVE_SSE2
     if (cutoffEnabled) {
         if (filterShape == kWideBandPass)
-            RunCutoff<kWideBandPass>(inL, inR, L, R, cutoff, n);
+            RunCutoff<kWideBandPass>(inL, inR, L, R, cutoff, detector, n);
         else if (filterShape == kNarrowBandPass)
-            RunCutoff<kNarrowBandPass>(inL, inR, L, R, cutoff, n);
+            RunCutoff<kNarrowBandPass>(inL, inR, L, R, cutoff, detector, n);
         else
-            RunCutoff<kLowPass>(inL, inR, L, R, cutoff, n);
+            RunCutoff<kLowPass>(inL, inR, L, R, cutoff, detector, n);
         cutoff.Finish(n);
         return;
     }
@@ -39,23 +37,16 @@ void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double
     highPass.Load(highPassLeft, highPassRight);
     // The detector's recurrences and the high pass's do not depend on each
     // other: in one loop the processor runs them side by side.
-    auto run = [&](auto withDetector) {
-        for (int i = 0; i < n; ++i) {
-            if constexpr (decltype(withDetector)::value) detector->Frame(i);
-            __m128d x = _mm_mul_pd(CleanInputLanes(_mm_set_pd(inR[i], inL[i])), gain);
-            x = highPass.Step(x, hpCoefficients);
-            _mm_storel_pd(L + i, x);
-            _mm_storeh_pd(R + i, x);
-        }
-    };
-    if (detector != nullptr)
-        run(std::true_type{});
-    else
-        run(std::false_type{});
+    for (int i = 0; i < n; ++i) {
+        detector.Frame(i);
+        __m128d x = _mm_mul_pd(CleanInputLanes(_mm_set_pd(inR[i], inL[i])), gain);
+        x = highPass.Step(x, hpCoefficients);
+        _mm_storel_pd(L + i, x);
+        _mm_storeh_pd(R + i, x);
+    }
     highPass.Store(highPassLeft, highPassRight);
 #else
-    if (detector != nullptr)
-        for (int i = 0; i < n; ++i) detector->Frame(i);
+    for (int i = 0; i < n; ++i) detector.Frame(i);
     const double gain = inputGain;
     for (int i = 0; i < n; ++i) {
         L[i] = CleanInput(inL[i]) * gain;
@@ -96,7 +87,7 @@ void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double
 
 template <int kShape>
 void Quorvex::RunCutoff(const double* inL, const double* inR, double* L, double* R,
-                        ShapedModulation& cutoff, int n) {
+                        ShapedModulation& cutoff, Detector& detector, int n) {
     constexpr bool kBand = kShape == kWideBandPass || kShape == kNarrowBandPass;
     constexpr double kBandRatio = kShape == kWideBandPass ? 0.25 : 0.75;
     constexpr double kBandGain = kShape == kWideBandPass ? 4.0 : 8.0;
@@ -137,9 +128,17 @@ void Quorvex::RunCutoff(const double* inL, const double* inR, double* L, double*
     BiquadPairLanes highPass;
     highPass.Load(highPassLeft, highPassRight);
 
-    for (int i = 0; i < n && i < kAhead; ++i) prepare(i);
+    // A frame's detector values feed its cutoff, so the detector runs with
+    // the coefficients, kAhead frames ahead of the chains.
+    for (int i = 0; i < n && i < kAhead; ++i) {
+        detector.Frame(i);
+        prepare(i);
+    }
     for (int i = 0; i < n; ++i) {
-        if (i + kAhead < n) prepare(i + kAhead);
+        if (i + kAhead < n) {
+            detector.Frame(i + kAhead);
+            prepare(i + kAhead);
+        }
         const Frame& c = ring[i & (kRing - 1)];
         __m128d x = _mm_mul_pd(CleanInputLanes(_mm_set_pd(inR[i], inL[i])), gain);
         x = ladders.Step(x, c.tune, c.res4);

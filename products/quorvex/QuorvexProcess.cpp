@@ -57,8 +57,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     // Detector pass. It reads the inputs before the outputs are written, so
     // a host that processes in place still feeds it the untrimmed signal:
     // first the detector's input of every frame, two frames at a time. Its
-    // recurrences run before the filters when the cutoff filter follows
-    // them; otherwise alongside the high pass, in the same loop.
+    // recurrences then run in the filters' loop, side by side with theirs.
     double* detect = detectorBlock.data();
     DetectorInput(detL, detR, detect, n);
     const bool sync1 = period1 > 0 || halfPeriod1 > 0;
@@ -72,8 +71,6 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
                       envelopeBlock.data(),
                       floorAmp,
                       ceilingAmp - floorAmp};
-    if (cutoffEnabled)
-        for (int i = 0; i < n; ++i) detector.Frame(i);
     if (lfo1Values) ScaleBlock(lfo1Values, n, 0.5);
     if (lfo2Values) ScaleBlock(lfo2Values, n, 0.5);
     BlockSources sources;
@@ -82,7 +79,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     sources.follower = followerBlock.data();
     sources.adsr = envelopeBlock.data();
 
-    RunFilters(inL, inR, L, R, sources, cutoffEnabled ? nullptr : &detector, n);
+    RunFilters(inL, inR, L, R, sources, detector, n);
     detector.Store(follower, gate);
 
     // The chorus delay's shaped values, from the half-rate LFOs.
