@@ -41,6 +41,20 @@ double AllpassGain(double hz, double multiplier) {
     return (1.0 - std::exp(w * multiplier)) * quorvex::NonlinearAllpass::kGainScale;
 }
 
+// A second of swept gains for the phaser's stages 2 to 4, left and right
+// interleaved, the right chain on the reciprocal multipliers.
+void FillPhaserGains(std::vector<double> gains[3]) {
+    const double stageHz[3] = {3400.0, 110.0, 12000.0};
+    for (int s = 0; s < 3; ++s) {
+        gains[s].resize(2 * kSecond);
+        for (long i = 0; i < kSecond; ++i) {
+            const double m = std::exp(2.07944154167984 * std::sin(i * 1e-4 * (s + 1)));
+            gains[s][2 * i] = AllpassGain(stageHz[s], m);
+            gains[s][2 * i + 1] = AllpassGain(stageHz[s], 1.0 / m);
+        }
+    }
+}
+
 Item PhaserLoopItem(const floors::Kernels& k) {
     struct Data {
         std::vector<double> in, gains[3], out;
@@ -49,15 +63,7 @@ Item PhaserLoopItem(const floors::Kernels& k) {
     };
     auto d = std::make_shared<Data>();
     d->in = Interleave(PinkNoise(kSecond, 1), PinkNoise(kSecond, 2));
-    const double stageHz[3] = {3400.0, 110.0, 12000.0};
-    for (int s = 0; s < 3; ++s) {
-        d->gains[s].resize(2 * kSecond);
-        for (long i = 0; i < kSecond; ++i) {
-            const double m = std::exp(2.07944154167984 * std::sin(i * 1e-4 * (s + 1)));
-            d->gains[s][2 * i] = AllpassGain(stageHz[s], m);
-            d->gains[s][2 * i + 1] = AllpassGain(stageHz[s], 1.0 / m);
-        }
-    }
+    FillPhaserGains(d->gains);
     d->out.resize(2 * kBlockFrames);
     return {
         "floor/" + std::string(kPhaserFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
@@ -148,15 +154,7 @@ struct ChainsData {
 std::shared_ptr<ChainsData> MakeChainsData() {
     auto d = std::make_shared<ChainsData>();
     d->in = Interleave(PinkNoise(kSecond, 3), PinkNoise(kSecond, 4));
-    const double stageHz[3] = {3400.0, 110.0, 12000.0};
-    for (int s = 0; s < 3; ++s) {
-        d->gains[s].resize(2 * kSecond);
-        for (long i = 0; i < kSecond; ++i) {
-            const double m = std::exp(2.07944154167984 * std::sin(i * 1e-4 * (s + 1)));
-            d->gains[s][2 * i] = AllpassGain(stageHz[s], m);
-            d->gains[s][2 * i + 1] = AllpassGain(stageHz[s], 1.0 / m);
-        }
-    }
+    FillPhaserGains(d->gains);
     quorvex::LadderLowPass lp;
     lp.SetResonance(0.5);
     lp.SetFrequency(2000.0);
@@ -174,30 +172,30 @@ std::shared_ptr<ChainsData> MakeChainsData() {
 // ladder, then that block through the phaser's loop, then its colouring.
 Item StagesItem(const floors::Kernels& k) {
     auto d = MakeChainsData();
-    return {"floor/" + std::string(kStagesFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
-                const long at = d->cursor.Next();
-                const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at],
-                                      &d->gains[2][2 * at]};
-                k.ladder(d->state.ladder, &d->in[2 * at], d->tune, d->res4, d->ladderOut.data(),
+    return {
+        "floor/" + std::string(kStagesFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
+            const long at = d->cursor.Next();
+            const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at], &d->gains[2][2 * at]};
+            k.ladder(d->state.ladder, &d->in[2 * at], d->tune, d->res4, d->ladderOut.data(),
+                     kBlockFrames);
+            k.phaserLoop(d->state.phaser, d->ladderOut.data(), g, 0.7, d->phaserOut.data(),
                          kBlockFrames);
-                k.phaserLoop(d->state.phaser, d->ladderOut.data(), g, 0.7, d->phaserOut.data(),
-                             kBlockFrames);
-                k.colour(d->state.colour, d->phaserOut.data(), d->phaserOut.data(), d->dryGain,
-                         d->wetGain, d->out.data(), kBlockFrames);
-            }};
+            k.colour(d->state.colour, d->phaserOut.data(), d->phaserOut.data(), d->dryGain,
+                     d->wetGain, d->out.data(), kBlockFrames);
+        }};
 }
 
 // The same chains stepped together: what the stages would cost if their
 // recurrences ran side by side instead of one stage after another.
 Item ChainsItem(const floors::Kernels& k) {
     auto d = MakeChainsData();
-    return {"floor/" + std::string(kChainsFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
-                const long at = d->cursor.Next();
-                const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at],
-                                      &d->gains[2][2 * at]};
-                k.chains(d->state, &d->in[2 * at], g, 0.7, d->tune, d->res4, d->dryGain,
-                         d->wetGain, d->out.data(), kBlockFrames);
-            }};
+    return {
+        "floor/" + std::string(kChainsFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
+            const long at = d->cursor.Next();
+            const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at], &d->gains[2][2 * at]};
+            k.chains(d->state, &d->in[2 * at], g, 0.7, d->tune, d->res4, d->dryGain, d->wetGain,
+                     d->out.data(), kBlockFrames);
+        }};
 }
 
 }  // namespace

@@ -188,30 +188,32 @@ void Quorvex::DetectorInput(const double* left, const double* right, double* out
     for (; i < n; ++i) out[i] = (gain * CleanInput(left[i]) + gain * CleanInput(right[i])) * 0.75;
 }
 
+namespace {
+
+// n frames of one restart countdown: at each frame it counts down, and on
+// reaching 0 restarts the LFO's phase and begins anew at `period`.
+void CountDown(int& counter, int period, Lfo& lfo, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (--counter <= 0) {
+            lfo.ResetPhase();
+            counter = period;
+        }
+    }
+}
+
+}  // namespace
+
 void Quorvex::CountSyncRestarts(bool sync1, bool sync2, int n) {
     // Only the phases the block leaves behind matter: the block's values
     // were rendered before, and AdvanceBlock moves on from the last restart.
-    for (int i = 0; i < n; ++i) {
-        if (sync1) {
-            if (--counter1 <= 0) {
-                lfo1.ResetPhase();
-                counter1 = period1;
-            }
-            if (--halfCounter1 <= 0) {
-                lfo1Half.ResetPhase();
-                halfCounter1 = halfPeriod1;
-            }
-        }
-        if (sync2) {
-            if (--counter2 <= 0) {
-                lfo2.ResetPhase();
-                counter2 = period2;
-            }
-            if (--halfCounter2 <= 0) {
-                lfo2Half.ResetPhase();
-                halfCounter2 = halfPeriod2;
-            }
-        }
+    // The four countdowns do not touch each other, so each runs on its own.
+    if (sync1) {
+        CountDown(counter1, period1, lfo1, n);
+        CountDown(halfCounter1, halfPeriod1, lfo1Half, n);
+    }
+    if (sync2) {
+        CountDown(counter2, period2, lfo2, n);
+        CountDown(halfCounter2, halfPeriod2, lfo2Half, n);
     }
 }
 
