@@ -1,5 +1,6 @@
 #include "bench/floor/FloorItems.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -55,6 +56,11 @@ void FillPhaserGains(std::vector<double> gains[3]) {
     }
 }
 
+// The three stages' gains from frame `at` on.
+std::array<const double*, 3> GainsFrom(const std::vector<double> (&gains)[3], long at) {
+    return {&gains[0][2 * at], &gains[1][2 * at], &gains[2][2 * at]};
+}
+
 Item PhaserLoopItem(const floors::Kernels& k) {
     struct Data {
         std::vector<double> in, gains[3], out;
@@ -65,12 +71,11 @@ Item PhaserLoopItem(const floors::Kernels& k) {
     d->in = Interleave(PinkNoise(kSecond, 1), PinkNoise(kSecond, 2));
     FillPhaserGains(d->gains);
     d->out.resize(2 * kBlockFrames);
-    return {
-        "floor/" + std::string(kPhaserFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
-            const long at = d->cursor.Next();
-            const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at], &d->gains[2][2 * at]};
-            k.phaserLoop(d->state, &d->in[2 * at], g, 0.7, d->out.data(), kBlockFrames);
-        }};
+    return {"floor/" + std::string(kPhaserFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
+                const long at = d->cursor.Next();
+                k.phaserLoop(d->state, &d->in[2 * at], GainsFrom(d->gains, at).data(), 0.7,
+                             d->out.data(), kBlockFrames);
+            }};
 }
 
 Item LadderItem(const floors::Kernels& k) {
@@ -172,30 +177,26 @@ std::shared_ptr<ChainsData> MakeChainsData() {
 // ladder, then that block through the phaser's loop, then its colouring.
 Item StagesItem(const floors::Kernels& k) {
     auto d = MakeChainsData();
-    return {
-        "floor/" + std::string(kStagesFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
-            const long at = d->cursor.Next();
-            const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at], &d->gains[2][2 * at]};
-            k.ladder(d->state.ladder, &d->in[2 * at], d->tune, d->res4, d->ladderOut.data(),
-                     kBlockFrames);
-            k.phaserLoop(d->state.phaser, d->ladderOut.data(), g, 0.7, d->phaserOut.data(),
+    return {"floor/" + std::string(kStagesFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
+                const long at = d->cursor.Next();
+                k.ladder(d->state.ladder, &d->in[2 * at], d->tune, d->res4, d->ladderOut.data(),
                          kBlockFrames);
-            k.colour(d->state.colour, d->phaserOut.data(), d->phaserOut.data(), d->dryGain,
-                     d->wetGain, d->out.data(), kBlockFrames);
-        }};
+                k.phaserLoop(d->state.phaser, d->ladderOut.data(), GainsFrom(d->gains, at).data(),
+                             0.7, d->phaserOut.data(), kBlockFrames);
+                k.colour(d->state.colour, d->phaserOut.data(), d->phaserOut.data(), d->dryGain,
+                         d->wetGain, d->out.data(), kBlockFrames);
+            }};
 }
 
 // The same chains stepped together: what the stages would cost if their
 // recurrences ran side by side instead of one stage after another.
 Item ChainsItem(const floors::Kernels& k) {
     auto d = MakeChainsData();
-    return {
-        "floor/" + std::string(kChainsFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
-            const long at = d->cursor.Next();
-            const double* g[3] = {&d->gains[0][2 * at], &d->gains[1][2 * at], &d->gains[2][2 * at]};
-            k.chains(d->state, &d->in[2 * at], g, 0.7, d->tune, d->res4, d->dryGain, d->wetGain,
-                     d->out.data(), kBlockFrames);
-        }};
+    return {"floor/" + std::string(kChainsFloor) + " [" + k.isa + "]", "", kBlockFrames, [d, &k] {
+                const long at = d->cursor.Next();
+                k.chains(d->state, &d->in[2 * at], GainsFrom(d->gains, at).data(), 0.7, d->tune,
+                         d->res4, d->dryGain, d->wetGain, d->out.data(), kBlockFrames);
+            }};
 }
 
 }  // namespace

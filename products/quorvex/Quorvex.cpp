@@ -302,8 +302,6 @@ void Quorvex::ResetState() {
     followerBlock.assign(size, 0.0);
     envelopeBlock.assign(size, 0.0);
     detectorBlock.assign(size, 0.0);
-    chorusLfo1.assign(size, 0.0);
-    chorusLfo2.assign(size, 0.0);
     lfo1.ReserveBlock(frames);
     lfo2.ReserveBlock(frames);
     lfo1Half.ReserveBlock(frames);

@@ -91,8 +91,8 @@ class Quorvex : public VexilBase {
     void DetectorInput(const double* left, const double* right, double* out, int n) const;
     // Whether any modulation target follows `source`.
     bool ModulatedBy(int source) const;
-    // The block of a half-rate LFO, scaled to -0.5..0.5 into `values`.
-    static const double* HalfRate(Lfo& lfo, std::vector<double>& values, int n);
+    // The block of an LFO as a modulation source, scaled to -0.5..0.5.
+    static double* RenderSource(Lfo& lfo, int n);
     // Steps the synced LFOs' restart countdowns through a block of n frames.
     void CountSyncRestarts(bool sync1, bool sync2, int n);
 
@@ -147,8 +147,6 @@ class Quorvex : public VexilBase {
     double ceilingAmp = 0.0;
     double gateOnAmp = 0.0;
     double gateOffAmp = 0.0;
-    std::vector<double> chorusLfo1;  // half-rate LFO values scaled for the chorus delay
-    std::vector<double> chorusLfo2;
 };
 
 }  // namespace quorvex

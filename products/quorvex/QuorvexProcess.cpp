@@ -49,10 +49,8 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     // An LFO's block is rendered only when something reads it: a target it
     // modulates, or the editor's display at the end of this block.
     const bool publishing = editorCountdown <= 1;
-    double* lfo1Values =
-        publishing || ModulatedBy(kSourceLfo1) ? const_cast<double*>(lfo1.RenderBlock(n)) : nullptr;
-    double* lfo2Values =
-        publishing || ModulatedBy(kSourceLfo2) ? const_cast<double*>(lfo2.RenderBlock(n)) : nullptr;
+    double* lfo1Values = publishing || ModulatedBy(kSourceLfo1) ? RenderSource(lfo1, n) : nullptr;
+    double* lfo2Values = publishing || ModulatedBy(kSourceLfo2) ? RenderSource(lfo2, n) : nullptr;
 
     // Detector pass. It reads the inputs before the outputs are written, so
     // a host that processes in place still feeds it the untrimmed signal:
@@ -71,8 +69,6 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
                       envelopeBlock.data(),
                       floorAmp,
                       ceilingAmp - floorAmp};
-    if (lfo1Values) ScaleBlock(lfo1Values, n, 0.5);
-    if (lfo2Values) ScaleBlock(lfo2Values, n, 0.5);
     BlockSources sources;
     sources.lfo1 = lfo1Values;
     sources.lfo2 = lfo2Values;
@@ -89,10 +85,8 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
         // delay follows is rendered.
         const int delaySource = targets[kTargetChorusDelay].source;
         BlockSources delaySources = sources;
-        delaySources.lfo1 =
-            delaySource == kSourceLfo1 ? HalfRate(lfo1Half, chorusLfo1, n) : nullptr;
-        delaySources.lfo2 =
-            delaySource == kSourceLfo2 ? HalfRate(lfo2Half, chorusLfo2, n) : nullptr;
+        delaySources.lfo1 = delaySource == kSourceLfo1 ? RenderSource(lfo1Half, n) : nullptr;
+        delaySources.lfo2 = delaySource == kSourceLfo2 ? RenderSource(lfo2Half, n) : nullptr;
         delays = RenderShapedModulation15(targets[kTargetChorusDelay], 0.0, 50.0, chorusDelayBase,
                                           delaySources, n);
     }
@@ -167,11 +161,11 @@ bool Quorvex::ModulatedBy(int source) const {
     return false;
 }
 
-const double* Quorvex::HalfRate(Lfo& lfo, std::vector<double>& values, int n) {
-    const double* rendered = lfo.RenderBlock(n);
-    double* out = values.data();
-    for (int i = 0; i < n; ++i) out[i] = rendered[i] * 0.5;
-    return out;
+double* Quorvex::RenderSource(Lfo& lfo, int n) {
+    // The LFO's own block, which nothing else reads, scaled where it lies.
+    double* values = const_cast<double*>(lfo.RenderBlock(n));
+    ScaleBlock(values, n, 0.5);
+    return values;
 }
 
 void Quorvex::DetectorInput(const double* left, const double* right, double* out, int n) const {

@@ -52,8 +52,7 @@ class SingleEffect : public VexilBase {
     }
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
-        const bool guarded[2] = {InputGuarded(0) && inputs[0] == outputs[0],
-                                 InputGuarded(1) && inputs[1] == outputs[1]};
+        const bool guarded[2] = {InputGuarded(0), InputGuarded(1)};
         output.RunBlock(
             inputs, outputs, guarded, nFrames, SampleRate(), BlockSize(), Editor(),
             [this](double* l, double* r, int n, EnvelopeFollower& meter) {
