@@ -59,7 +59,7 @@ struct Sse2Ops {
     static V Or(V a, V b) { return _mm_or_pd(a, b); }
     static bool Any(V mask) { return _mm_movemask_pd(mask) != 0; }
     // The columns of the rows r[0..1] as rows.
-    static void Transpose(V r[2]) {
+    static QUORVEX_INLINE void Transpose(V r[2]) {
         const V t = _mm_unpacklo_pd(r[0], r[1]);
         r[1] = _mm_unpackhi_pd(r[0], r[1]);
         r[0] = t;
