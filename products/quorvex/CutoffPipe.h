@@ -60,8 +60,10 @@ struct CutoffPipe {
     double* R;
     int n;
     Filters f;
-    Detector& detector;
-    ShapedModulation& cutoff;
+    // Copies, so that their states stay in registers for the block; the
+    // caller stores the detector's back.
+    Detector detector;
+    ShapedModulation cutoff;
     bool ladderOn;
     bool bandOn;
     double bandRatio = 0.0;
@@ -74,8 +76,8 @@ struct CutoffPipe {
     Coefficients ring[kRing];
 
     CutoffPipe(const double* inLeft, const double* inRight, double* left, double* right, int frames,
-               const Filters& filters, Detector& d, ShapedModulation& c, bool cutoffEnabled,
-               int shape, double inputGain)
+               const Filters& filters, const Detector& d, const ShapedModulation& c,
+               bool cutoffEnabled, int shape, double inputGain)
         : inL(inLeft),
           inR(inRight),
           L(left),

@@ -81,7 +81,7 @@ class Quorvex : public VexilBase {
     bool Toggle(int paramIdx);
     void ProcessChunk(double** inputs, double** outputs, int offset, int n);
     void RunFilters(const double* inL, const double* inR, double* L, double* R,
-                    const BlockSources& sources, Detector& detector, int n);
+                    const BlockSources& sources, Detector detector, int n);
     void RecoverFromNonFinite(double* left, double* right, int n);
     // (gain * clean(left) + gain * clean(right)) * 0.75 of every frame: what
     // the follower and the gate hear.

@@ -13,7 +13,7 @@
 namespace quorvex {
 
 void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double* R,
-                         const BlockSources& sources, Detector& detector, int n) {
+                         const BlockSources& sources, Detector detector, int n) {
     ShapedModulation cutoff(targets[kTargetCutoff], 10.0, 18000.0, cutoffBase, sources, 2.5);
 #if QUORVEX_HAVE_SSE2
     const CutoffPipe::Filters filters{ladderLeft, ladderRight,  bandLeft,
@@ -21,8 +21,10 @@ void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double
     CutoffPipe pipe(inL, inR, L, R, n, filters, detector, cutoff, cutoffEnabled, filterShape,
                     inputGain);
     RunPipe(pipe, n);
+    pipe.detector.Store(follower, gate);
 #else
     for (int i = 0; i < n; ++i) detector.Frame(i);
+    detector.Store(follower, gate);
     const double gain = inputGain;
     for (int i = 0; i < n; ++i) {
         L[i] = CleanInput(inL[i]) * gain;

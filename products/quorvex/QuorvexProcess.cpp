@@ -76,7 +76,6 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     sources.adsr = envelopeBlock.data();
 
     RunFilters(inL, inR, L, R, sources, detector, n);
-    detector.Store(follower, gate);
 
     // The chorus delay's shaped values, from the half-rate LFOs.
     const double* delays = nullptr;
