@@ -11,8 +11,7 @@
 // them before or after it. A frame's detector values feed its cutoff, so the
 // detector runs with the coefficients. Every value is computed with the same
 // operations as frame-by-frame processing, so the output is the same to the
-// bit; the files that step this run keep the compiler from fusing products
-// and sums.
+// bit.
 #pragma once
 
 #include "dsp/Simd.h"
