@@ -20,6 +20,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/Ladder.h"
+#include "dsp/simd/StagePipe.inc"
 #include "products/quorvex/Detector.h"
 #include "products/quorvex/InputGuard.h"
 #include "products/quorvex/Modulation.h"
@@ -28,9 +29,7 @@
 namespace quorvex {
 
 struct CutoffPipe {
-    static constexpr int kGroup = 8;
-    static constexpr int kSteady = kGroup;
-    static constexpr int kOutputBehind = 0;
+    static constexpr int kSteady = kPipeGroup;
     // Frames the coefficients and the detector run ahead of the chains, and
     // the ring that holds the coefficients until the chains get there.
     static constexpr int kAhead = 2;

@@ -6,10 +6,6 @@
 #include "products/quorvex/InputGuard.h"
 #include "products/quorvex/Quorvex.h"
 
-#if QUORVEX_HAVE_SSE2
-#include "dsp/simd/StagePipe.inc"
-#endif
-
 namespace quorvex {
 
 void Quorvex::RunFilters(const double* inL, const double* inR, double* L, double* R,
