@@ -1,5 +1,10 @@
 // Cost of the multi-effect's whole ProcessBlock, in nanoseconds per stereo
 // frame: every block on with all nine targets modulated, and every block off.
+// Two variants of "all on" show what the cutoff filter's coefficients cost
+// when they move every frame (the shaped cutoff's power, the ladder's
+// exponential, the band pass's sine and cosine, all exact library calls):
+// the cutoff left unmodulated, and the plain low pass in place of the band
+// pass.
 
 #include <benchmark/benchmark.h>
 
@@ -30,13 +35,15 @@ class BenchQuorvex : public Quorvex {
     std::int64_t position = 0;
 };
 
-void Configure(BenchQuorvex& plug, bool allOn, double sampleRate) {
+enum class Setting { AllOff, AllOn, AllOnCutoffSteady, AllOnLowPass };
+
+void Configure(BenchQuorvex& plug, Setting setting, double sampleRate) {
     using namespace quorvex;
     plug.StoreSampleRate(sampleRate);
     plug.ChangeBlockSize(kBlock);
-    if (allOn) {
+    if (setting != Setting::AllOff) {
         plug.Set(kCutoffEnable, 1);
-        plug.Set(kCutoffShape, kWideBandPass);
+        plug.Set(kCutoffShape, setting == Setting::AllOnLowPass ? kLowPass : kWideBandPass);
         plug.Set(kResonance, 0.5);
         plug.Set(kDriveEnable, 1);
         plug.Set(kDrive, 0.5);
@@ -49,6 +56,7 @@ void Configure(BenchQuorvex& plug, bool allOn, double sampleRate) {
             plug.Set(info.sourceParam, sources[k++ % 4]);
             plug.Set(info.strengthParam, 0.5);
         }
+        if (setting == Setting::AllOnCutoffSteady) plug.Set(kCutoffSource, kSourceNone);
     } else {
         for (int idx : {kCutoffEnable, kDriveEnable, kPhaserEnable, kChorusEnable})
             plug.Set(idx, 0);
@@ -58,9 +66,9 @@ void Configure(BenchQuorvex& plug, bool allOn, double sampleRate) {
     plug.ResetState();
 }
 
-void ProcessBlock(benchmark::State& state, bool allOn, double sampleRate) {
+void ProcessBlock(benchmark::State& state, Setting setting, double sampleRate) {
     BenchQuorvex plug;
-    Configure(plug, allOn, sampleRate);
+    Configure(plug, setting, sampleRate);
     // A second of input made up front, so the timed loop only processes.
     const int blocks = static_cast<int>(sampleRate) / kBlock;
     std::vector<std::vector<double>> in(4, std::vector<double>(size_t(blocks) * kBlock));
@@ -90,20 +98,28 @@ void ProcessBlock(benchmark::State& state, bool allOn, double sampleRate) {
 }
 
 void BM_AllOn_44k(benchmark::State& s) {
-    ProcessBlock(s, true, 44100.0);
+    ProcessBlock(s, Setting::AllOn, 44100.0);
 }
 void BM_AllOn_96k(benchmark::State& s) {
-    ProcessBlock(s, true, 96000.0);
+    ProcessBlock(s, Setting::AllOn, 96000.0);
+}
+void BM_AllOnCutoffSteady_44k(benchmark::State& s) {
+    ProcessBlock(s, Setting::AllOnCutoffSteady, 44100.0);
+}
+void BM_AllOnLowPass_44k(benchmark::State& s) {
+    ProcessBlock(s, Setting::AllOnLowPass, 44100.0);
 }
 void BM_AllOff_44k(benchmark::State& s) {
-    ProcessBlock(s, false, 44100.0);
+    ProcessBlock(s, Setting::AllOff, 44100.0);
 }
 void BM_AllOff_96k(benchmark::State& s) {
-    ProcessBlock(s, false, 96000.0);
+    ProcessBlock(s, Setting::AllOff, 96000.0);
 }
 
 BENCHMARK(BM_AllOn_44k);
 BENCHMARK(BM_AllOn_96k);
+BENCHMARK(BM_AllOnCutoffSteady_44k);
+BENCHMARK(BM_AllOnLowPass_44k);
 BENCHMARK(BM_AllOff_44k);
 BENCHMARK(BM_AllOff_96k);
 
