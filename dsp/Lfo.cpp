@@ -2,7 +2,7 @@
 
 namespace quorvex {
 
-const double* Lfo::RenderBlock(int n) {
+double* Lfo::RenderBlock(int n) {
     ReserveBlock(n);
     double p = phase;
     for (int i = 0; i < n; ++i) {

@@ -62,8 +62,9 @@ class Lfo {
         if (n > 0 && static_cast<size_t>(n) > block.size()) block.resize(static_cast<size_t>(n));
     }
 
-    // n values as `Next` would produce them; the stored phase stays.
-    const double* RenderBlock(int n);
+    // n values as `Next` would produce them; the stored phase stays. The
+    // block is the caller's to read or rework until the next render.
+    double* RenderBlock(int n);
 
     void AdvanceBlock(int n) {
         const double p = phase + n * increment;

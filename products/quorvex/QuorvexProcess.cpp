@@ -162,7 +162,7 @@ bool Quorvex::ModulatedBy(int source) const {
 
 double* Quorvex::RenderSource(Lfo& lfo, int n) {
     // The LFO's own block, which nothing else reads, scaled where it lies.
-    double* values = const_cast<double*>(lfo.RenderBlock(n));
+    double* values = lfo.RenderBlock(n);
     ScaleBlock(values, n, 0.5);
     return values;
 }
