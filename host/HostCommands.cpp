@@ -14,7 +14,7 @@ const std::vector<HostCommand>& HostCommands() {
         {"render",
          "render <plugin> <in.wav> <out.wav> [--program N|NAME] [--set PARAM=VALUE ...]\n"
          "         [--rate HZ] [--block N] [--double | --accumulate] [--tempo BPM]\n"
-         "         [--timesig N/D] [--automate PARAM=VALUE@FRAME ...]",
+         "         [--tempo-ramp BPM] [--timesig N/D] [--automate PARAM=VALUE@FRAME ...]",
          "an audio file through the plug-in into a 32-bit float WAV file", kRenderOptionsHelp, true,
          &RunRender},
         {"snapshot",

@@ -75,6 +75,11 @@ AudioBuffer Render(Plugin& plugin, const AudioBuffer& input, const RenderOptions
     plugin.Resume();
     for (size_t start = 0; start < frames; start += block) {
         const size_t n = std::min(block, frames - start);
+        if (options.tempoRampTo > 0.0 && frames > 1)
+            plugin.Transport().tempo =
+                options.transport.tempo + (options.tempoRampTo - options.transport.tempo) *
+                                              static_cast<double>(start) /
+                                              static_cast<double>(frames - 1);
         changes.clear();
         for (; nextChange < automation.size() && automation[nextChange].frame < start + n;
              ++nextChange) {

@@ -11,6 +11,9 @@ namespace vhost {
 struct RenderOptions {
     ProcessForm form = ProcessForm::Replacing;
     TransportSettings transport;
+    // When above 0, the tempo moves in a straight line from the transport's
+    // at the first frame to this one at the last, set at each block's start.
+    double tempoRampTo = 0.0;
     // Changes at frames counted from the start of the input, in any order;
     // each reaches the plug-in at its frame.
     std::vector<ParamChange> automation;

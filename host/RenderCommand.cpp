@@ -14,6 +14,8 @@ const char* const kRenderOptionsHelp =
     "  --accumulate         use the accumulating 32-bit call (into silence)\n"
     "                       (default: 32-bit replacing)\n"
     "  --tempo BPM          host tempo (default 120)\n"
+    "  --tempo-ramp BPM     the tempo moves from --tempo at the first frame to BPM\n"
+    "                       at the last, set anew at each block's start\n"
     "  --timesig N/D        host time signature (default 4/4)\n"
     "  --automate PARAM=VALUE@FRAME\n"
     "                       change a parameter at that frame of the input (from 0),\n"
@@ -61,6 +63,7 @@ int RunRender(const std::vector<std::string>& args) {
     rules.insert(rules.end(), {{"double", false},
                                {"accumulate", false},
                                {"tempo", true},
+                               {"tempo-ramp", true},
                                {"timesig", true},
                                {"automate", true}});
     ParsedArgs parsed = ParseArgs(args, rules);
@@ -74,6 +77,8 @@ int RunRender(const std::vector<std::string>& args) {
     if (parsed.Has("accumulate")) options.form = ProcessForm::Accumulating;
     if (auto tempo = parsed.Last("tempo"))
         options.transport.tempo = ParsePositive("tempo", *tempo, 999.0);
+    if (auto ramp = parsed.Last("tempo-ramp"))
+        options.tempoRampTo = ParsePositive("tempo-ramp", *ramp, 999.0);
     if (auto sig = parsed.Last("timesig")) ParseTimeSignature(*sig, options.transport);
 
     // Read the audio before loading: a bad file should not cost a plug-in load.

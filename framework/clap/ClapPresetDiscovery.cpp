@@ -65,6 +65,8 @@ bool CLAP_ABI ProviderMetadata(const clap_preset_discovery_provider_t* provider,
     const clap_universal_plugin_id_t pluginId{"clap", info.id};
     const char* const* features = clap_desc::For(info).features;
     for (int i = 0, n = plug->NPresets(); i < n; ++i) {
+        // Empty slots are no presets; the key stays the slot's number.
+        if (!plug->PresetInitialized(i)) continue;
         char key[16];
         std::snprintf(key, sizeof key, "%d", i);
         if (!receiver->begin_preset(receiver, plug->PresetName(i), key)) break;

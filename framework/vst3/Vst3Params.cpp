@@ -68,8 +68,19 @@ double Vst3Plugin::PlainOf(const IParameter& param, double normalized) const {
 }
 
 double Vst3Plugin::ProgramNormalized(int program) const {
-    const int last = plug_->NPresets() - 1;
-    return last > 0 && program > 0 ? Clamp01(static_cast<double>(program) / last) : 0.0;
+    const int last = ListedPrograms() - 1;
+    for (int k = 1; k <= last; ++k)
+        if (listed_[static_cast<std::size_t>(k)] == program)
+            return Clamp01(static_cast<double>(k) / last);
+    return 0.0;  // the first entry stands for a slot the list does not show
+}
+
+int Vst3Plugin::ProgramAt(double normalized) const {
+    const int last = ListedPrograms() - 1;
+    if (last < 0) return -1;
+    const double n = std::isnan(normalized) ? 0.0 : Clamp01(normalized);
+    const int k = static_cast<int>(std::floor(n * last + 0.5));
+    return listed_[static_cast<std::size_t>(k < 0 ? 0 : k > last ? last : k)];
 }
 
 void Vst3Plugin::SyncControllerValues() {
@@ -80,19 +91,29 @@ void Vst3Plugin::SyncControllerValues() {
 }
 
 // A program the processor was sent, loaded on this thread.
-void Vst3Plugin::TakeProgramRequest() {
+void Vst3Plugin::TakeProgramRequest(bool tellHost) {
     const int program = programRequest_.exchange(-1);
     if (program < 0 || program >= plug_->NPresets() || program == plug_->CurrentPreset()) return;
+    const int n = ProductParams();
+    for (int i = 0; i < n; ++i) beforeProgram_[i] = controller_[i];
     {
         vexil::ScopedLock hold(plug_->PluginLock());
         plug_->RecallPreset(program);
     }
     SyncControllerValues();
-    // Hosts hear of the program's values twice: from the processor's next
-    // block (which reaches them with no editor open; restarts wait for the
-    // editor's timer) and from the restart.
+    // Hosts hear of the program's values from the processor's next block
+    // and from a restart on the editor's next timer tick. Neither reaches a
+    // host that keeps values of its own for its controls while no editor is
+    // open: it follows only edits. So the values the load changed are
+    // performed as edits, here on the host's user-interface thread (a
+    // restart from inside its program load can deadlock it). No gesture
+    // frames them: they are no user's drag.
     editedForOutput_.MarkAll();
     Restart(kParamValuesChanged);
+    if (!tellHost || !handler_) return;
+    for (int i = 0; i < n; ++i)
+        if (controller_[i] != beforeProgram_[i])
+            handler_->performEdit(static_cast<ParamID>(i), controller_[i]);
 }
 
 int32 VST3_API Vst3Plugin::getParameterCount() {
@@ -115,7 +136,7 @@ tresult VST3_API Vst3Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& i
         info.id = kProgramId;
         vst3_text::ToUtf16(info.title, 128, "Program");
         vst3_text::ToUtf16(info.shortTitle, 128, "Program");
-        info.stepCount = plug_->NPresets() - 1;
+        info.stepCount = ListedPrograms() - 1;
         info.defaultNormalizedValue = 0.0;
         info.flags = kIsProgramChange | kIsList;
         return kResultOk;
@@ -142,8 +163,7 @@ tresult VST3_API Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueN
     }
     if (id == kProgramId && HasProgramParam()) {
         vexil::ScopedLock hold(plug_->PluginLock());
-        const int program = static_cast<int>(std::floor(n * (plug_->NPresets() - 1) + 0.5));
-        vst3_text::ToUtf16(string, 128, plug_->PresetName(program));
+        vst3_text::ToUtf16(string, 128, plug_->PresetName(ProgramAt(n)));
         return kResultOk;
     }
     const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
@@ -173,7 +193,7 @@ tresult VST3_API Vst3Plugin::getParamValueByString(ParamID id, TChar* string,
     }
     if (id == kProgramId && HasProgramParam()) {
         vexil::ScopedLock hold(plug_->PluginLock());
-        for (int k = 0, n = plug_->NPresets(); k < n; ++k)
+        for (int k : listed_)
             if (!std::strcmp(text, plug_->PresetName(k))) {
                 valueNormalized = ProgramNormalized(k);
                 return kResultOk;
@@ -197,7 +217,7 @@ tresult VST3_API Vst3Plugin::getParamValueByString(ParamID id, TChar* string,
 ParamValue VST3_API Vst3Plugin::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
     const double n = std::isnan(valueNormalized) ? 0.0 : Clamp01(valueNormalized);
     if (id == kBypassId) return n >= 0.5 ? 1.0 : 0.0;
-    if (id == kProgramId) return std::floor(n * (plug_->NPresets() - 1) + 0.5);
+    if (id == kProgramId) return std::floor(n * (ListedPrograms() - 1) + 0.5);
     const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
     return param ? PlainOf(*param, n) : n;
 }
@@ -206,7 +226,7 @@ ParamValue VST3_API Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue pl
     if (std::isnan(plainValue)) return 0.0;
     if (id == kBypassId) return plainValue >= 0.5 ? 1.0 : 0.0;
     if (id == kProgramId) {
-        const int last = plug_->NPresets() - 1;
+        const int last = ListedPrograms() - 1;
         return last > 0 ? Clamp01(plainValue / last) : 0.0;
     }
     const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
@@ -235,8 +255,8 @@ tresult VST3_API Vst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
         // The host hears of the new values on the next tick of its loop (a
         // restart from inside this call can deadlock a host loading a
         // program).
-        programRequest_.store(static_cast<int>(std::floor(n * (plug_->NPresets() - 1) + 0.5)));
-        TakeProgramRequest();
+        programRequest_.store(ProgramAt(n));
+        TakeProgramRequest(true);
         controllerProgram_ = n;
         return kResultOk;
     }
@@ -271,17 +291,18 @@ tresult VST3_API Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo
     std::memset(&info, 0, sizeof info);
     info.id = kProgramListId;
     vst3_text::ToUtf16(info.name, 128, "Factory programs");
-    info.programCount = plug_->NPresets();
+    info.programCount = ListedPrograms();
     return kResultOk;
 }
 
 tresult VST3_API Vst3Plugin::getProgramName(ProgramListID listId, int32 programIndex,
                                             String128 name) {
     if (listId != kProgramListId || !HasProgramList() || !name || programIndex < 0 ||
-        programIndex >= plug_->NPresets())
+        programIndex >= ListedPrograms())
         return kInvalidArgument;
     vexil::ScopedLock hold(plug_->PluginLock());
-    vst3_text::ToUtf16(name, 128, plug_->PresetName(programIndex));
+    vst3_text::ToUtf16(name, 128,
+                       plug_->PresetName(listed_[static_cast<std::size_t>(programIndex)]));
     return kResultOk;
 }
 

@@ -28,9 +28,12 @@ Vst3Plugin::Vst3Plugin(VexilBase* plug)
     p.ChangeBlockSize(1024);
     p.SetHostServices(this);
     p.EnsureDefaultPreset();
+    for (int k = 0; k < p.NPresets(); ++k)
+        if (p.PresetInitialized(k)) listed_.push_back(k);
     const int n = p.NParams();
     defaults_.reset(new double[n > 0 ? n : 1]());
     controller_.reset(new double[n > 0 ? n : 1]());
+    beforeProgram_.reset(new double[n > 0 ? n : 1]());
     for (int i = 0; i < n; ++i) {
         defaults_[i] = p.Param(i)->Value();
         controller_[i] = p.Param(i)->Normalized();

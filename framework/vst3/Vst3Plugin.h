@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/core/GestureQueue.h"
 #include "framework/core/SliceChannels.h"
@@ -146,16 +147,22 @@ class Vst3Plugin final : public vst3::IComponent,
   private:
     int ProductParams() const { return plug_->NParams(); }
     // Every product lists its programs; switching needs two or more.
-    bool HasProgramList() const { return plug_->NPresets() >= 1; }
-    bool HasProgramParam() const { return plug_->NPresets() >= 2; }
+    bool HasProgramList() const { return ListedPrograms() >= 1; }
+    bool HasProgramParam() const { return ListedPrograms() >= 2; }
+    int ListedPrograms() const { return static_cast<int>(listed_.size()); }
     bool HasSideChain() const;
     bool OffersMono() const;
     void Connect();
     // The plain value of a normalized position, as the product stores it.
     double PlainOf(const IParameter& param, double normalized) const;
+    // The program list and its parameter hold the filled program slots
+    // only: entry k is slot listed_[k], at normalized k / (entries - 1).
     double ProgramNormalized(int program) const;
+    int ProgramAt(double normalized) const;
     void SyncControllerValues();
-    void TakeProgramRequest();
+    // Loads a program requested by either side. `tellHost`: the host's
+    // program load through the controller, which it hears of at once.
+    void TakeProgramRequest(bool tellHost = false);
     void Restart(vst3::int32 flags);
     void SendEdit(GestureQueue::Kind kind, int param, double normalized);
     void DeliverEdit(GestureQueue::Kind kind, int param, double normalized);
@@ -163,14 +170,16 @@ class Vst3Plugin final : public vst3::IComponent,
     void TakeContext(const vst3::ProcessContext* context);
     void ApplyPoint(vst3::ParamID id, double value, vst3::IParameterChanges* out);
     void Render(vst3::ProcessData& data, int from, int to);
-    void ReportEdits(vst3::IParameterChanges* out);
+    void ReportEdits(vst3::IParameterChanges* out, vst3::int32 frame);
     bool LoadStream(vst3::IBStream* stream);
 
     std::atomic<vst3::uint32> refs_{1};
     std::unique_ptr<VexilBase> plug_;
     std::unique_ptr<double[]> defaults_;  // plain values at construction
+    std::vector<int> listed_;             // slots of the program list's entries
     // The controller's values (normalized), user-interface thread only.
     std::unique_ptr<double[]> controller_;
+    std::unique_ptr<double[]> beforeProgram_;  // controller_ before a program load
     double controllerBypass_ = 0.0;
     double controllerProgram_ = 0.0;
     bool initialized_ = false;

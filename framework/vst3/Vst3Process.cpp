@@ -56,15 +56,16 @@ void Vst3Plugin::ApplyPoint(ParamID id, double value, IParameterChanges*) {
     if (id == kProgramId) {
         // Programs are loaded under the plug-in lock, so on the host's
         // user-interface thread (its next call, or the editor's timer).
-        if (HasProgramParam()) {
-            const int last = plug_->NPresets() - 1;
-            programRequest_.store(static_cast<int>(std::floor(value * last + 0.5)));
-        }
+        if (HasProgramParam()) programRequest_.store(ProgramAt(value));
         return;
     }
     VexilBase& p = *plug_;
     IParameter* param = id < 0x7FFFFFFFu ? p.Param(static_cast<int>(id)) : nullptr;
     if (!param) return;
+    // A host repeating the position of the value held (its echo of a
+    // program's values) leaves that value exact: the way back from the
+    // position can land a hair beside it.
+    if (value == param->Normalized()) return;
     const int index = static_cast<int>(id);
     param->SetFromNormalized(value);
     p.ApplyToEditor(index, param->Value(), false);
@@ -131,7 +132,7 @@ void Vst3Plugin::Render(ProcessData& data, int from, int to) {
 
 // Values the editor or a program load set, for hosts that follow what the
 // processor reports.
-void Vst3Plugin::ReportEdits(IParameterChanges* out) {
+void Vst3Plugin::ReportEdits(IParameterChanges* out, int32 frame) {
     VexilBase& p = *plug_;
     editedForOutput_.Take(
         p.NParams(),
@@ -141,7 +142,7 @@ void Vst3Plugin::ReportEdits(IParameterChanges* out) {
             int32 index = 0;
             const ParamID id = static_cast<ParamID>(i);
             if (IParamValueQueue* queue = out->addParameterData(id, index))
-                queue->addPoint(0, param->Normalized(), index);
+                queue->addPoint(frame, param->Normalized(), index);
         },
         [] {});
 }
@@ -163,12 +164,7 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data) {
             const ParamID id = queue->getParameterId();
             if (!std::isfinite(value)) continue;
             if (id == kBypassId) bypass_.store(value >= 0.5);
-            if (id == kProgramId && HasProgramParam())
-                programRequest_.store(static_cast<int>(std::floor((value < 0.0   ? 0.0
-                                                                   : value > 1.0 ? 1.0
-                                                                                 : value) *
-                                                                      (plug_->NPresets() - 1) +
-                                                                  0.5)));
+            if (id == kProgramId && HasProgramParam()) programRequest_.store(ProgramAt(value));
             IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
             if (param) param->SetFromNormalized(value);
         }
@@ -183,7 +179,6 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data) {
         TakeContext(data.processContext);
         p.ApplyPendingChanges();
     }
-    ReportEdits(data.outputParameterChanges);
     if (data.outputs)
         for (int32 b = 0; b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;
 
@@ -223,5 +218,7 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data) {
     }
     Render(data, done, frames);
     freeRunning_ += frames;
+    // After the block's own changes: the values the block ended with.
+    ReportEdits(data.outputParameterChanges, frames > 0 ? frames - 1 : 0);
     return kResultOk;
 }

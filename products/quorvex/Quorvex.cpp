@@ -266,6 +266,8 @@ void Quorvex::UpdateLfos() {
 
     double tempo = HostTempo();
     if (!(tempo >= 0.0) || !std::isfinite(tempo)) tempo = 0.0;
+    lfoTempo = tempo;
+    anySynced = sync1 || sync2;
     const double beatsPerSecond = tempo / 60.0;
     const double rate1 =
         sync1 ? beatsPerSecond * SyncFactor(Value(kLfo1Rate)) : FreeLfoRate(Value(kLfo1Rate));
@@ -293,6 +295,13 @@ void Quorvex::UpdateLfos() {
     } else {
         period2 = halfPeriod2 = counter2 = halfCounter2 = 0;
     }
+}
+
+void Quorvex::FollowHostTempo() {
+    const double tempo = HostTempo();
+    // A host without a tempo leaves the rates as they are.
+    if (!(tempo > 0.0) || !std::isfinite(tempo) || tempo == lfoTempo) return;
+    UpdateLfos();
 }
 
 void Quorvex::ResetState() {

@@ -76,6 +76,9 @@ class Quorvex : public VexilBase {
     void SetupParameters();
     void BuildFactoryPresets();
     void UpdateLfos();
+    // Makes the synced rates again when the host's tempo has moved since
+    // they were made.
+    void FollowHostTempo();
     void SetTargetRouting(int target);
     double Value(int paramIdx);
     bool Toggle(int paramIdx);
@@ -134,6 +137,8 @@ class Quorvex : public VexilBase {
     int halfCounter1 = 0;
     int halfCounter2 = 0;
     std::int64_t lastSamplePos = -1;
+    bool anySynced = false;
+    double lfoTempo = 0.0;  // the tempo the synced rates were made from
     LadderLowPass ladderLeft;
     LadderLowPass ladderRight;
     BiquadHighPass bandLeft;  // turn the ladder into band passes

@@ -36,6 +36,10 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
 
     limitLamp.Decay(n, sampleRate);
 
+    // Synced LFOs follow the host's tempo from block to block (a tempo map,
+    // a ritardando, a tempo first known with the first block).
+    if (anySynced) FollowHostTempo();
+
     // Synced LFOs restart on multiples of their period on the host's
     // timeline; re-derive the countdowns whenever the transport moved.
     const std::int64_t pos = HostSamplePosition();

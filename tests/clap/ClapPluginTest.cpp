@@ -29,6 +29,14 @@ std::vector<std::vector<double>> Noise(int channels, int frames, unsigned seed) 
     return out;
 }
 
+// The programs each product fills, out of its slots.
+std::size_t FilledPrograms(const std::string& file) {
+    return file == "quorvex"          ? 27
+           : file == "quorvex_phaser" ? 12
+           : file == "quorvex_chorus" ? 9
+                                      : 1;
+}
+
 }  // namespace
 
 TEST(ClapPlugin, DescriptorPortsAndFactories) {
@@ -129,11 +137,17 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
                                            &receiver));
         provider->destroy(provider);
         ASSERT_FALSE(listing.names.empty());
+        // Only the filled programs, each under its slot's number: the empty
+        // slots ("- 27 -" and on) are no presets a browser should offer.
+        // (The drive has no programs but the one default slot.)
+        EXPECT_EQ(listing.names.size(), FilledPrograms(product.file));
         for (std::size_t i = 0; i < listing.keys.size(); ++i) {
             EXPECT_FALSE(listing.names[i].empty());
+            if (listing.names.size() > 1)
+                EXPECT_EQ(listing.names[i].rfind("- ", 0), std::string::npos) << listing.names[i];
+            EXPECT_EQ(listing.keys[i], std::to_string(i));
             EXPECT_TRUE(instance.LoadProgram(std::stoi(listing.keys[i])));
         }
-        EXPECT_FALSE(instance.LoadProgram(static_cast<int>(listing.keys.size())));
         EXPECT_GT(instance.Record().rescans, 0);
     }
 }
@@ -201,8 +215,7 @@ TEST(ClapPlugin, ParameterEventsAndFlush) {
     instance.Set(0, info.max_value + 1000.0);
     EXPECT_EQ(instance.Value(0), info.max_value);
     // Rates the product cannot run at are refused rather than run at another.
-    for (double rate : {7999.0, 768000.5, 1e30})
-        EXPECT_FALSE(instance.Activate(rate, 64)) << rate;
+    for (double rate : {7999.0, 768000.5, 1e30}) EXPECT_FALSE(instance.Activate(rate, 64)) << rate;
     ASSERT_TRUE(instance.Activate(44100.0, 64));
     instance.Set(0, info.min_value);  // flush while active and not processing
     EXPECT_EQ(instance.Value(0), info.min_value);

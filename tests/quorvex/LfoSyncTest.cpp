@@ -51,6 +51,44 @@ TEST(LfoSync, RatesFollowKnobTempoAndSync) {
     EXPECT_DOUBLE_EQ(plug.Lfo1().Rate(), 1.5 * 3.0);
 }
 
+// The host's tempo is read at each block's start: a synced rate follows it
+// from the next block on, a host that stops reporting one leaves the rate
+// where it was, and free-running LFOs never look at it.
+TEST(LfoSync, SyncedRatesFollowTheHostTempoFromBlockToBlock) {
+    ScriptedQuorvex plug;
+    plug.tempo = 120.0;
+    plug.Set(kLfo1Rate, 0.5);
+    plug.Set(kLfo1TempoSync, 1.0);
+    plug.Set(kLfo2Rate, 0.5);
+    ASSERT_DOUBLE_EQ(plug.Lfo1().Rate(), 6.0);
+
+    Block b(256);
+    b.Run(plug);  // the restart the transport's first position brings
+    struct Step {
+        double tempo;
+        double rate1;  // after the block
+        int period1;
+    } steps[] = {
+        {120.0, 6.0, 2 * 7350}, {90.0, 4.5, 2 * 9800},  // a ritardando
+        {0.0, 4.5, 2 * 9800},                           // no tempo: kept
+        {-5.0, 4.5, 2 * 9800},                          // nonsense: kept
+        {180.0, 9.0, 2 * 4900},                         // back from no tempo
+    };
+    for (const Step& s : steps) {
+        plug.tempo = s.tempo;
+        const double phase = plug.Lfo1().Phase();
+        b.Run(plug);
+        EXPECT_DOUBLE_EQ(plug.Lfo1().Rate(), s.rate1) << s.tempo;
+        EXPECT_DOUBLE_EQ(plug.Lfo1Half().Rate(), s.rate1 * 0.5) << s.tempo;
+        EXPECT_EQ(plug.Period1(), s.period1) << s.tempo;
+        // The phase runs on at the new rate; no jump.
+        EXPECT_NEAR(plug.Lfo1().Phase(), std::fmod(phase + 256 * s.rate1 * 0.5 / 44100.0, 1.0),
+                    1e-9)
+            << s.tempo;
+        EXPECT_DOUBLE_EQ(plug.Lfo2().Rate(), 8.0) << "free-running LFO 2 at " << s.tempo;
+    }
+}
+
 TEST(LfoSync, CountdownFromHostPosition) {
     struct Case {
         std::int64_t blockStart;

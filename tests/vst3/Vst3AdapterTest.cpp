@@ -1,11 +1,13 @@
 // The adapter around a small fixture product, in process: editor gestures
 // reach the host's handler on the thread that ticks the view's timer (or at
 // once without one), the processor reports edited values in its output
-// changes, and a program change sent to the controller is announced on the
-// next tick, never from inside the call.
+// changes, and a program change sent to the controller is announced by an
+// edit of each value it changed, restarted on the next tick, never from
+// inside the call.
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "framework/vst3/Vst3Plugin.h"
 #include "tests/fixture_gain/FixtureGain.h"
@@ -89,34 +91,61 @@ TEST(Vst3Adapter, GesturesWaitForTheTimerTick) {
     ASSERT_EQ(f.plugin->setActive(0), kResultOk);
 }
 
-TEST(Vst3Adapter, ProgramChangeRestartsOnTheNextTick) {
+TEST(Vst3Adapter, ProgramChangeTellsTheHostInsideTheCallAndRestartsOnTheNextTick) {
     Fixture f;
-    const double last = FixtureGain::kNumPresets - 1;
+    // The list and its parameter hold the four filled programs; the empty
+    // fifth slot is offered nowhere.
+    ProgramListInfo list{};
+    ASSERT_EQ(f.plugin->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(list.programCount, 4);
+    ParameterInfo program{};
+    ASSERT_EQ(f.plugin->getParameterInfo(f.plugin->getParameterCount() - 1, program), kResultOk);
+    ASSERT_EQ(program.id, Vst3Plugin::kProgramId);
+    EXPECT_EQ(program.stepCount, 3);
+    const double last = program.stepCount;
+
+    std::vector<double> before;
+    for (int i = 0; i < FixtureGain::kNumParams; ++i)
+        before.push_back(f.plugin->getParamNormalized(static_cast<ParamID>(i)));
     f.plugin->SetUiPump(true, true);
     ASSERT_EQ(f.plugin->setParamNormalized(Vst3Plugin::kProgramId, 2 / last), kResultOk);
     EXPECT_EQ(f.product->CurrentPreset(), 2);
-    EXPECT_TRUE(f.handler.calls.empty()) << "no restart from inside setParamNormalized";
+    // Inside the call: an edit for each value the program changed, with no
+    // gesture around it and no restart.
+    int changed = 0;
+    for (int i = 0; i < FixtureGain::kNumParams; ++i) {
+        const double now = f.plugin->getParamNormalized(static_cast<ParamID>(i));
+        EXPECT_EQ(now, f.product->Param(i)->Normalized()) << i;
+        changed += now != before[static_cast<std::size_t>(i)];
+    }
+    ASSERT_GT(changed, 0);
+    ASSERT_EQ(f.handler.calls.size(), static_cast<std::size_t>(changed));
+    for (const HandlerCall& call : f.handler.calls) {
+        EXPECT_EQ(call.what, 'p');
+        EXPECT_EQ(call.value, f.plugin->getParamNormalized(call.id));
+        EXPECT_NE(call.value, before[call.id]);
+    }
+    f.handler.calls.clear();
     f.plugin->UiTick();
     ASSERT_EQ(f.handler.calls.size(), 1u);
     EXPECT_EQ(f.handler.calls[0].what, 'r');
     EXPECT_EQ(static_cast<int>(f.handler.calls[0].value) & kParamValuesChanged,
               kParamValuesChanged);
-    // The controller shows the program's values.
-    for (int i = 0; i < FixtureGain::kNumParams; ++i)
-        EXPECT_EQ(f.plugin->getParamNormalized(static_cast<ParamID>(i)),
-                  f.product->Param(i)->Normalized());
     // The same program sent to the processor changes nothing more.
     ParamChanges in;
     in.Add(Vst3Plugin::kProgramId, 0, 2 / last);
     ASSERT_EQ(f.Flush(&in, nullptr), kResultOk);
     f.plugin->UiTick();
     EXPECT_EQ(f.handler.calls.size(), 1u);
-    // A program the processor alone was sent is loaded on the next tick.
+    // A program the processor alone was sent is loaded on the next tick,
+    // without edits: the host sent it and knows.
     ParamChanges other;
-    other.Add(Vst3Plugin::kProgramId, 0, 4 / last);
+    other.Add(Vst3Plugin::kProgramId, 0, 3 / last);
     ASSERT_EQ(f.Flush(&other, nullptr), kResultOk);
     EXPECT_EQ(f.product->CurrentPreset(), 2);
     f.plugin->UiTick();
-    EXPECT_EQ(f.product->CurrentPreset(), 4);
+    EXPECT_EQ(f.product->CurrentPreset(), 3);
+    ASSERT_EQ(f.handler.calls.size(), 2u);
+    EXPECT_EQ(f.handler.calls[1].what, 'r');
     f.plugin->SetUiPump(false, false);
 }
