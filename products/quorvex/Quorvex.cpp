@@ -297,11 +297,30 @@ void Quorvex::UpdateLfos() {
     }
 }
 
-void Quorvex::FollowHostTempo() {
+namespace {
+
+// A restart countdown carried from one period to another: the same share of
+// the cycle is left, so the LFO's phase and its restarts stay together.
+int Rescaled(int counter, int from, int to) {
+    if (from <= 0 || to <= 0) return counter > to ? to : counter;
+    return TruncToInt(static_cast<double>(counter) * to / from);
+}
+
+}  // namespace
+
+bool Quorvex::FollowHostTempo() {
     const double tempo = HostTempo();
     // A host without a tempo leaves the rates as they are.
-    if (!(tempo > 0.0) || !std::isfinite(tempo) || tempo == lfoTempo) return;
+    if (!(tempo > 0.0) || !std::isfinite(tempo) || tempo == lfoTempo) return false;
+    const int from1 = period1, from2 = period2, fromHalf1 = halfPeriod1, fromHalf2 = halfPeriod2;
+    const int left1 = counter1, left2 = counter2, leftHalf1 = halfCounter1,
+              leftHalf2 = halfCounter2;
     UpdateLfos();
+    if (period1 > 0) counter1 = Rescaled(left1, from1, period1);
+    if (period2 > 0) counter2 = Rescaled(left2, from2, period2);
+    if (halfPeriod1 > 0) halfCounter1 = Rescaled(leftHalf1, fromHalf1, halfPeriod1);
+    if (halfPeriod2 > 0) halfCounter2 = Rescaled(leftHalf2, fromHalf2, halfPeriod2);
+    return true;
 }
 
 void Quorvex::ResetState() {
@@ -318,6 +337,7 @@ void Quorvex::ResetState() {
 
     lastSamplePos = -1;
     counter1 = counter2 = halfCounter1 = halfCounter2 = 0;
+    syncOrigin1 = syncOrigin2 = 0;
     UpdateLfos();
 
     const double sr = SampleRate();

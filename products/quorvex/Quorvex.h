@@ -77,8 +77,8 @@ class Quorvex : public VexilBase {
     void BuildFactoryPresets();
     void UpdateLfos();
     // Makes the synced rates again when the host's tempo has moved since
-    // they were made.
-    void FollowHostTempo();
+    // they were made; true when it did.
+    bool FollowHostTempo();
     void SetTargetRouting(int target);
     double Value(int paramIdx);
     bool Toggle(int paramIdx);
@@ -139,6 +139,11 @@ class Quorvex : public VexilBase {
     std::int64_t lastSamplePos = -1;
     bool anySynced = false;
     double lfoTempo = 0.0;  // the tempo the synced rates were made from
+    // Where on the host's timeline each synced LFO's restarts count from:
+    // 0 until the tempo changes during play, then where the restarts the
+    // LFO was counting toward fall at the new tempo.
+    std::int64_t syncOrigin1 = 0;
+    std::int64_t syncOrigin2 = 0;
     LadderLowPass ladderLeft;
     LadderLowPass ladderRight;
     BiquadHighPass bandLeft;  // turn the ladder into band passes

@@ -38,15 +38,23 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
 
     // Synced LFOs follow the host's tempo from block to block (a tempo map,
     // a ritardando, a tempo first known with the first block).
-    if (anySynced) FollowHostTempo();
+    const bool tempoMoved = anySynced && FollowHostTempo();
 
     // Synced LFOs restart on multiples of their period on the host's
-    // timeline; re-derive the countdowns whenever the transport moved.
+    // timeline; re-derive the countdowns whenever the transport moved. The
+    // multiples count from 0 while the tempo holds; a tempo that changes
+    // during play moves where they count from to where the running
+    // countdowns end, so that the restarts go on from there at the new
+    // tempo instead of jumping onto a grid the old tempo never drew.
     const std::int64_t pos = HostSamplePosition();
+    const std::int64_t blockStart = pos - n;
+    if (tempoMoved && lastSamplePos != -1) {
+        syncOrigin1 = blockStart + counter1;
+        syncOrigin2 = blockStart + counter2;
+    }
     if (pos != lastSamplePos) {
-        const std::int64_t blockStart = pos - n;
-        if (period1 > 0) counter1 = AlignedCountdown(blockStart, period1);
-        if (period2 > 0) counter2 = AlignedCountdown(blockStart, period2);
+        if (period1 > 0) counter1 = AlignedCountdown(blockStart - syncOrigin1, period1);
+        if (period2 > 0) counter2 = AlignedCountdown(blockStart - syncOrigin2, period2);
         lastSamplePos = pos;
     }
 

@@ -143,8 +143,9 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
         EXPECT_EQ(listing.names.size(), FilledPrograms(product.file));
         for (std::size_t i = 0; i < listing.keys.size(); ++i) {
             EXPECT_FALSE(listing.names[i].empty());
-            if (listing.names.size() > 1)
+            if (listing.names.size() > 1) {
                 EXPECT_EQ(listing.names[i].rfind("- ", 0), std::string::npos) << listing.names[i];
+            }
             EXPECT_EQ(listing.keys[i], std::to_string(i));
             EXPECT_TRUE(instance.LoadProgram(std::stoi(listing.keys[i])));
         }

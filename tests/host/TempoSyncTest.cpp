@@ -51,8 +51,10 @@ void Set(vhost::Plugin& plugin, const char* name, double normalized) {
     plugin.SetParam(vhost::FindParameter(plugin, name), static_cast<float>(normalized));
 }
 
-// Only the output level moves: LFO 1 (sine, synced, three cycles in two
-// beats) swings it; every effect and the limiter are off.
+// Only the output level moves: LFO 1 (sine, synced, its fastest division:
+// four cycles a beat) swings it; every effect and the limiter are off. The
+// settings are the ends of their ranges or linear, so that they mean the
+// same in every format.
 void LevelFollowsLfo1(vhost::Plugin& plugin) {
     Set(plugin, "cutoff filter enable", 0.0);
     Set(plugin, "drive enable", 0.0);
@@ -60,7 +62,7 @@ void LevelFollowsLfo1(vhost::Plugin& plugin) {
     Set(plugin, "chorus enable", 0.0);
     Set(plugin, "brickwall limit", 0.0);
     Set(plugin, "LFO 1 shape", 0.0);
-    Set(plugin, "LFO 1 rate", std::sqrt(0.5));
+    Set(plugin, "LFO 1 rate", 1.0);
     Set(plugin, "LFO 1 tempo sync", 1.0);
     Set(plugin, "output modulation source", 0.0);
     Set(plugin, "output modulation strength", 0.75);
@@ -115,18 +117,18 @@ TEST(TempoSync, ATempoRampShortensTheLfoCycleInEveryFormat) {
         if (!host_test::FileExists(path)) GTEST_SKIP() << path << " is not built";
         auto plugin = Load(path);
         LevelFollowsLfo1(*plugin);
-        // At 60 BPM: 1.5 cycles a second, all the way.
+        // At 60 BPM: 4 cycles a second, all the way.
         vhost::RenderOptions steady;
         steady.transport.tempo = 60.0;
         const vhost::AudioBuffer flat = vhost::Render(*plugin, in, steady);
-        EXPECT_NEAR(Cycles(flat, 0, 2 * second), 3, 1);
-        EXPECT_NEAR(Cycles(flat, end - 2 * second, end), 3, 1);
-        // From 60 to 180 BPM in a straight line: 4.5 cycles in the first
-        // two seconds, 7.5 in the last two.
+        EXPECT_NEAR(Cycles(flat, 0, 2 * second), 8, 1);
+        EXPECT_NEAR(Cycles(flat, end - 2 * second, end), 8, 1);
+        // From 60 to 180 BPM in a straight line: 12 cycles in the first two
+        // seconds, 20 in the last two.
         vhost::RenderOptions ramp = steady;
         ramp.tempoRampTo = 180.0;
         const vhost::AudioBuffer rising = vhost::Render(*plugin, in, ramp);
-        EXPECT_NEAR(Cycles(rising, 0, 2 * second), 4.5, 1.0);
-        EXPECT_NEAR(Cycles(rising, end - 2 * second, end), 7.5, 1.0);
+        EXPECT_NEAR(Cycles(rising, 0, 2 * second), 12, 1);
+        EXPECT_NEAR(Cycles(rising, end - 2 * second, end), 20, 1);
     }
 }

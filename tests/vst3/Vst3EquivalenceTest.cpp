@@ -104,7 +104,11 @@ TEST(Vst3Equivalence, EveryProgramRendersAsInVst2) {
             SCOPED_TRACE(k);
             Pair pair = MakePair(product, k);
             if (listed) {
-                ASSERT_EQ(pair.vst->NumPrograms(), programs);
+                // The list holds the filled programs, in slot order; the VST 2
+                // library keeps its empty slots after them.
+                ASSERT_GE(pair.vst->NumPrograms(), programs);
+                EXPECT_EQ(probe.Text(program.id, static_cast<double>(k) / (programs - 1)),
+                          pair.vst->ProgramNameIndexed(k));
             }
             Instance v3(module);
             // As a host does while audio runs: the controller hears it, and
