@@ -252,9 +252,9 @@ tresult VST3_API Vst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
     if (id == kProgramId) {
         if (!HasProgramParam()) return kInvalidArgument;
         // Loaded here, once: the host sends the processor the same value.
-        // The host hears of the new values on the next tick of its loop (a
-        // restart from inside this call can deadlock a host loading a
-        // program).
+        // The host hears of the new values as edits made inside this call,
+        // and by a restart on the next tick of its loop (a restart from
+        // inside this call can deadlock a host loading a program).
         programRequest_.store(ProgramAt(n));
         TakeProgramRequest(true);
         controllerProgram_ = n;
