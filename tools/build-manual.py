@@ -24,7 +24,7 @@ nav a { margin-right: 1em; }
 table { border-collapse: collapse; margin: 1em 0; }
 th, td { border: 1px solid #ccc; padding: .3em .6em; vertical-align: top; text-align: left; }
 th { background: #eee; }
-code { background: #f0f0f0; padding: 0 .2em; }
+code { background: #f0f0f0; padding: 0 .2em; white-space: pre-wrap; }
 img { max-width: 100%; border: 1px solid #999; }
 """
 

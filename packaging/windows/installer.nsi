@@ -77,6 +77,29 @@ Var Flag
   ${EndIf}
 !macroend
 
+; Removes the VST 2 folder named in the registry and the folders above it
+; up to the outermost one the installer made, each only when empty.
+!macro RemoveMadeVst2FoldersBody
+  ReadRegStr $0 HKLM "${UNINSTKEY}" "Vst2Folder"
+  ReadRegStr $1 HKLM "${UNINSTKEY}" "Vst2MadeFrom"
+  ${If} $1 != ""
+    ${DoWhile} $0 != ""
+      RMDir "$0"
+      ${If} $0 == $1
+        ${Break}
+      ${EndIf}
+      ${GetParent} "$0" $0
+    ${Loop}
+  ${EndIf}
+  DeleteRegValue HKLM "${UNINSTKEY}" "Vst2MadeFrom"
+!macroend
+Function RemoveMadeVst2Folders
+  !insertmacro RemoveMadeVst2FoldersBody
+FunctionEnd
+Function un.RemoveMadeVst2Folders
+  !insertmacro RemoveMadeVst2FoldersBody
+FunctionEnd
+
 Section "CLAP plug-ins" SecClap
   !insertmacro NoteNewFolder "${COMMON}\CLAP" "CreatedClapFolder"
   !insertmacro InstallClap "${COMMON}\CLAP"
@@ -94,13 +117,22 @@ Section "VST 2 plug-ins" SecVst2
   ${If} $PrevVst2 != ""
   ${AndIf} $PrevVst2 != $INSTDIR
     !insertmacro RemoveVst2 "$PrevVst2"
-    ReadRegDWORD $Flag HKLM "${UNINSTKEY}" "CreatedVst2Folder"
-    ${If} $Flag == 1
-      RMDir "$PrevVst2"
-    ${EndIf}
-    DeleteRegValue HKLM "${UNINSTKEY}" "CreatedVst2Folder"
+    Call RemoveMadeVst2Folders
   ${EndIf}
-  !insertmacro NoteNewFolder "$INSTDIR" "CreatedVst2Folder"
+  ; The outermost folder on the way to the VST 2 folder that does not exist
+  ; yet: the uninstaller removes the folders up to it when they are empty.
+  StrCpy $0 "$INSTDIR"
+  StrCpy $1 ""
+  ${DoWhile} $0 != ""
+    ${If} ${FileExists} "$0\*.*"
+      ${Break}
+    ${EndIf}
+    StrCpy $1 "$0"
+    ${GetParent} "$0" $0
+  ${Loop}
+  ${If} $1 != ""
+    WriteRegStr HKLM "${UNINSTKEY}" "Vst2MadeFrom" "$1"
+  ${EndIf}
   !insertmacro InstallVst2 "$INSTDIR"
   WriteRegDWORD HKLM "${UNINSTKEY}" "Vst2" 1
   WriteRegStr HKLM "${UNINSTKEY}" "Vst2Folder" "$INSTDIR"
@@ -198,8 +230,11 @@ Section "Uninstall"
   !insertmacro UnRemove Clap "${COMMON}\CLAP" "Clap" "CreatedClapFolder"
   !insertmacro UnRemove Vst3 "${COMMON}\VST3" "Vst3" "CreatedVst3Folder"
   ReadRegStr $PrevVst2 HKLM "${UNINSTKEY}" "Vst2Folder"
+  ReadRegDWORD $Flag HKLM "${UNINSTKEY}" "Vst2"
   ${If} $PrevVst2 != ""
-    !insertmacro UnRemove Vst2 "$PrevVst2" "Vst2" "CreatedVst2Folder"
+  ${AndIf} $Flag == 1
+    !insertmacro RemoveVst2 "$PrevVst2"
+    Call un.RemoveMadeVst2Folders
   ${EndIf}
   !insertmacro RemoveManual "$INSTDIR\Manual"
   RMDir "$INSTDIR\Manual"
