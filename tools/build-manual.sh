@@ -24,9 +24,13 @@ quorvex|--program 0|quorvex
 quorvex_phaser|--program 0|quorvex_phaser
 quorvex_chorus|--program 0|quorvex_chorus
 quorvex_drive||quorvex_drive
-quorvex_phaser|--param "english labels=0"|quorvex_phaser-ru
+quorvex_phaser|--program 0 --set 'english labels=off'|quorvex_phaser-ru
 EOF
-python3 tools/build-manual.py docs/manual "$out" "$version"
+# Debian's python3-markdown belongs to the system's interpreter, which another
+# python3 earlier on the PATH may not see.
+py=python3
+[ -x /usr/bin/python3 ] && py=/usr/bin/python3
+"$py" tools/build-manual.py docs/manual "$out" "$version"
 # Fixed times, so the packages that carry the manual come out the same.
 find "$out" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}" {} +
 echo "wrote $out/index.html"

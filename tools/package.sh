@@ -38,14 +38,15 @@ products=(quorvex quorvex_chorus quorvex_drive quorvex_phaser)
 normalise() { # dir
   find "$1" -type d -exec chmod 755 {} +
   find "$1" -type f -exec chmod 644 {} +
-  find "$1" -type f \( -name '*.so' -o -name '*.clap' -o -name '*.exe' -o -name '*.dll' \
-    -o -path '*/bin/*' -o -path '*/Contents/x86*' \) -exec chmod 755 {} +
+  # Programs run; plug-in libraries are only loaded, so they stay 644 as
+  # shared libraries do on Debian.
+  find "$1" -type f -path '*/bin/*' -exec chmod 755 {} +
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-tar_gz() { # archive dir-parent dir-name
+tar_gz() { # archive dir-parent dir-name [gzip level]
   tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
-    --format=gnu -C "$2" -cf - "$3" | gzip -9n > "$1"
+    --format=gnu -C "$2" -cf - "$3" | gzip "-${4:-9}" -n > "$1"
 }
 
 zip_dir() { # archive dir-parent dir-name
@@ -158,7 +159,8 @@ build_deb() {
     normalise "$pkg/DEBIAN"
   done
   dpkg-deb --root-owner-group -Zxz --build "$pkgroot" "$dist/quorvex-plugins_${version}_amd64.deb" >/dev/null
-  dpkg-deb --root-owner-group -Zxz --build "$debroot" \
+  # Its debug sections are compressed already: a light pass is enough.
+  dpkg-deb --root-owner-group -Zxz -z1 --build "$debroot" \
     "$dist/quorvex-plugins-dbgsym_${version}_amd64.deb" >/dev/null
   echo "wrote dist/quorvex-plugins_${version}_amd64.deb, dist/quorvex-plugins-dbgsym_${version}_amd64.deb"
 
@@ -177,7 +179,7 @@ build_deb() {
   normalise "$ddir"
   mv "$ddir" "$stage/linux-portable/quorvex-$version-linux-x86_64-debug"
   tar_gz "$dist/quorvex-$version-linux-x86_64-debug.tar.gz" "$stage/linux-portable" \
-    "quorvex-$version-linux-x86_64-debug"
+    "quorvex-$version-linux-x86_64-debug" 1
   echo "wrote dist/quorvex-$version-linux-x86_64.tar.gz and its -debug.tar.gz"
 }
 
