@@ -104,7 +104,11 @@ check "the debug package has quorvex.so's information under its build id" \
   test -s "$work/dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
 
 # The Windows libraries in the portable archives are stripped too.
-stripped_pe() { ! "$1-objdump" -h "$2" | grep -qE ' \.debug_'; }
+stripped_pe() {
+  local sections
+  sections="$("$1-objdump" -h "$2")" || return 1
+  ! grep -qE ' \.debug_' <<< "$sections" && grep -q ' \.gnu_debuglink ' <<< "$sections"
+}
 for t in win64:x86_64-w64-mingw32 win32:i686-w64-mingw32; do
   target="${t%%:*}"
   mkdir -p "$work/$target"
