@@ -141,8 +141,9 @@ if [ "$wine_too" = 1 ]; then
       | tr -d '\r'
   }
   listing > "$work/before"
-  setup="$(winepath -w "$root/dist/quorvex-$version-win64-setup.exe" 2>/dev/null)"
-  "$wine" "$setup" /S '/D=C:\Studio\VST2 Plugins' > /dev/null 2>&1
+  # Wine shows the root folder as drive Z:.
+  setup="Z:$(echo "$root/dist/quorvex-$version-win64-setup.exe" | tr / '\\')"
+  "$wine" "$setup" /S '/D=C:\Studio\VST2' > /dev/null 2>&1
   "$wineserver" -w
   common="$drive/Program Files/Common Files"
   winhost="$root/build/win64/bin/quorvex-host.exe"
@@ -152,7 +153,7 @@ if [ "$wine_too" = 1 ]; then
         "$wine" "$winhost" info "C:\\Program Files\\Common Files\\$f" > /dev/null 2>&1
     done
     check "installed VST2 $p.dll (in the folder given with /D=) loads in quorvex-host.exe" \
-      "$wine" "$winhost" info "C:\\Studio\\VST2 Plugins\\$p.dll" > /dev/null 2>&1
+      "$wine" "$winhost" info "C:\\Studio\\VST2\\$p.dll" > /dev/null 2>&1
   done
   check "the installer put the VST 3 bundles together" \
     test -f "$common/VST3/quorvex.vst3/Contents/x86_64-win/quorvex.vst3"
@@ -162,8 +163,8 @@ if [ "$wine_too" = 1 ]; then
   "$wine" "$setup" /S > /dev/null 2>&1
   "$wineserver" -w
   check "a second installation over the first keeps the VST 2 folder" \
-    test -f "$drive/Studio/VST2 Plugins/quorvex.dll"
-  rm -f "$common/CLAP/quorvex_drive.clap" "$drive/Studio/VST2 Plugins/quorvex_chorus.dll"
+    test -f "$drive/Studio/VST2/quorvex.dll"
+  rm -f "$common/CLAP/quorvex_drive.clap" "$drive/Studio/VST2/quorvex_chorus.dll"
   "$wine" 'C:\Program Files\Quorvex\Uninstall.exe' /S > /dev/null 2>&1
   check "the silent uninstall ends without an error" test $? -eq 0
   "$wineserver" -w
