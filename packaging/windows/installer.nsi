@@ -42,6 +42,8 @@ OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 InstallDir "${COMMON}\VST2"
+; An earlier installation's VST 2 folder is the default (/D= still wins).
+InstallDirRegKey HKLM "${UNINSTKEY}" "Vst2Folder"
 BrandingText "Norvu"
 ShowInstDetails show
 ShowUninstDetails show
@@ -177,15 +179,9 @@ SectionEnd
 Function .onInit
   SetRegView ${REGVIEW}
   StrCpy $AppDir "${PROGRAMS}\${APPFOLDER}"
-  ; An earlier installation: its VST 2 folder is the default.
+  ; An earlier installation's VST 2 folder, left when another is chosen now.
   ReadRegStr $PrevVst2 HKLM "${UNINSTKEY}" "Vst2Folder"
   ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} $0 "/D=" $1
-  ${If} ${Errors}
-  ${AndIf} $PrevVst2 != ""
-    StrCpy $INSTDIR $PrevVst2
-  ${EndIf}
   ClearErrors
   ${GetOptions} $0 "/NOCLAP" $1
   ${IfNot} ${Errors}
