@@ -76,6 +76,7 @@ DEBIAN_FRONTEND=noninteractive apt-get purge -y quorvex-plugins > "$work/purge.l
   { cat "$work/purge.log"; exit 1; }
 left=0
 while IFS= read -r path; do
+  [ "$path" = /. ] && continue
   # Folders other packages share stay, as they should.
   if [ -e "$path" ] && ! dpkg -S "$path" > /dev/null 2>&1; then
     echo "left behind: $path"
