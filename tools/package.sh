@@ -11,6 +11,8 @@
 #
 #   tools/package.sh [TARGET...]      (TARGET: linux, win64, win32; default all three)
 #
+# QUORVEX_DIST=DIR writes to DIR instead of dist/.
+#
 # Needs the shipped targets built (tools/build-all.sh --shipped linux win64 win32)
 # and the manual (tools/build-manual.sh, run here when missing). Every
 # library and program is stripped; what was stripped goes into a separate
@@ -29,7 +31,7 @@ export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
 stage="$root/build/package"
-dist="$root/dist"
+dist="${QUORVEX_DIST:-$root/dist}"
 mkdir -p "$dist"
 
 products=(quorvex quorvex_chorus quorvex_drive quorvex_phaser)
@@ -162,7 +164,7 @@ build_deb() {
   # Its debug sections are compressed already: a light pass is enough.
   dpkg-deb --root-owner-group -Zxz -z1 --build "$debroot" \
     "$dist/quorvex-plugins-dbgsym_${version}_amd64.deb" >/dev/null
-  echo "wrote dist/quorvex-plugins_${version}_amd64.deb, dist/quorvex-plugins-dbgsym_${version}_amd64.deb"
+  echo "wrote $dist/quorvex-plugins_${version}_amd64.deb, dist/quorvex-plugins-dbgsym_${version}_amd64.deb"
 
   # The same files to copy by hand, in the folders of the package.
   local port="$stage/linux-portable/quorvex-$version-linux-x86_64"
@@ -180,7 +182,7 @@ build_deb() {
   mv "$ddir" "$stage/linux-portable/quorvex-$version-linux-x86_64-debug"
   tar_gz "$dist/quorvex-$version-linux-x86_64-debug.tar.gz" "$stage/linux-portable" \
     "quorvex-$version-linux-x86_64-debug" 1
-  echo "wrote dist/quorvex-$version-linux-x86_64.tar.gz and its -debug.tar.gz"
+  echo "wrote $dist/quorvex-$version-linux-x86_64.tar.gz and its -debug.tar.gz"
 }
 
 build_windows() { # win64 | win32
@@ -209,7 +211,7 @@ build_windows() { # win64 | win32
     -DLISTS="$work/lists.nsh" -DOUTFILE="$dist/quorvex-$version-$preset-setup.exe" \
     packaging/windows/installer.nsi
   touch -d "@$SOURCE_DATE_EPOCH" "$dist/quorvex-$version-$preset-setup.exe"
-  echo "wrote dist/quorvex-$version-$preset-setup.exe, dist/quorvex-$version-$preset.zip and its -debug.zip"
+  echo "wrote $dist/quorvex-$version-$preset-setup.exe, dist/quorvex-$version-$preset.zip and its -debug.zip"
 }
 
 for t in "${targets[@]}"; do

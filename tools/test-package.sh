@@ -5,6 +5,7 @@
 #    dependencies filled in; every library and program in it is stripped,
 #    links to its debug file, and still loads in our host from where the
 #    package puts it (each plug-in through `quorvex-host info`);
+#  - the Linux files made again from the same build are the same, byte for byte;
 #  - the Windows libraries in the archives are stripped;
 #  - under wine (skipped with --no-wine): the 64-bit installer runs silently
 #    into a fresh prefix, each installed plug-in loads from its installed path
@@ -102,6 +103,17 @@ dpkg-deb -x "dist/quorvex-plugins-dbgsym_${version}_amd64.deb" "$work/dbg"
 id="$(readelf -n "$work/root/usr/lib/vst/quorvex.so" | sed -n 's/.*Build ID: *//p')"
 check "the debug package has quorvex.so's information under its build id" \
   test -s "$work/dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+
+# Reproducible: the Linux files made again, with the time the package carries,
+# come out byte for byte the same (the Windows ones are made the same way).
+stamp="$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time \
+  | awk '$6 == "./usr/bin/quorvex-host" { print $4 " " $5 }')"
+SOURCE_DATE_EPOCH="$(TZ=UTC date -d "$stamp" +%s)" QUORVEX_DIST="$work/again" \
+  tools/package.sh linux > /dev/null
+for f in "quorvex-plugins_${version}_amd64.deb" "quorvex-plugins-dbgsym_${version}_amd64.deb" \
+  "quorvex-$version-linux-x86_64.tar.gz" "quorvex-$version-linux-x86_64-debug.tar.gz"; do
+  check "$f made again is the same (else dist/ is older than the build)" cmp -s "dist/$f" "$work/again/$f"
+done
 
 # The Windows libraries in the portable archives are stripped too.
 stripped_pe() {
