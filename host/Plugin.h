@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "QuorvexVersion.h"
+
 namespace vhost {
 
 // How the host names itself; tests pose as other hosts by changing it.
 struct HostIdentity {
     std::string vendor = "Quorvex";
     std::string product = "quorvex-host";
-    std::int32_t vendorVersion = 10002;  // decimal-coded major, minor, bugfix
+    std::int32_t vendorVersion = QUORVEX_VERSION_DECIMAL;  // decimal-coded major, minor, bugfix
 };
 
 struct TransportSettings {

@@ -5,13 +5,15 @@
 # host's validation battery; then the same through the CLAP versions and the
 # LV2 bundles, each render set against its VST 2 twin; then renders and pictures
 # again through the Windows build under wine64 (VST 2, CLAP and VST 3), set beside
-# the native ones. Results go to out/.
+# the native ones. Results go to out/. Last, the manual and everything a user
+# downloads (Debian package, Windows installers, archives) into dist/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 tools/setup.sh
-tools/build-all.sh linux win64 win32
+# What a user gets, not the test programs.
+tools/build-all.sh --shipped linux win64 win32
 
 host=build/linux/bin/quorvex-host
 plugins=build/linux/plugins
@@ -190,5 +192,11 @@ for lib in "$winplugins"/quorvex*.dll "$winplugins"/quorvex*.clap "$winplugins"/
 done
 tools/wine-run.sh --stop
 
+echo "== the manual and the packages"
+tools/build-manual.sh
+tools/package.sh
+ls -l dist
+
 echo "done: audio in $out/audio, pictures in $out/pictures (CLAP ones in clap/, Windows ones" \
-  "in win64/), descriptions in $out/info, validation reports in $out/validate (Windows ones in win64/)"
+  "in win64/), descriptions in $out/info, validation reports in $out/validate (Windows ones in win64/);" \
+  "the manual in build/manual/html, the packages, installers and archives in dist/"

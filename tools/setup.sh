@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# One-time machine setup: every package the build, the tests, the benchmarks
-# and the artwork generator need, from Debian's archive, plus a static libpng
+# One-time machine setup: every package the build, the tests, the benchmarks,
+# the artwork generator, the packages, installers and manual need, from Debian's archive, plus a static libpng
 # cross-built for both Windows targets from Debian's libpng source package.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,6 +21,7 @@ packages=(
   qtractor
   python3 python3-cairo fonts-dejavu-core sox
   dpkg-dev
+  nsis lintian python3-markdown zip unzip
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Builds the three targets and the sanitizer builds, then runs every test:
 # the native suite, the sanitizer suite, the thread-sanitizer suite (tests
 # labelled threads), the win64 suite under wine, each fuzz target for a short
-# time from its seeds, and the export tables of all three builds.
+# time from its seeds, the packages and installers (tools/test-package.sh),
+# and the export tables of all three builds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -49,6 +50,11 @@ if [ -n "${QUORVEX_FUZZ_SECONDS:-}" ]; then
 else
   tools/fuzz.sh --fresh --total 150 || status=1
 fi
+
+# The manual, the packages and the installers, checked as a user meets them
+# (a few minutes, most of it the installer run under wine).
+stage "packages: build and check (dist/)"
+{ tools/build-manual.sh && tools/package.sh && tools/test-package.sh; } || status=1
 
 stage "export tables of all three builds"
 QUORVEX_REQUIRE_ALL_BUILDS=1 ctest --preset linux -R '^plugin_exports$' || status=1

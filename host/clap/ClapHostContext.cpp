@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "QuorvexVersion.h"
+
 #ifndef _WIN32
 #include <poll.h>
 #endif
@@ -134,7 +136,7 @@ ClapHostContext::ClapHostContext(const HostIdentity& identity, const ClapHostOpt
     host_.name = identity_.product.c_str();
     host_.vendor = identity_.vendor.c_str();
     host_.url = "";
-    host_.version = "1.0.2";
+    host_.version = QUORVEX_VERSION_TEXT;
     host_.get_extension = HostExtension;
     host_.request_restart = HostRequestRestart;
     host_.request_process = HostRequestProcess;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "QuorvexVersion.h"
 #include "host/clap/ClapInstance.h"
 
 namespace vhost {
@@ -53,7 +54,7 @@ std::vector<ClapProgram> FactoryPrograms(const clap_plugin_entry_t* entry, const
     indexer.record.name = "quorvex-host";
     indexer.record.vendor = "Quorvex";
     indexer.record.url = "";
-    indexer.record.version = "1.0.2";
+    indexer.record.version = QUORVEX_VERSION_TEXT;
     indexer.record.indexer_data = &indexer;
     indexer.record.declare_filetype = [](const clap_preset_discovery_indexer_t*,
                                          const clap_preset_discovery_filetype_t*) { return true; };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "QuorvexVersion.h"
 #include "dsp/Conversions.h"
 #include "dsp/LfoTable.h"
 #include "framework/editor/IGraphics.h"
@@ -14,7 +15,7 @@ namespace {
 // Inputs 3 and 4 are the side chain; hosts that cannot feed one get them
 // disconnected by the VST 2 adapter's host adjustment.
 constexpr const char* kChannelIO = "1-1 2-1 2-2 3-2 4-2";
-constexpr int kVersion = 0x10002;
+constexpr int kVersion = QUORVEX_VERSION_NUMBER;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // engine (ApplyParam); it may replace ProcessEngine when it does more.
 #pragma once
 
+#include "QuorvexVersion.h"
 #include "framework/core/VexilBase.h"
 #include "products/single_effect/SingleEffectOutput.h"
 
@@ -21,7 +22,7 @@ constexpr ProductInfo SingleEffectInfo(const char* name, const char* id, const c
                        "https://norvu.com",
                        "support@norvu.com",
                        description,
-                       0x10002,
+                       QUORVEX_VERSION_NUMBER,
                        kind,
                        numParams,
                        numPresets,
