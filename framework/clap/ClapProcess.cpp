@@ -1,6 +1,7 @@
 // Processing: the block is split at each parameter and transport event and
 // run in slices of at most the block size announced on activation. Nothing
 // here takes the plug-in lock or allocates.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +19,27 @@ std::int64_t ToSamples(double seconds, double rate) {
     return samples >= 0.0 && samples < 9.2e18 ? static_cast<std::int64_t>(samples) : 0;
 }
 
+// True when every channel of the ports holds only zeros over the frames.
+bool Silent(const clap_audio_buffer_t* ports, std::uint32_t count, std::uint32_t frames) {
+    for (std::uint32_t p = 0; ports && p < count; ++p)
+        for (std::uint32_t c = 0; c < ports[p].channel_count; ++c) {
+            if (ports[p].data64 && ports[p].data64[c]) {
+                const double* x = ports[p].data64[c];
+                if (!std::all_of(x, x + frames, [](double v) { return v == 0.0; })) return false;
+            } else if (ports[p].data32 && ports[p].data32[c]) {
+                const float* x = ports[p].data32[c];
+                if (!std::all_of(x, x + frames, [](float v) { return v == 0.0f; })) return false;
+            }
+        }
+    return true;
+}
+
 }  // namespace
+
+std::uint32_t ClapPlugin::TailSamples() const {
+    // Feedback, delays and filters die away well within a second.
+    return static_cast<std::uint32_t>(plug_->SampleRate());
+}
 
 void ClapPlugin::TakeTransport(const clap_event_transport_t* transport, std::int64_t position) {
     HostTiming t;
@@ -121,6 +142,8 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
     p.ApplyPendingChanges();
     PushGestures(process->out_events);
     const std::uint32_t frames = process->frames_count;
+    // Looked at before the block runs: the output may be the same memory.
+    const bool quietIn = Silent(process->audio_inputs, process->audio_inputs_count, frames);
     std::uint32_t done = 0;
     const clap_input_events_t* in = process->in_events;
     const std::uint32_t count = in && in->size && in->get ? in->size(in) : 0;
@@ -136,7 +159,14 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
     }
     Render(process, done, frames);
     freeRunning_ += frames;
-    return CLAP_PROCESS_CONTINUE;
+    // The host may stop calling once the input has been silent for the
+    // tail; once all that could ring has died away, the instance may sleep
+    // until input or events come.
+    quietFrames_ = quietIn ? quietFrames_ + frames : 0;
+    if (quietIn && quietFrames_ >= TailSamples() &&
+        Silent(process->audio_outputs, process->audio_outputs_count, frames))
+        return CLAP_PROCESS_SLEEP;
+    return CLAP_PROCESS_TAIL;
 }
 
 void ClapPlugin::PushGestures(const clap_output_events_t* out) {

@@ -88,7 +88,7 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
             ASSERT_TRUE(instance.Activate(48000.0, 256));
             EXPECT_FALSE(configs->select(p, 0));
             auto in = Noise(1, 256, 7), out = Noise(1, 256, 8), none = Noise(0, 0, 0);
-            EXPECT_EQ(instance.Process64(in, none, out), CLAP_PROCESS_CONTINUE);
+            EXPECT_EQ(instance.Process64(in, none, out), CLAP_PROCESS_TAIL);
             for (double s : out[0]) ASSERT_TRUE(std::isfinite(s));
             instance.Deactivate();
             EXPECT_TRUE(configs->select(p, 0));
@@ -210,7 +210,7 @@ TEST(ClapPlugin, ParameterEventsAndFlush) {
     // Longer than the announced block: processed in slices.
     const std::vector<clap_event_param_value_t> events{ValueEvent(10, 0, info.max_value),
                                                        ValueEvent(250, 0, info.min_value)};
-    EXPECT_EQ(instance.Process64(in, none, out, events), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(instance.Process64(in, none, out, events), CLAP_PROCESS_TAIL);
     EXPECT_EQ(instance.Value(0), info.min_value);
     for (const auto& c : out)
         for (double s : c) ASSERT_TRUE(std::isfinite(s));
@@ -238,10 +238,10 @@ TEST(ClapPlugin, ProcessingForms) {
             auto out = Noise(2, frames, 4);
             if (frames == 17) in[0][3] = std::nan("");
             EXPECT_EQ(instance.Process64(in, side, out, {}, frames % 2 ? &transport : nullptr),
-                      CLAP_PROCESS_CONTINUE);
+                      CLAP_PROCESS_TAIL);
             std::vector<std::vector<float>> in32(2, std::vector<float>(frames, 0.25f));
             std::vector<std::vector<float>> out32(2, std::vector<float>(frames, 9.0f));
-            EXPECT_EQ(instance.Process32(in32, out32), CLAP_PROCESS_CONTINUE);
+            EXPECT_EQ(instance.Process32(in32, out32), CLAP_PROCESS_TAIL);
             for (const auto& c : out32)
                 for (float s : c) ASSERT_TRUE(std::isfinite(s));
         }
