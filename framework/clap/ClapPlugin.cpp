@@ -67,9 +67,10 @@ std::uint32_t CLAP_ABI LatencyGet(const clap_plugin_t* plugin) {
     return latency > 0 ? static_cast<std::uint32_t>(latency) : 0u;
 }
 
-std::uint32_t CLAP_ABI TailGet(const clap_plugin_t* plugin) {
-    ClapPlugin* self = ClapPlugin::From(plugin);
-    return self ? self->TailSamples() : 0u;
+// Infinite: at high feedback and resonance the products ring for tens of
+// seconds, or sustain themselves. The process status says when all is quiet.
+std::uint32_t CLAP_ABI TailGet(const clap_plugin_t*) {
+    return 0xFFFFFFFFu;
 }
 
 bool CLAP_ABI RenderHardRealtime(const clap_plugin_t*) {

@@ -42,8 +42,8 @@ class ClapPlugin final : public BlockTimingHost {
     void StopProcessing();
     void Reset();
     clap_process_status Process(const clap_process_t* process);
-    // How long the output may ring after the input falls silent.
-    std::uint32_t TailSamples() const;
+    // How long input and output stay silent before the instance may sleep.
+    std::uint32_t QuietSamples() const;
     const void* Extension(const char* id);
 
     // Parameters.
@@ -123,7 +123,8 @@ class ClapPlugin final : public BlockTimingHost {
     clap_id hostTimer_ = CLAP_INVALID_ID;
     std::atomic<bool> rescanPending_{false};
     std::int64_t freeRunning_ = 0;
-    // Frames of silent input in a row, up to the last block (audio thread).
+    // Frames of silent input and output in a row, up to the last block
+    // (audio thread).
     std::uint64_t quietFrames_ = 0;
     GestureQueue gestures_;
     // Host buffers advanced to the slice being run, one per model channel.

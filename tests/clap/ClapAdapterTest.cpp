@@ -141,10 +141,10 @@ TEST(ClapAdapter, ProductChangesReachTheHostOnItsMainThread) {
     plugin->destroy(plugin);
 }
 
-// The process status lets a host put the instance to sleep: the tail while
-// input plays or the tail runs, sleep once the input has been silent for the
-// whole tail and the output is silent too. A sound or a reset wakes it.
-TEST(ClapAdapter, ProcessStatusSleepsOnlyAfterTheTail) {
+// The process status lets a host put the instance to sleep: the tail (an
+// infinite one) while there is sound, sleep once input and output have been
+// silent for two seconds. A sound or a reset starts the count again.
+TEST(ClapAdapter, ProcessStatusSleepsOnlyAfterLongSilence) {
     Host host;
     auto* product = new FixtureGain;
     const clap_plugin_t* plugin = (new ClapPlugin(&host.record, &kDescriptor, product))->Record();
@@ -154,7 +154,7 @@ TEST(ClapAdapter, ProcessStatusSleepsOnlyAfterTheTail) {
     ASSERT_NE(tail, nullptr);
     ASSERT_TRUE(plugin->activate(plugin, 8000.0, 1, 1000));
     ASSERT_TRUE(plugin->start_processing(plugin));
-    EXPECT_EQ(tail->get(plugin), 8000u);
+    EXPECT_GE(tail->get(plugin), 0x7FFFFFFFu);
 
     std::vector<float> inL(1000), inR(1000), outL(1000), outR(1000);
     float* ins[2] = {inL.data(), inR.data()};
@@ -174,15 +174,17 @@ TEST(ClapAdapter, ProcessStatusSleepsOnlyAfterTheTail) {
     };
 
     EXPECT_EQ(block(0.5f), CLAP_PROCESS_TAIL);
-    // The eighth silent block completes the tail: nothing is left to ring.
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(block(0.0f), CLAP_PROCESS_TAIL) << i;
+    // The sixteenth silent block makes two seconds.
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(block(0.0f), CLAP_PROCESS_TAIL) << i;
     EXPECT_EQ(block(0.0f), CLAP_PROCESS_SLEEP);
     EXPECT_EQ(block(0.0f), CLAP_PROCESS_SLEEP);
+    EXPECT_EQ(block(1e-6f), CLAP_PROCESS_TAIL);  // woken by a sound
+    for (int i = 0; i < 15; ++i) block(0.0f);
     plugin->reset(plugin);
     EXPECT_EQ(block(0.0f), CLAP_PROCESS_TAIL);  // a reset starts the count again
-    for (int i = 0; i < 6; ++i) block(0.0f);
+    for (int i = 0; i < 14; ++i) block(0.0f);
     EXPECT_EQ(block(0.0f), CLAP_PROCESS_SLEEP);
-    EXPECT_EQ(block(1e-30f), CLAP_PROCESS_TAIL);  // woken by anything not zero
+
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
     plugin->destroy(plugin);

@@ -296,3 +296,29 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
         }
     }
 }
+
+// A program whose phaser feedback rings for half a minute after a burst is
+// not put to sleep while it rings; one that falls quiet (below -180 dBFS,
+// where the offsets that keep recursions off denormals sit) is, soon after.
+TEST(ClapPlugin, SleepsOnlyOnceTheRingingHasStopped) {
+    Library library(ClapPath("quorvex"));
+    const struct {
+        int program;  // "[DRUM]  Loop Mangler" rings; the first does not
+        bool sleeps;
+    } cases[] = {{4, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        Instance instance(library);
+        ASSERT_TRUE(instance.LoadProgram(c.program));
+        ASSERT_TRUE(instance.Activate(44100.0, 512));
+        std::vector<std::vector<double>> side, out(2, std::vector<double>(512));
+        auto burst = Noise(2, 512, 3);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(instance.Process64(burst, side, out), CLAP_PROCESS_TAIL);
+        std::vector<std::vector<double>> silence(2, std::vector<double>(512, 0.0));
+        int firstSleep = -1;
+        for (int i = 0; i < 6 * 44100 / 512 && firstSleep < 0; ++i)
+            if (instance.Process64(silence, side, out) == CLAP_PROCESS_SLEEP) firstSleep = i;
+        EXPECT_EQ(firstSleep >= 0, c.sleeps) << firstSleep;
+    }
+}
