@@ -281,8 +281,10 @@ VstIntPtr VexilVST::GetChunk(bool bank, void* ptr) {
 }
 
 VstIntPtr VexilVST::SetChunk(bool bank, VstIntPtr size, const void* ptr) {
-    // Longer than any chunk of this product: not ours.
-    if (!ptr || size < 0 || static_cast<std::uint64_t>(size) > product_state::MaxChunkSize(*plug_))
+    // Longer than any chunk of this product (or than an int position can
+    // say): not ours.
+    if (!ptr || size < 0 || size > INT_MAX ||
+        static_cast<std::uint64_t>(size) > product_state::MaxChunkSize(*plug_))
         return 0;
     // The host often hands back the very buffer it got from effGetChunk, so
     // the bytes are copied into a fresh buffer before the old one goes.
