@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 tools/build-all.sh linux-fuzz >/dev/null
 corpus=fuzz/corpus
-rm -rf "$corpus/vst2_chunk" "$corpus/clap_state" "$corpus/lv2_state" "$corpus/param_text" "$corpus/wav" "$corpus/png"
+rm -rf "$corpus/vst2_chunk" "$corpus/clap_state" "$corpus/vst3_state" "$corpus/lv2_state" "$corpus/param_text" "$corpus/wav" "$corpus/png"
 build/linux-fuzz/fuzz/quorvex_fuzz_seeds "$corpus"
 
 png="$corpus/png"

@@ -112,10 +112,12 @@ const char* const kPluginSettingsHelp =
     "                       e.g. --set Gain=-6 for -6 dB (the label may follow:\n"
     "                       Gain=-6dB), one of its value texts (--set Mode=Sine),\n"
     "                       or a normalized position 0..1 written n:0.25.\n"
-    "                       A plain value is found by reading the parameter's\n"
-    "                       display across its range and bisecting for the\n"
-    "                       stretch that shows the value; its middle is used.\n"
-    "                       A value between two steps takes the nearer step.\n"
+    "                       A plain value is set as it is where the format has\n"
+    "                       plain values (CLAP, LV2; VST 3 through the plug-in's\n"
+    "                       own conversion). In VST 2 it is found by reading the\n"
+    "                       parameter's display across its range and bisecting\n"
+    "                       for the stretch that shows the value; its middle is\n"
+    "                       used. A value between two steps takes the nearer step.\n"
     "  --rate HZ            sample rate (default: the input file's, else 44100)\n"
     "  --block N            block size announced to the plug-in (default 512)\n";
 

@@ -271,8 +271,25 @@ void ApplySettings(Plugin& plugin, const std::optional<std::string>& program,
     std::vector<int> indices;
     for (const ParamAssignment& a : parsed) indices.push_back(FindParameter(plugin, a.target));
     if (program) plugin.SetProgram(FindProgram(plugin, *program));
-    for (size_t i = 0; i < parsed.size(); ++i)
-        plugin.SetParam(indices[i], ResolveParamValue(plugin, indices[i], parsed[i].value));
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        // Checked against the display (range, numbers shown) in every case;
+        // a number then goes in as the plain value where the format has them.
+        const float position = ResolveParamValue(plugin, indices[i], parsed[i].value);
+        const auto plain = PlainNumber(plugin, indices[i], parsed[i].value);
+        if (!plain || !plugin.SetParamPlain(indices[i], *plain))
+            plugin.SetParam(indices[i], position);
+    }
+}
+
+std::optional<double> PlainNumber(Plugin& plugin, int index, const std::string& value) {
+    const std::string v = Trim(value);
+    if (v.size() > 2 && (v[0] == 'n' || v[0] == 'N') && v[1] == ':') return std::nullopt;
+    std::string rest;
+    auto number = LeadingNumber(v, rest);
+    if (!number || !std::isfinite(*number) ||
+        !(rest.empty() || SameText(rest, plugin.ParamLabel(index))))
+        return std::nullopt;
+    return number;
 }
 
 }  // namespace vhost

@@ -35,11 +35,18 @@ int FindParameter(Plugin& plugin, const std::string& nameOrIndex);
 // Throws HostError when the value is outside the shown range or matches no text.
 float ResolveParamValue(Plugin& plugin, int index, const std::string& value);
 
+// The plain value a setting names: a number, optionally followed by the
+// parameter's label ("1000", "1000 Hz", "1.5k"). Empty for a normalized
+// position or a display text.
+std::optional<double> PlainNumber(Plugin& plugin, int index, const std::string& value);
+
 // A decimal number is an index, anything else a program name
 // (case-insensitive); throws HostError for an unknown program.
 int FindProgram(Plugin& plugin, const std::string& nameOrIndex);
 
-// Program first, then each setting in order, as a user would.
+// Program first, then each setting in order, as a user would. A number is
+// set as the plain value where the format takes them (Plugin::SetParamPlain),
+// elsewhere at the position ResolveParamValue finds.
 void ApplySettings(Plugin& plugin, const std::optional<std::string>& program,
                    const std::vector<std::string>& assignments);
 

@@ -77,6 +77,12 @@ class Plugin {
     virtual void SetParam(int index, float normalized) = 0;
     // The text the parameter would show at a position, the value unchanged.
     virtual std::string DisplayAt(int index, float normalized) = 0;
+    // Sets a parameter to a plain value, the number its display shows,
+    // through the format's own plain values where it has them (CLAP values
+    // and LV2 control ports are plain; a VST 3 controller converts them), held
+    // to the parameter's range and, when stepped, to the nearest step. False,
+    // nothing changed, when the format has no such path.
+    virtual bool SetParamPlain(int index, double plain) { return false; }
 
     virtual int NumPrograms() const = 0;
     virtual int Program() = 0;

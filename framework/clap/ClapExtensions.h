@@ -14,6 +14,7 @@ extern const clap_plugin_gui_t kGui;
 extern const clap_plugin_timer_support_t kTimerSupport;
 extern const clap_plugin_posix_fd_support_t kPosixFdSupport;
 extern const clap_plugin_latency_t kLatency;
+extern const clap_plugin_tail_t kTail;
 extern const clap_plugin_render_t kRender;
 
 }  // namespace clap_ext

@@ -67,6 +67,12 @@ std::uint32_t CLAP_ABI LatencyGet(const clap_plugin_t* plugin) {
     return latency > 0 ? static_cast<std::uint32_t>(latency) : 0u;
 }
 
+// Infinite: at high feedback and resonance the products ring for tens of
+// seconds, or sustain themselves. The process status says when all is quiet.
+std::uint32_t CLAP_ABI TailGet(const clap_plugin_t*) {
+    return 0xFFFFFFFFu;
+}
+
 bool CLAP_ABI RenderHardRealtime(const clap_plugin_t*) {
     return false;
 }
@@ -80,6 +86,7 @@ bool CLAP_ABI RenderSet(const clap_plugin_t*, std::int32_t mode) {
 
 namespace clap_ext {
 const clap_plugin_latency_t kLatency{LatencyGet};
+const clap_plugin_tail_t kTail{TailGet};
 const clap_plugin_render_t kRender{RenderHardRealtime, RenderSet};
 }  // namespace clap_ext
 
@@ -153,6 +160,7 @@ bool ClapPlugin::Activate(double rate, std::uint32_t, std::uint32_t maxFrames) {
     p.ResetState();
     p.SetActive(true);
     freeRunning_ = 0;
+    quietFrames_ = 0;
     timing_ = HostTiming{};
     active_.store(true, std::memory_order_release);
     // Settings that follow the host's tempo are made again in the first
@@ -187,6 +195,7 @@ void ClapPlugin::Reset() {
     if (!active_.load()) return;
     plug_->ApplyPendingChanges();
     plug_->ResetState();
+    quietFrames_ = 0;
 }
 
 const void* ClapPlugin::Extension(const char* id) {
@@ -196,6 +205,7 @@ const void* ClapPlugin::Extension(const char* id) {
     if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG))
         return OffersMono() ? &clap_ext::kAudioPortsConfig : nullptr;
     if (!std::strcmp(id, CLAP_EXT_LATENCY)) return &clap_ext::kLatency;
+    if (!std::strcmp(id, CLAP_EXT_TAIL)) return &clap_ext::kTail;
     if (!std::strcmp(id, CLAP_EXT_RENDER)) return &clap_ext::kRender;
     if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
         return plug_->NPresets() > 0 ? &clap_ext::kPresetLoad : nullptr;

@@ -42,6 +42,8 @@ class ClapPlugin final : public BlockTimingHost {
     void StopProcessing();
     void Reset();
     clap_process_status Process(const clap_process_t* process);
+    // How long input and output stay silent before the instance may sleep.
+    std::uint32_t QuietSamples() const;
     const void* Extension(const char* id);
 
     // Parameters.
@@ -121,6 +123,9 @@ class ClapPlugin final : public BlockTimingHost {
     clap_id hostTimer_ = CLAP_INVALID_ID;
     std::atomic<bool> rescanPending_{false};
     std::int64_t freeRunning_ = 0;
+    // Frames of silent input and output in a row, up to the last block
+    // (audio thread).
+    std::uint64_t quietFrames_ = 0;
     GestureQueue gestures_;
     // Host buffers advanced to the slice being run, one per model channel.
     SliceChannels channels_;

@@ -1,6 +1,7 @@
 // Processing: the block is split at each parameter and transport event and
 // run in slices of at most the block size announced on activation. Nothing
 // here takes the plug-in lock or allocates.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +19,34 @@ std::int64_t ToSamples(double seconds, double rate) {
     return samples >= 0.0 && samples < 9.2e18 ? static_cast<std::int64_t>(samples) : 0;
 }
 
+// Below -180 dBFS: where the products' offsets that keep recursions off
+// denormals sit, far under anything a converter or a file can tell from
+// zero.
+constexpr double kQuiet = 1e-9;
+
+// True when every channel of the ports stays within kQuiet over the frames.
+bool Quiet(const clap_audio_buffer_t* ports, std::uint32_t count, std::uint32_t frames) {
+    auto quiet = [](auto v) { return v >= -kQuiet && v <= kQuiet; };
+    for (std::uint32_t p = 0; ports && p < count; ++p)
+        for (std::uint32_t c = 0; c < ports[p].channel_count; ++c) {
+            if (ports[p].data64 && ports[p].data64[c]) {
+                const double* x = ports[p].data64[c];
+                if (!std::all_of(x, x + frames, quiet)) return false;
+            } else if (ports[p].data32 && ports[p].data32[c]) {
+                const float* x = ports[p].data32[c];
+                if (!std::all_of(x, x + frames, quiet)) return false;
+            }
+        }
+    return true;
+}
+
 }  // namespace
+
+std::uint32_t ClapPlugin::QuietSamples() const {
+    // Longer than any delay line, and than a modulated mix can hide a
+    // ringing stage at zero.
+    return static_cast<std::uint32_t>(2.0 * plug_->SampleRate());
+}
 
 void ClapPlugin::TakeTransport(const clap_event_transport_t* transport, std::int64_t position) {
     HostTiming t;
@@ -121,6 +149,8 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
     p.ApplyPendingChanges();
     PushGestures(process->out_events);
     const std::uint32_t frames = process->frames_count;
+    // Looked at before the block runs: the output may be the same memory.
+    const bool quietIn = Quiet(process->audio_inputs, process->audio_inputs_count, frames);
     std::uint32_t done = 0;
     const clap_input_events_t* in = process->in_events;
     const std::uint32_t count = in && in->size && in->get ? in->size(in) : 0;
@@ -136,7 +166,14 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
     }
     Render(process, done, frames);
     freeRunning_ += frames;
-    return CLAP_PROCESS_CONTINUE;
+    // Feedback can ring for as long as it likes (the tail is infinite), so
+    // the host keeps calling while there is sound. Once input and output
+    // have both been quiet for a while, nothing is left to ring: the
+    // instance may sleep until input or events come.
+    const bool quiet =
+        quietIn && Quiet(process->audio_outputs, process->audio_outputs_count, frames);
+    quietFrames_ = quiet ? quietFrames_ + frames : 0;
+    return quietFrames_ >= QuietSamples() ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_TAIL;
 }
 
 void ClapPlugin::PushGestures(const clap_output_events_t* out) {

@@ -52,6 +52,9 @@ bool ClapPlugin::SaveState(const clap_ostream_t* stream) {
 
 bool ClapPlugin::LoadState(const clap_istream_t* stream) {
     CheckMainThread("state load");
+    // A stream that runs on past the longest state this product can have
+    // is refused there, without reading the rest.
+    const std::size_t most = product_state::MaxSize(*plug_);
     GrowBuffer bytes;
     unsigned char piece[4096];
     for (;;) {
@@ -61,9 +64,12 @@ bool ClapPlugin::LoadState(const clap_istream_t* stream) {
             Log(CLAP_LOG_WARNING, "state load: the stream failed; nothing changed");
             return false;
         }
-        if (bytes.Size() + static_cast<std::size_t>(got) > product_state::kMaxSize ||
-            !bytes.Append(piece, static_cast<std::size_t>(got)))
+        if (static_cast<std::size_t>(got) > most - bytes.Size()) {
+            Log(CLAP_LOG_WARNING,
+                "state load: longer than any state of this product; nothing changed");
             return false;
+        }
+        if (!bytes.Append(piece, static_cast<std::size_t>(got))) return false;
     }
     try {
         if (!product_state::Load(*plug_, bytes.Data(), bytes.Size())) {

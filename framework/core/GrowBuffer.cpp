@@ -24,24 +24,27 @@ GrowBuffer& GrowBuffer::operator=(GrowBuffer&& other) noexcept {
     return *this;
 }
 
+bool GrowBuffer::Reserve(std::size_t capacity) {
+    void* p = std::realloc(data_, capacity);
+    if (!p) return false;
+    data_ = static_cast<unsigned char*>(p);
+    capacity_ = capacity;
+    return true;
+}
+
 bool GrowBuffer::Resize(std::size_t bytes, bool allowShrink) {
     if (bytes > capacity_) {
         if (bytes > std::numeric_limits<std::size_t>::max() - kGranularity) return false;
-        std::size_t capacity = bytes + kGranularity;
-        void* p = std::realloc(data_, capacity);
-        if (!p) return false;
-        data_ = static_cast<unsigned char*>(p);
-        capacity_ = capacity;
+        if (!Reserve(bytes + kGranularity)) return false;
     } else if (allowShrink && bytes + 4 * kGranularity < capacity_) {
         if (bytes == 0) {
             std::free(data_);
             data_ = nullptr;
             capacity_ = 0;
-        } else if (void* p = std::realloc(data_, bytes)) {
-            data_ = static_cast<unsigned char*>(p);
-            capacity_ = bytes;
+        } else {
+            // A failed shrink keeps the larger block, which is still valid.
+            Reserve(bytes);
         }
-        // A failed shrink keeps the larger block, which is still valid.
     }
     size_ = bytes;
     return true;
@@ -50,9 +53,17 @@ bool GrowBuffer::Resize(std::size_t bytes, bool allowShrink) {
 bool GrowBuffer::Append(const void* bytes, std::size_t n) {
     if (n == 0) return true;
     if (!bytes || n > std::numeric_limits<std::size_t>::max() - size_) return false;
-    std::size_t at = size_;
-    if (!Resize(size_ + n)) return false;
-    std::memcpy(data_ + at, bytes, n);
+    const std::size_t need = size_ + n;
+    if (need > capacity_) {
+        if (need > std::numeric_limits<std::size_t>::max() - kGranularity) return false;
+        std::size_t capacity = need + kGranularity;
+        // Doubling where it does not overflow; otherwise just what is needed.
+        if (capacity_ <= std::numeric_limits<std::size_t>::max() / 2 && 2 * capacity_ > capacity)
+            capacity = 2 * capacity_;
+        if (!Reserve(capacity)) return false;
+    }
+    std::memcpy(data_ + size_, bytes, n);
+    size_ = need;
     return true;
 }
 

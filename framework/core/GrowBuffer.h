@@ -1,6 +1,8 @@
 // A growable byte buffer for chunks, lists, scratch and block buffers.
-// Growing past the capacity reserves the request plus one granule; it
-// shrinks only when asked, and only when far enough below the capacity.
+// Resizing past the capacity reserves the request plus one granule;
+// appending past it at least doubles the capacity, so that a buffer filled
+// piece by piece is copied a logarithmic number of times. It shrinks only
+// when asked, and only when far enough below the capacity.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +36,8 @@ class GrowBuffer {
     // storage is given back when the request is more than four granules
     // below the capacity. False (and nothing changed) when memory runs out.
     bool Resize(std::size_t bytes, bool allowShrink = false);
-    // Appends n bytes; false (and nothing changed) when memory runs out.
+    // Appends n bytes, growing the capacity geometrically; false (and
+    // nothing changed) when memory runs out.
     bool Append(const void* bytes, std::size_t n);
     // Size 0, storage kept.
     void Clear() { size_ = 0; }
@@ -42,6 +45,8 @@ class GrowBuffer {
     void Release();
 
   private:
+    bool Reserve(std::size_t capacity);
+
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

@@ -1,5 +1,6 @@
 #include "framework/core/ProductState.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/VexilBase.h"
@@ -43,6 +44,17 @@ class Reader {
 
 }  // namespace
 
+std::size_t MaxChunkSize(const VexilBase& plug) {
+    const std::size_t values = 8 * static_cast<std::size_t>(plug.NParams());
+    const std::size_t entry = 4 + (PresetRecord::kNameSize - 1) + 1 + values;
+    const std::size_t body = std::max(values, entry * static_cast<std::size_t>(plug.NPresets()));
+    return 2 * (static_cast<std::size_t>(kChunkHeaderSize) + body);
+}
+
+std::size_t MaxSize(const VexilBase& plug) {
+    return 24 + std::strlen(plug.Info().id) + MaxChunkSize(plug);
+}
+
 bool Save(VexilBase& plug, GrowBuffer& out) {
     vexil::ScopedLock hold(plug.PluginLock());
     // A product without programs has no bank to hold its values: it stores
@@ -60,7 +72,7 @@ bool Save(VexilBase& plug, GrowBuffer& out) {
 }
 
 bool Load(VexilBase& plug, const void* data, std::size_t size) {
-    if (!data || size > kMaxSize) return false;
+    if (!data || size > MaxSize(plug)) return false;
     Reader in(static_cast<const unsigned char*>(data), size);
     const unsigned char* magic = in.Bytes(4);
     if (!magic || std::memcmp(magic, kMagic, 4) != 0) return false;

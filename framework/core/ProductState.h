@@ -24,8 +24,12 @@ namespace product_state {
 
 constexpr char kMagic[4] = {'Q', 'V', 'X', 'S'};
 constexpr std::uint32_t kLayoutVersion = 1;
-// No product's state comes near this; anything longer is not ours.
-constexpr std::size_t kMaxSize = 16u << 20;
+// The longest bank or program chunk the product can hold (every program
+// filled, every name at its full length), doubled: a chunk longer than this
+// is not the product's, and readers refuse it before taking more of it.
+std::size_t MaxChunkSize(const VexilBase& plug);
+// The same for the whole state: the header and the longest chunk.
+std::size_t MaxSize(const VexilBase& plug);
 
 // Appends the state to out; false when it could not be written.
 bool Save(VexilBase& plug, GrowBuffer& out);

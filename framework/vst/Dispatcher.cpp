@@ -2,10 +2,12 @@
 // Pointers from the host are checked before use; a null pointer where a
 // result is expected answers 0.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "framework/core/EditorLink.h"
+#include "framework/core/ProductState.h"
 #include "framework/platform/Trace.h"
 #include "framework/vst/VexilVST.h"
 
@@ -279,8 +281,11 @@ VstIntPtr VexilVST::GetChunk(bool bank, void* ptr) {
 }
 
 VstIntPtr VexilVST::SetChunk(bool bank, VstIntPtr size, const void* ptr) {
-    // Positions inside a chunk are ints; larger chunks are not ours.
-    if (!ptr || size < 0 || size > INT_MAX) return 0;
+    // Longer than any chunk of this product (or than an int position can
+    // say): not ours.
+    if (!ptr || size < 0 || size > INT_MAX ||
+        static_cast<std::uint64_t>(size) > product_state::MaxChunkSize(*plug_))
+        return 0;
     // The host often hands back the very buffer it got from effGetChunk, so
     // the bytes are copied into a fresh buffer before the old one goes.
     GrowBuffer incoming;

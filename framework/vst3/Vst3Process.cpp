@@ -1,6 +1,7 @@
 // Processing: the block is split at each parameter point and run in slices
 // of at most the block size set up before activation. Nothing here takes the
 // plug-in lock or allocates.
+#include <algorithm>
 #include <cmath>
 
 #include "framework/vst3/Vst3Plugin.h"
@@ -11,6 +12,24 @@ namespace {
 
 // Samples over which bypass fades between the effect and the dry input.
 constexpr double kBypassFade = 256.0;
+
+// Bit c set for each channel of the bus whose samples are all exactly zero,
+// so that the host may skip work on them downstream.
+uint64 SilentChannels(const AudioBusBuffers& bus, bool wide, int frames) {
+    uint64 flags = 0;
+    for (int32 c = 0; c < bus.numChannels && c < 64; ++c) {
+        bool silent = false;
+        if (wide && bus.channelBuffers64 && bus.channelBuffers64[c]) {
+            const double* x = bus.channelBuffers64[c];
+            silent = std::all_of(x, x + frames, [](double v) { return v == 0.0; });
+        } else if (!wide && bus.channelBuffers32 && bus.channelBuffers32[c]) {
+            const float* x = bus.channelBuffers32[c];
+            silent = std::all_of(x, x + frames, [](float v) { return v == 0.0f; });
+        }
+        if (silent) flags |= uint64{1} << c;
+    }
+    return flags;
+}
 
 }  // namespace
 
@@ -220,5 +239,9 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data) {
     freeRunning_ += frames;
     // After the block's own changes: the values the block ended with.
     ReportEdits(data.outputParameterChanges, frames > 0 ? frames - 1 : 0);
+    if (data.outputs && frames > 0)
+        for (int32 b = 0; b < data.numOutputs; ++b)
+            data.outputs[b].silenceFlags =
+                SilentChannels(data.outputs[b], sampleSize_ == kSample64, frames);
     return kResultOk;
 }

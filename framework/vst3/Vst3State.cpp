@@ -62,7 +62,9 @@ bool Vst3Plugin::LoadStream(IBStream* stream) {
             return false;
         if (!ReadInto(stream, bytes, idLength + 12u)) return false;
         const std::uint32_t chunkLength = U32At(bytes.Data() + bytes.Size() - 4);
-        if (chunkLength > product_state::kMaxSize - bytes.Size()) return false;
+        // Longer than any state of this product: refused before reading it.
+        const std::size_t most = product_state::MaxSize(*plug_);
+        if (bytes.Size() > most || chunkLength > most - bytes.Size()) return false;
         if (!ReadInto(stream, bytes, chunkLength)) return false;
         GrowBuffer trailer;
         if (!ReadInto(stream, trailer, 12)) return false;

@@ -19,6 +19,7 @@
 #include "fuzz/support/ClapSession.h"
 #include "fuzz/support/Lv2Session.h"
 #include "fuzz/support/Vst2Session.h"
+#include "fuzz/support/Vst3Session.h"
 #include "host/WavCodec.h"
 
 namespace {
@@ -70,6 +71,33 @@ void ClapSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t i
         const auto state = session.Save();
         seed.insert(seed.end(), state.begin(), state.end());
         Write(dir / Numbered((std::string(product.name) + "-state").c_str(), p), seed);
+    }
+}
+
+void Vst3Seeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t index) {
+    fuzz::Vst3Session session(product);
+    const std::uint8_t count = static_cast<std::uint8_t>(fuzz::Products().size());
+    for (int p = 0; p < 32; p += 4) {
+        if (p > 0 && !session.SelectProgram(p)) break;
+        const auto state = session.Save();
+        // setState with whole reads; setComponentState with reads of 7
+        // bytes and a stream that fails at its end.
+        for (const auto& [mode, longest] : {std::pair{0, 255}, std::pair{5, 6}}) {
+            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index << 3 | mode),
+                                           static_cast<std::uint8_t>(longest)};
+            seed.insert(seed.end(), state.begin(), state.end());
+            Write(dir / Numbered(
+                            (std::string(product.name) + "-state-" + std::to_string(mode)).c_str(),
+                            p),
+                  seed);
+        }
+        // The same state handed to the next product.
+        if (p == 0) {
+            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>((index + 1) % count << 3),
+                                           255};
+            seed.insert(seed.end(), state.begin(), state.end());
+            Write(dir / (std::string(product.name) + "-state-to-another"), seed);
+        }
     }
 }
 
@@ -218,6 +246,7 @@ int main(int argc, char** argv) {
         ChunkSeeds(root / "vst2_chunk", product, index);
         TextSeeds(root / "param_text", product, index);
         ClapSeeds(root / "clap_state", product, index);
+        Vst3Seeds(root / "vst3_state", product, index);
         Lv2Seeds(root / "lv2_state", product, index);
         ++index;
     }

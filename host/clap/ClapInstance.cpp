@@ -278,6 +278,16 @@ void ClapInstance::SetParam(int index, float normalized) {
     Flush({{index, ToPlain(index, normalized)}});
 }
 
+bool ClapInstance::SetParamPlain(int index, double plain) {
+    if (index < 0 || index >= NumParams() || !std::isfinite(plain)) return false;
+    const clap_param_info_t& info = params_[static_cast<std::size_t>(index)];
+    double v = std::clamp(plain, info.min_value, info.max_value);
+    if (info.flags & CLAP_PARAM_IS_STEPPED)
+        v = std::clamp(std::round(v), info.min_value, info.max_value);
+    Flush({{index, v}});
+    return true;
+}
+
 void ClapInstance::NoteProgramLoaded() {
     auto key = host_->TakeLoadedKey();
     if (!key) return;

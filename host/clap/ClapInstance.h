@@ -72,6 +72,7 @@ class ClapInstance final : public Plugin {
     std::string ParamDisplay(int index) override;
     float GetParam(int index) override;
     void SetParam(int index, float normalized) override;
+    bool SetParamPlain(int index, double plain) override;
     std::string DisplayAt(int index, float normalized) override;
     int NumPrograms() const override { return static_cast<int>(programs_.size()); }
     int Program() override;

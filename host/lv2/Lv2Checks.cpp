@@ -3,6 +3,8 @@
 // processing, presets and the UI.
 #include <fcntl.h>
 #include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -121,6 +123,31 @@ void CheckDescription(Report& report, const Options& options) {
             }
             return f.ToVerdict();
         });
+    ports.Check("control outputs have a default inside their range", [&] {
+        // Hosts show an output's default until the first block has run.
+        Findings f;
+        const LilvPlugin* p = plugin->Lilv();
+        LilvNode* control = lilv_new_uri(plugin->World(), LV2_CORE__ControlPort);
+        LilvNode* output = lilv_new_uri(plugin->World(), LV2_CORE__OutputPort);
+        for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(p); ++i) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(p, i);
+            if (!lilv_port_is_a(p, port, control) || !lilv_port_is_a(p, port, output)) continue;
+            LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+            lilv_port_get_range(p, port, &def, &min, &max);
+            const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(p, port));
+            if (!def)
+                f.Add(symbol + ": no default");
+            else if ((min && lilv_node_as_float(def) < lilv_node_as_float(min)) ||
+                     (max && lilv_node_as_float(def) > lilv_node_as_float(max)))
+                f.Add(symbol + ": default outside its range");
+            lilv_node_free(def);
+            lilv_node_free(min);
+            lilv_node_free(max);
+        }
+        lilv_node_free(control);
+        lilv_node_free(output);
+        return f.ToVerdict();
+    });
     ports.Check("audio inputs and outputs", [&] {
         if (plugin->NumOutputs() < 1) return Fail("no audio output");
         if (plugin->NumInputs() < 1) return Fail("no audio input");
@@ -130,6 +157,26 @@ void CheckDescription(Report& report, const Options& options) {
     features.Check("requires only features hosts provide", [&] {
         const auto missing = plugin->MissingFeatures();
         return missing.empty() ? Ok() : Fail("requires " + missing.front());
+    });
+    features.Check("an editor with an idle interface requires ui:idleInterface", [&] {
+        // Offered as extension data only, a host need not call idle at all.
+        LilvWorld* world = plugin->World();
+        LilvUIs* uis = lilv_plugin_get_uis(plugin->Lilv());
+        LilvNode* extension = lilv_new_uri(world, LV2_CORE__extensionData);
+        LilvNode* required = lilv_new_uri(world, LV2_CORE__requiredFeature);
+        LilvNode* idle = lilv_new_uri(world, LV2_UI__idleInterface);
+        Findings f;
+        LILV_FOREACH(uis, i, uis) {
+            const LilvNode* ui = lilv_ui_get_uri(lilv_uis_get(uis, i));
+            if (lilv_world_ask(world, ui, extension, idle) &&
+                !lilv_world_ask(world, ui, required, idle))
+                f.Add(std::string(lilv_node_as_uri(ui)) + " does not require it");
+        }
+        lilv_node_free(idle);
+        lilv_node_free(required);
+        lilv_node_free(extension);
+        lilv_uis_free(uis);
+        return f.ToVerdict();
     });
 }
 

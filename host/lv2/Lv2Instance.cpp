@@ -399,6 +399,18 @@ void Lv2Instance::SetParam(int index, float normalized) {
     values_[static_cast<size_t>(index)] = v;
 }
 
+// Control ports hold plain values.
+bool Lv2Instance::SetParamPlain(int index, double plain) {
+    if (index < 0 || index >= NumParams() || !std::isfinite(plain)) return false;
+    const Control& c = ControlAt(index);
+    float v = static_cast<float>(
+        std::clamp(plain, static_cast<double>(c.minimum), static_cast<double>(c.maximum)));
+    if (c.toggled) v = v >= 0.5f * (c.minimum + c.maximum) ? c.maximum : c.minimum;
+    if (c.integer) v = std::round(v);
+    values_[static_cast<size_t>(index)] = v;
+    return true;
+}
+
 float Lv2Instance::PortValue(int index) const {
     return index >= 0 && index < NumParams() ? values_[static_cast<size_t>(index)] : 0.0f;
 }

@@ -55,6 +55,7 @@ class Lv2Instance : public Plugin {
     std::string ParamDisplay(int index) override;
     float GetParam(int index) override;
     void SetParam(int index, float normalized) override;
+    bool SetParamPlain(int index, double plain) override;
     std::string DisplayAt(int index, float normalized) override;
     // The port value itself.
     float PortValue(int index) const;

@@ -264,6 +264,29 @@ float Vst3Instance::GetParam(int index) {
 
 // As a host does: the controller hears it, and the processor in a flush.
 void Vst3Instance::SetParam(int index, float normalized) {
+    SetNormalized(index, normalized);
+}
+
+// The controller's conversion, then the next position up while it gives
+// less than asked: a display that cuts its digits shows the plain value.
+bool Vst3Instance::SetParamPlain(int index, double plain) {
+    if (index < 0 || index >= NumParams() || !std::isfinite(plain)) return false;
+    const ParamID id = ids_[static_cast<std::size_t>(index)];
+    const double lowest = controller_->normalizedParamToPlain(id, 0.0);
+    const double highest = controller_->normalizedParamToPlain(id, 1.0);
+    plain = std::clamp(plain, std::min(lowest, highest), std::max(lowest, highest));
+    double n = std::clamp(controller_->plainParamToNormalized(id, plain), 0.0, 1.0);
+    const bool rising = highest >= lowest;
+    for (int k = 0; k < 16 && n < 1.0 &&
+                    (rising ? controller_->normalizedParamToPlain(id, n) < plain
+                            : controller_->normalizedParamToPlain(id, n) > plain);
+         ++k)
+        n = std::nextafter(n, 2.0);
+    SetNormalized(index, n);
+    return true;
+}
+
+void Vst3Instance::SetNormalized(int index, double normalized) {
     if (index < 0 || index >= NumParams()) return;
     const ParamID id = ids_[static_cast<std::size_t>(index)];
     controller_->setParamNormalized(id, normalized);

@@ -37,6 +37,7 @@ class Vst3Instance final : public Plugin {
     std::string ParamDisplay(int index) override;
     float GetParam(int index) override;
     void SetParam(int index, float normalized) override;
+    bool SetParamPlain(int index, double plain) override;
     std::string DisplayAt(int index, float normalized) override;
 
     int NumPrograms() const override { return programs_ > 0 ? programs_ : 1; }
@@ -85,6 +86,8 @@ class Vst3Instance final : public Plugin {
     vst3host::PlugFrame& Frame() { return frame_; }
 
   private:
+    // The controller and, in a flush, the processor hear the value.
+    void SetNormalized(int index, double normalized);
     Vst3Instance() = default;
     void Open(const std::string& path, const LoadOptions& options);
     bool Setup(std::int32_t sampleSize);

@@ -4,6 +4,7 @@
 // for the audio thread while active.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -112,7 +113,7 @@ TEST(ClapAdapter, EditorGesturesReachTheHost) {
     process.audio_outputs = &outBuffer;
     process.audio_outputs_count = 1;
     process.out_events = &blockOut.list;
-    EXPECT_EQ(plugin->process(plugin, &process), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(plugin->process(plugin, &process), CLAP_PROCESS_TAIL);
     EXPECT_FALSE(product->HasPendingChanges());
     EXPECT_GT(product->paramChangedCount, changedBefore);
     ASSERT_EQ(blockOut.events.size(), 1u);
@@ -137,5 +138,54 @@ TEST(ClapAdapter, ProductChangesReachTheHostOnItsMainThread) {
     plugin->on_main_thread(plugin);  // once only
     EXPECT_EQ(host.rescans, 1);
     EXPECT_EQ(host.dirty, 1);
+    plugin->destroy(plugin);
+}
+
+// The process status lets a host put the instance to sleep: the tail (an
+// infinite one) while there is sound, sleep once input and output have been
+// silent for two seconds. A sound or a reset starts the count again.
+TEST(ClapAdapter, ProcessStatusSleepsOnlyAfterLongSilence) {
+    Host host;
+    auto* product = new FixtureGain;
+    const clap_plugin_t* plugin = (new ClapPlugin(&host.record, &kDescriptor, product))->Record();
+    ASSERT_TRUE(plugin->init(plugin));
+    const auto* tail =
+        static_cast<const clap_plugin_tail_t*>(plugin->get_extension(plugin, CLAP_EXT_TAIL));
+    ASSERT_NE(tail, nullptr);
+    ASSERT_TRUE(plugin->activate(plugin, 8000.0, 1, 1000));
+    ASSERT_TRUE(plugin->start_processing(plugin));
+    EXPECT_GE(tail->get(plugin), 0x7FFFFFFFu);
+
+    std::vector<float> inL(1000), inR(1000), outL(1000), outR(1000);
+    float* ins[2] = {inL.data(), inR.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+    clap_audio_buffer_t in{ins, nullptr, 2, 0, 0}, out{outs, nullptr, 2, 0, 0};
+    clap_process_t process{};
+    process.frames_count = 1000;
+    process.audio_inputs = &in;
+    process.audio_inputs_count = 1;
+    process.audio_outputs = &out;
+    process.audio_outputs_count = 1;
+    auto block = [&](float level) {
+        std::fill(inL.begin(), inL.end(), 0.0f);
+        std::fill(inR.begin(), inR.end(), 0.0f);
+        inR[500] = level;
+        return plugin->process(plugin, &process);
+    };
+
+    EXPECT_EQ(block(0.5f), CLAP_PROCESS_TAIL);
+    // The sixteenth silent block makes two seconds.
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(block(0.0f), CLAP_PROCESS_TAIL) << i;
+    EXPECT_EQ(block(0.0f), CLAP_PROCESS_SLEEP);
+    EXPECT_EQ(block(0.0f), CLAP_PROCESS_SLEEP);
+    EXPECT_EQ(block(1e-6f), CLAP_PROCESS_TAIL);  // woken by a sound
+    for (int i = 0; i < 15; ++i) block(0.0f);
+    plugin->reset(plugin);
+    EXPECT_EQ(block(0.0f), CLAP_PROCESS_TAIL);  // a reset starts the count again
+    for (int i = 0; i < 14; ++i) block(0.0f);
+    EXPECT_EQ(block(0.0f), CLAP_PROCESS_SLEEP);
+
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
     plugin->destroy(plugin);
 }

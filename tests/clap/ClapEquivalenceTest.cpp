@@ -87,8 +87,7 @@ TEST(ClapEquivalence, EveryProgramRendersAsInVst2) {
                 ASSERT_TRUE(vst->ProcessDouble(in.data(), out.data(), kBlock));
                 const clap_event_transport_t transport =
                     TransportAt(static_cast<std::int64_t>(block) * kBlock);
-                ASSERT_EQ(clap.Process64(main, side, outClap, {}, &transport),
-                          CLAP_PROCESS_CONTINUE);
+                ASSERT_EQ(clap.Process64(main, side, outClap, {}, &transport), CLAP_PROCESS_TAIL);
                 for (int c = 0; c < 2 && same; ++c)
                     for (int i = 0; i < kBlock && same; ++i)
                         if (outClap[c][i] != outVst[c][i]) {

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "host/EditorHost.h"
+#include "host/HostError.h"
+#include "host/ParamSettings.h"
 #include "host/Plugin.h"
 #include "host/Render.h"
 #include "host/clap/ClapInstance.h"
@@ -130,4 +132,30 @@ TEST(ClapHost, EditorRunsOnTheHostsMainThread) {
     timer->on_timer(plugin->Raw(), 1);
     EXPECT_TRUE(side.WrongThreadCalls().empty());
 #endif
+}
+
+// A plain number given with --set is the CLAP value itself, not a position
+// found through the display; texts and positions still work as before.
+TEST(ClapHost, PlainSettingsAreTheValuesThemselves) {
+    auto plugin = vhost::LoadPlugin(ClapPath("quorvex"));
+    auto& clap = dynamic_cast<vhost::ClapInstance&>(*plugin);
+    const struct {
+        const char* setting;
+        int index;
+        double value;
+    } cases[] = {
+        {"cutoff filter frequency=1000", 22, 1000.0},
+        {"cutoff filter frequency=1.5k", 22, 1500.0},
+        {"envelope follower floor=-7.25", 9, -7.25},
+        {"ADSR gate hold=123", 13, 123.0},
+        {"cutoff filter frequency=n:1", 22, 18000.0},
+    };
+    for (const auto& c : cases) {
+        vhost::ApplySettings(*plugin, std::nullopt, {c.setting});
+        EXPECT_EQ(clap.PlainValue(c.index), c.value) << c.setting;
+    }
+    // Outside the range is still refused, with nothing changed.
+    EXPECT_THROW(vhost::ApplySettings(*plugin, std::nullopt, {"cutoff filter frequency=20000"}),
+                 vhost::HostError);
+    EXPECT_EQ(clap.PlainValue(22), 18000.0);
 }

@@ -96,7 +96,7 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
             ASSERT_TRUE(instance.Activate(48000.0, 256));
             EXPECT_FALSE(configs->select(p, 0));
             auto in = Noise(1, 256, 7), out = Noise(1, 256, 8), none = Noise(0, 0, 0);
-            EXPECT_EQ(instance.Process64(in, none, out), CLAP_PROCESS_CONTINUE);
+            EXPECT_EQ(instance.Process64(in, none, out), CLAP_PROCESS_TAIL);
             for (double s : out[0]) ASSERT_TRUE(std::isfinite(s));
             instance.Deactivate();
             EXPECT_TRUE(configs->select(p, 0));
@@ -224,7 +224,7 @@ TEST(ClapPlugin, ParameterEventsAndFlush) {
     // Longer than the announced block: processed in slices.
     const std::vector<clap_event_param_value_t> events{ValueEvent(10, 0, info.max_value),
                                                        ValueEvent(250, 0, info.min_value)};
-    EXPECT_EQ(instance.Process64(in, none, out, events), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(instance.Process64(in, none, out, events), CLAP_PROCESS_TAIL);
     EXPECT_EQ(instance.Value(0), info.min_value);
     for (const auto& c : out)
         for (double s : c) ASSERT_TRUE(std::isfinite(s));
@@ -252,10 +252,10 @@ TEST(ClapPlugin, ProcessingForms) {
             auto out = Noise(2, frames, 4);
             if (frames == 17) in[0][3] = std::nan("");
             EXPECT_EQ(instance.Process64(in, side, out, {}, frames % 2 ? &transport : nullptr),
-                      CLAP_PROCESS_CONTINUE);
+                      CLAP_PROCESS_TAIL);
             std::vector<std::vector<float>> in32(2, std::vector<float>(frames, 0.25f));
             std::vector<std::vector<float>> out32(2, std::vector<float>(frames, 9.0f));
-            EXPECT_EQ(instance.Process32(in32, out32), CLAP_PROCESS_CONTINUE);
+            EXPECT_EQ(instance.Process32(in32, out32), CLAP_PROCESS_TAIL);
             for (const auto& c : out32)
                 for (float s : c) ASSERT_TRUE(std::isfinite(s));
         }
@@ -308,5 +308,31 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
             ASSERT_TRUE(p->start_processing(p));
             p->destroy(p);
         }
+    }
+}
+
+// A program whose phaser feedback rings for half a minute after a burst is
+// not put to sleep while it rings; one that falls quiet (below -180 dBFS,
+// where the offsets that keep recursions off denormals sit) is, soon after.
+TEST(ClapPlugin, SleepsOnlyOnceTheRingingHasStopped) {
+    Library library(ClapPath("quorvex"));
+    const struct {
+        int program;  // "[DRUM]  Loop Mangler" rings; the first does not
+        bool sleeps;
+    } cases[] = {{4, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        Instance instance(library);
+        ASSERT_TRUE(instance.LoadProgram(c.program));
+        ASSERT_TRUE(instance.Activate(44100.0, 512));
+        std::vector<std::vector<double>> side, out(2, std::vector<double>(512));
+        auto burst = Noise(2, 512, 3);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(instance.Process64(burst, side, out), CLAP_PROCESS_TAIL);
+        std::vector<std::vector<double>> silence(2, std::vector<double>(512, 0.0));
+        int firstSleep = -1;
+        for (int i = 0; i < 6 * 44100 / 512 && firstSleep < 0; ++i)
+            if (instance.Process64(silence, side, out) == CLAP_PROCESS_SLEEP) firstSleep = i;
+        EXPECT_EQ(firstSleep >= 0, c.sleeps) << firstSleep;
     }
 }

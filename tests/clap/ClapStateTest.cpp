@@ -3,6 +3,7 @@
 // failing or foreign streams are refused with nothing changed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -56,7 +57,7 @@ TEST(ClapState, RoundTripIntoFreshInstance) {
         EXPECT_EQ(active.Values(), source.Values());
         std::vector<std::vector<double>> in(2, std::vector<double>(128, 0.1)), out = in, side;
         if (product.sideChain) side = in;
-        EXPECT_EQ(active.Process64(in, side, out), CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ(active.Process64(in, side, out), CLAP_PROCESS_TAIL);
         EXPECT_EQ(active.Save(), saved);
     }
 }
@@ -127,5 +128,40 @@ TEST(ClapState, FailingOutputStream) {
                                   return *static_cast<std::int64_t*>(s->ctx);
                               }};
         EXPECT_FALSE(instance.State()->save(instance.Plugin(), &stream));
+    }
+}
+
+// A stream that never ends, starting as a good state would, is refused
+// after little more than the longest state a product can have, at once and
+// with nothing changed.
+TEST(ClapState, EndlessStreamIsRefusedPromptly) {
+    for (const Product& product : Products()) {
+        SCOPED_TRACE(product.file);
+        Library library(ClapPath(product.file));
+        Instance target(library);
+        ASSERT_NE(target.Plugin(), nullptr);
+        struct Endless {
+            std::vector<std::uint8_t> start;
+            std::uint64_t given = 0;
+            int reads = 0;
+        } endless{target.Save()};
+        const std::vector<std::uint8_t> before = target.Save();
+        clap_istream_t stream{
+            &endless,
+            [](const clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
+                auto* e = static_cast<Endless*>(s->ctx);
+                auto* out = static_cast<std::uint8_t*>(buffer);
+                for (std::uint64_t i = 0; i < size; ++i, ++e->given)
+                    out[i] = e->given < e->start.size() ? e->start[e->given] : 0x41;
+                ++e->reads;
+                return static_cast<std::int64_t>(size);
+            }};
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(target.State()->load(target.Plugin(), &stream));
+        // Well under a second even under the sanitizers; the figure that
+        // matters is how much was read.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_LE(endless.given, std::uint64_t{256} << 10);
+        EXPECT_EQ(target.Save(), before);
     }
 }

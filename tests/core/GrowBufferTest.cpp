@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/core/GrowBuffer.h"
 #include "framework/core/ItemList.h"
 
@@ -45,6 +47,23 @@ TEST(GrowBuffer, AppendKeepsContentsAndRefusesOverflow) {
     EXPECT_EQ(b.Size(), size);
     EXPECT_FALSE(b.Resize(static_cast<std::size_t>(-1)));
     EXPECT_EQ(b.Size(), size);
+}
+
+// Filled piece by piece, as state readers fill it, the buffer is moved a
+// logarithmic number of times, not once per piece or two.
+TEST(GrowBuffer, AppendingPiecesGrowsGeometrically) {
+    GrowBuffer b;
+    std::vector<unsigned char> piece(4096, 0x5A);
+    int growths = 0;
+    std::size_t capacity = 0;
+    for (int i = 0; i < 4096; ++i) {  // 16 MiB
+        ASSERT_TRUE(b.Append(piece.data(), piece.size()));
+        if (b.Capacity() != capacity) ++growths;
+        capacity = b.Capacity();
+    }
+    EXPECT_EQ(b.Size(), std::size_t{4096} * 4096);
+    EXPECT_LE(growths, 14);
+    EXPECT_EQ(b.Data()[b.Size() - 1], 0x5A);
 }
 
 TEST(ItemList, IndexOutsideYieldsNothing) {

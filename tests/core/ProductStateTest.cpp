@@ -88,3 +88,26 @@ TEST(ProductState, DamagedOrForeignStateChangesNothing) {
     refused(foreign, "foreign product");
     EXPECT_FALSE(product_state::Load(b, nullptr, 10));
 }
+
+// The cap readers apply sits near the longest state a product can write:
+// every program filled under a name of the full length still loads, and it
+// is not far below the cap.
+TEST(ProductState, TheLongestStateLoadsAndTheCapIsNearIt) {
+    const std::string name(PresetRecord::kNameSize - 1, 'n');
+    auto build = [&](TestPlug& plug) {
+        plug.Param(0)->SetupContinuous("a", 1, 0, 10, 0.5);
+        plug.Param(1)->SetupToggle("b", false);
+        for (int i = 0; i < plug.NPresets(); ++i) plug.AddPresetValues(name.c_str(), 3.0, 1);
+    };
+    TestPlug a(2, "2-2", 3);
+    build(a);
+    const std::vector<unsigned char> state = Saved(a);
+    ASSERT_LE(state.size(), product_state::MaxSize(a));
+    EXPECT_GT(state.size() * 3, product_state::MaxSize(a));
+
+    TestPlug b(2, "2-2", 3);
+    build(b);
+    EXPECT_TRUE(product_state::Load(b, state.data(), state.size()));
+    const std::vector<unsigned char> tooLong(product_state::MaxSize(b) + 1, 0);
+    EXPECT_FALSE(product_state::Load(b, tooLong.data(), tooLong.size()));
+}

@@ -141,3 +141,24 @@ TEST(Lv2Host, EditorBeforeAnyAudioShowsWhatTheVst2EditorShows) {
         EXPECT_EQ(differ, 0u) << "pixels differ";
     }
 }
+
+// A plain number given with --set is the control port's value itself, not a
+// position found through the display.
+TEST(Lv2Host, PlainSettingsAreThePortValues) {
+    auto plugin = vhost::LoadPlugin(Bundle("quorvex"));
+    auto& lv2 = dynamic_cast<vhost::Lv2Instance&>(*plugin);
+    const struct {
+        const char* setting;
+        int index;
+        float value;
+    } cases[] = {
+        {"cutoff filter frequency=1000", 22, 1000.0f},
+        {"cutoff filter frequency=1.5k", 22, 1500.0f},
+        {"envelope follower floor=-7.25", 9, -7.25f},
+        {"ADSR gate hold=123", 13, 123.0f},
+    };
+    for (const auto& c : cases) {
+        vhost::ApplySettings(*plugin, std::nullopt, {c.setting});
+        EXPECT_EQ(lv2.PortValue(c.index), c.value) << c.setting;
+    }
+}

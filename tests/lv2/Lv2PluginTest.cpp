@@ -313,6 +313,8 @@ TEST(Lv2State, HostileStateIsRefusedWithNothingChanged) {
             p.value[20 + idLength] = 0xff;
         });
         with("foreign product", [&](StoredProperty& p) { p.value = foreignBytes; });
+        with("a good state and then megabytes",
+             [](StoredProperty& p) { p.value.resize(4u << 20); });
         cases.push_back({"missing", StateTable{}});
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);

@@ -98,6 +98,12 @@ TEST(Chunks, HostileChunksFailAndLeaveThePlugInUsable) {
     std::vector<unsigned char> longNameBank = Bytes({0x70666674, 0x10000, 300});
     longNameBank.insert(longNameBank.end(), longName.begin(), longName.end());
     longNameBank.push_back(0);
+    // A good program and then a megabyte: longer than any chunk of the
+    // product, refused before it is read.
+    std::vector<unsigned char> megabyteProgram = nanProgram;
+    megabyteProgram.resize(megabyteProgram.size() + (1u << 20));
+    std::vector<unsigned char> trailingProgram = nanProgram;
+    trailingProgram.resize(trailingProgram.size() + 16);
     const struct {
         const char* what;
         bool bank;
@@ -109,6 +115,8 @@ TEST(Chunks, HostileChunksFailAndLeaveThePlugInUsable) {
         {"header only", false, Bytes({0x70666674, 0x10000}), 0},
         {"short program", false, Bytes({0x70666674, 0x10000, 0, 0}), 0},
         {"NaN values", false, nanProgram, 1},
+        {"a few bytes after the values", false, trailingProgram, 1},
+        {"a megabyte after the values", false, megabyteProgram, 0},
         {"bank, negative name length", true, Bytes({0x70666674, 0x10000, -100, 0}), 0},
         {"bank, huge name length", true, Bytes({0x70666674, 0x10000, 0x7FFFFFF0, 1}), 0},
         {"bank, truncated length", true, {0x74, 0x66, 0x66, 0x70, 0, 0, 1, 0, 5}, 0},

@@ -149,3 +149,66 @@ TEST(Vst3Adapter, ProgramChangeTellsTheHostInsideTheCallAndRestartsOnTheNextTick
     EXPECT_EQ(f.handler.calls[1].what, 'r');
     f.plugin->SetUiPump(false, false);
 }
+
+// The output's silence flags tell exactly which channels hold only zeros,
+// whatever the host handed in, in both sample sizes; nothing else changes.
+TEST(Vst3Adapter, SilenceFlagsMarkExactlyTheSilentChannels) {
+    for (int32 size : {kSample64, kSample32}) {
+        SCOPED_TRACE(size);
+        Fixture f;
+        ProcessSetup setup{kRealtime, size, 64, 44100.0};
+        ASSERT_EQ(f.plugin->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(f.plugin->setActive(1), kResultOk);
+        f.plugin->setProcessing(1);
+        const struct {
+            double left, right;
+            uint64 handedIn, expected;
+        } cases[] = {
+            {0.0, 0.0, 0, 3},    // silence: both
+            {0.5, 0.0, 3, 2},    // a host's pre-filled flags are corrected
+            {0.0, 1e-30, 0, 1},  // tiny is not silent
+            {0.25, -0.25, 3, 0},
+        };
+        for (const auto& c : cases) {
+            std::vector<std::vector<double>> in64 = {std::vector<double>(64, c.left),
+                                                     std::vector<double>(64, c.right)};
+            std::vector<std::vector<double>> out64(2, std::vector<double>(64, 9.0));
+            std::vector<std::vector<float>> in32 = {
+                std::vector<float>(64, static_cast<float>(c.left)),
+                std::vector<float>(64, static_cast<float>(c.right))};
+            std::vector<std::vector<float>> out32(2, std::vector<float>(64, 9.0f));
+            std::vector<double*> pin64 = {in64[0].data(), in64[1].data()},
+                                 pout64 = {out64[0].data(), out64[1].data()};
+            std::vector<float*> pin32 = {in32[0].data(), in32[1].data()},
+                                pout32 = {out32[0].data(), out32[1].data()};
+            AudioBusBuffers input{}, output{};
+            input.numChannels = output.numChannels = 2;
+            // The two pointers share their place: one size at a time.
+            if (size == kSample64) {
+                input.channelBuffers64 = pin64.data();
+                output.channelBuffers64 = pout64.data();
+            } else {
+                input.channelBuffers32 = pin32.data();
+                output.channelBuffers32 = pout32.data();
+            }
+            input.silenceFlags = c.expected;
+            output.silenceFlags = c.handedIn;
+            ProcessData data{};
+            data.symbolicSampleSize = size;
+            data.numSamples = 64;
+            data.numInputs = 1;
+            data.inputs = &input;
+            data.numOutputs = 1;
+            data.outputs = &output;
+            ASSERT_EQ(f.plugin->process(data), kResultOk);
+            EXPECT_EQ(output.silenceFlags, c.expected) << c.left << " " << c.right;
+            // The flags follow the samples the fixture wrote.
+            if (size == kSample64)
+                EXPECT_EQ(out64[0][63] == 0.0, (c.expected & 1) != 0);
+            else
+                EXPECT_EQ(out32[1][63] == 0.0f, (c.expected & 2) != 0);
+        }
+        f.plugin->setProcessing(0);
+        f.plugin->setActive(0);
+    }
+}

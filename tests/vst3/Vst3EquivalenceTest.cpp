@@ -7,7 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "host/ParamSettings.h"
 #include "host/vst2/PluginInstance.h"
+#include "host/vst3/Vst3Instance.h"
 #include "tests/vst3/Vst3TestHost.h"
 
 using namespace vst3;
@@ -187,5 +189,34 @@ TEST(Vst3Equivalence, ParameterTextsAsInVst2) {
                             1e-9);
             }
         }
+    }
+}
+
+// A plain number given with --set goes through the controller's own
+// conversion: the value is the number, to the last bit the conversion
+// allows and never below it (the display cuts its digits).
+TEST(Vst3Equivalence, PlainSettingsGoThroughTheController) {
+    auto plugin = vhost::LoadPlugin(BundlePath("quorvex"));
+    auto& vst3 = dynamic_cast<vhost::Vst3Instance&>(*plugin);
+    IEditController* controller = vst3.Controller();
+    const struct {
+        const char* setting;
+        ParamID id;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {"cutoff filter frequency=1000", 22, 1000.0, "1000"},
+        {"cutoff filter frequency=1.5k", 22, 1500.0, "1500"},
+        {"envelope follower floor=-7.25", 9, -7.25, "-7.25"},
+        {"ADSR gate hold=123", 13, 123.0, "123"},
+    };
+    for (const auto& c : cases) {
+        vhost::ApplySettings(*plugin, std::nullopt, {c.setting});
+        const double plain =
+            controller->normalizedParamToPlain(c.id, controller->getParamNormalized(c.id));
+        EXPECT_GE(plain, c.value) << c.setting;
+        EXPECT_LE(plain - c.value, 1e-9 * std::fabs(c.value)) << c.setting;
+        EXPECT_EQ(plugin->ParamDisplay(static_cast<int>(c.id)).rfind(c.shown, 0), 0u)
+            << c.setting << ": " << plugin->ParamDisplay(static_cast<int>(c.id));
     }
 }

@@ -121,3 +121,34 @@ TEST(Vst3State, HostileStreamsChangeNothing) {
     EXPECT_EQ(target.Load(stream), kResultOk);
     ExpectNear(target.Values(), donor.Values());
 }
+
+// A stream that never ends behind a good header: whatever chunk length the
+// header announces, the load is refused after little more than the longest
+// state the product can have, and nothing changes.
+TEST(Vst3State, EndlessStreamIsRefusedPromptly) {
+    class Endless final : public vhost::vst3host::MemoryStream {
+      public:
+        tresult VST3_API read(void* buffer, int32 n, int32* got) override {
+            auto* out = static_cast<std::uint8_t*>(buffer);
+            for (int32 i = 0; i < n; ++i, ++given)
+                out[i] = given < bytes.size() ? bytes[given] : 0x41;
+            if (got) *got = n;
+            return kResultOk;
+        }
+        std::size_t given = 0;
+    };
+    Module module(BundlePath("quorvex"));
+    Instance target(module);
+    const std::vector<std::uint8_t> before = target.Save();
+    const std::size_t chunkLengthAt = 20u + before[8];
+    for (std::uint32_t length :
+         {std::uint32_t{60000}, std::uint32_t{1} << 20, std::uint32_t{16} << 20, 0xFFFFFFF0u}) {
+        Endless stream;
+        stream.bytes.assign(before.begin(), before.begin() + chunkLengthAt + 4);
+        for (std::size_t b = 0; b < 4; ++b)
+            stream.bytes[chunkLengthAt + b] = static_cast<std::uint8_t>(length >> (8 * b));
+        EXPECT_EQ(target.component->setState(&stream), kResultFalse) << length;
+        EXPECT_LE(stream.given, std::size_t{256} << 10) << length;
+    }
+    EXPECT_EQ(target.Save(), before);
+}

@@ -233,7 +233,10 @@ tresult Instance::Process64(std::vector<std::vector<double>>& in,
     data.inputParameterChanges = changes;
     data.outputParameterChanges = outChanges;
     data.processContext = const_cast<ProcessContext*>(context);
-    return processor->process(data);
+    output.silenceFlags = outputSilenceFlags;
+    const tresult result = processor->process(data);
+    outputSilenceFlags = output.silenceFlags;
+    return result;
 }
 
 tresult Instance::Process32(std::vector<std::vector<float>>& in,
@@ -249,7 +252,10 @@ tresult Instance::Process32(std::vector<std::vector<float>>& in,
     data.numOutputs = 1;
     data.outputs = &output;
     data.inputParameterChanges = changes;
-    return processor->process(data);
+    output.silenceFlags = outputSilenceFlags;
+    const tresult result = processor->process(data);
+    outputSilenceFlags = output.silenceFlags;
+    return result;
 }
 
 ProcessContext ContextAt(std::int64_t frame, double rate) {

@@ -113,6 +113,9 @@ class Instance {
                             ParamChanges* outChanges = nullptr);
     vst3::tresult Process32(std::vector<std::vector<float>>& in,
                             std::vector<std::vector<float>>& out, ParamChanges* changes = nullptr);
+    // The output's silence flags: handed in (as a host pre-fills them) and
+    // read back after each block.
+    vst3::uint64 outputSilenceFlags = 0;
 
   private:
     bool active_ = false;

@@ -277,14 +277,16 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
           << "        lv2:index " << layout.FirstReadout() + static_cast<int>(i) << " ;\n"
           << "        lv2:symbol " << Quoted(r.symbol) << " ;\n"
           << "        lv2:name " << Quoted(r.name) << " ;\n"
+          << "        lv2:default " << Decimal(r.minimum) << " ;\n"
           << "        lv2:minimum " << Decimal(r.minimum) << " ;\n"
           << "        lv2:maximum " << Decimal(r.maximum) << " ;\n"
           << "        lv2:portProperty lv2:connectionOptional ;\n    ]";
     }
     o << " .\n\n"
       << uiUri << "\n    a ui:X11UI ;\n"
-      << "    lv2:requiredFeature ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-      << "    lv2:optionalFeature ui:idleInterface , ui:resize , ui:noUserResize , ui:touch ;\n"
+      << "    lv2:requiredFeature ui:parent , ui:idleInterface ,\n"
+      << "        <http://lv2plug.in/ns/ext/instance-access> ;\n"
+      << "    lv2:optionalFeature ui:resize , ui:noUserResize , ui:touch ;\n"
       << "    lv2:extensionData ui:idleInterface .\n";
     if (!WriteFile(dir + "/" + pluginTtl, o.str(), error)) return false;
 
