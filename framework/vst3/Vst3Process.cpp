@@ -67,7 +67,6 @@ void Vst3Plugin::ApplyPoint(ParamID id, double value, IParameterChanges*) {
     if (!param) return;
     const int index = static_cast<int>(id);
     param->SetFromNormalized(value);
-    p.ApplyToEditor(index, param->Value(), false);
     p.ParamChanged(index);
 }
 
