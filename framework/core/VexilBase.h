@@ -1,10 +1,12 @@
 // The plug-in model, which knows no plug-in format: parameters, presets and
-// state, channel configurations and the processing frame, the attached
-// editor, and the one recursive lock that serialises everything touching
-// them outside the audio thread. Every parameter change, wherever it comes
-// from, reaches the stored value, the product's ParamChanged hook and the
-// other side (host or editor). The host is reached only through the host
-// services a format adapter attaches.
+// state, channel configurations and the processing frame, the display block
+// and the attached editor, and the one recursive lock that serialises
+// everything touching them outside the audio thread. Every parameter change,
+// wherever it comes from, reaches the stored value and the product's
+// ParamChanged hook, and the editor's own change reaches the host; the
+// editor follows the stored values and the display block on its own thread.
+// The host is reached only through the host services a format adapter
+// attaches.
 #pragma once
 
 #include <cstdarg>
