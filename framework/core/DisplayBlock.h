@@ -24,46 +24,25 @@ class DisplayBlock {
   public:
     static constexpr int kSlots = DisplayFrame::kSlots;
 
-    DisplayBlock() {
-        for (auto& v : values_) v.store(0.0, std::memory_order_relaxed);
-    }
+    DisplayBlock();
     DisplayBlock(const DisplayBlock&) = delete;
     DisplayBlock& operator=(const DisplayBlock&) = delete;
 
     // Writer side. Set outside a Begin/End pair still lands, but a reader
     // may then see it apart from its neighbours.
-    void BeginWrite() {
-        sequence_.fetch_add(1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-    }
-    void Set(int slot, double value) {
-        if (slot >= 0 && slot < kSlots) values_[slot].store(value, std::memory_order_relaxed);
-    }
-    void EndWrite() {
-        writes_.fetch_add(1, std::memory_order_relaxed);
-        sequence_.fetch_add(1, std::memory_order_release);
-    }
+    void BeginWrite();
+    void Set(int slot, double value);
+    void EndWrite();
     // The number the group being written will be counted as (for stamps
     // that tell a reader which of two groups came last).
     std::uint64_t WriteNumber() const { return writes_.load(std::memory_order_relaxed) + 1; }
 
     // Reader side: false when a write overlapped every try; `out` then holds
     // a copy that must not be used.
-    bool Read(DisplayFrame& out) const {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const std::uint64_t before = sequence_.load(std::memory_order_acquire);
-            if (before & 1) continue;
-            for (int i = 0; i < kSlots; ++i)
-                out.values[i] = values_[i].load(std::memory_order_relaxed);
-            out.writes = writes_.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (sequence_.load(std::memory_order_relaxed) == before) return true;
-        }
-        return false;
-    }
+    bool Read(DisplayFrame& out) const;
 
   private:
-    std::atomic<std::uint64_t> sequence_{0};
+    std::atomic<std::uint64_t> sequence_{0};  // odd while a group is written
     std::atomic<std::uint64_t> writes_{0};
     std::atomic<double> values_[kSlots];
 };
