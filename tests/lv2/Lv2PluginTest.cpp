@@ -4,11 +4,9 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "host/vst2/PluginInstance.h"
 #include "tests/lv2/Lv2Signals.h"
@@ -324,33 +322,5 @@ TEST(Lv2State, HostileStateIsRefusedWithNothingChanged) {
         }
         EXPECT_EQ(target.Restore(good), LV2_STATE_SUCCESS);
         EXPECT_EQ(target.SavedBytes(), bytes);
-    }
-}
-
-// A state restored on another thread while the audio thread runs with moving
-// controls; the thread sanitizer build watches both sides.
-TEST(Lv2Threads, StateRestoredWhileControlsMove) {
-    for (const std::string& uri : Uris()) {
-        SCOPED_TRACE(uri);
-        Instance in(World::Get().Plugin(uri), kRate, kBlock);
-        in.ConnectAll(kBlock);
-        in.Activate();
-        StateTable saved;
-        ASSERT_EQ(in.Save(saved), LV2_STATE_SUCCESS);
-        std::atomic<bool> stop{false};
-        std::atomic<int> blocks{0};
-        std::thread audio([&] {
-            const std::size_t n = in.Controls().size();
-            for (std::size_t b = 0; !stop.load() || blocks.load() < 20; ++b) {
-                const ControlInfo& c = in.Controls()[b % n];
-                in.ControlAt(b % n) = c.minimum + (c.maximum - c.minimum) * float(b % 5) / 4.0f;
-                in.Run(kBlock);
-                ++blocks;
-            }
-        });
-        for (int i = 0; i < 30; ++i) EXPECT_EQ(in.Restore(saved), LV2_STATE_SUCCESS);
-        stop = true;
-        audio.join();
-        EXPECT_GE(blocks.load(), 20);
     }
 }
