@@ -103,7 +103,6 @@ void ClapPlugin::ApplyEvent(const clap_event_header_t* event) {
     double value = change->value;
     if (param->Kind() != ParamKind::Continuous) value = std::floor(value + 0.5);
     param->SetClamped(value);
-    p.ApplyToEditor(index, param->Value(), false);
     p.ParamChanged(index);
 }
 

@@ -4,13 +4,8 @@
 
 namespace editor_link {
 
-void ApplyParamFromPlug(IGraphics* graphics, int paramIdx, double value, bool normalized) {
-#if defined(VEXIL_HAVE_EDITOR)
-    graphics->ApplyParamFromPlug(paramIdx, value, normalized);
-#else
-    // The editor library is not part of this build yet; nothing to tell.
-    (void)graphics, (void)paramIdx, (void)value, (void)normalized;
-#endif
+void SyncFromPlug(IGraphics* graphics) {
+    graphics->SyncFromPlug();
 }
 
 void PrepareSurfaces(IGraphics* graphics) {

@@ -6,7 +6,7 @@ class IGraphics;
 
 namespace editor_link {
 
-void ApplyParamFromPlug(IGraphics* graphics, int paramIdx, double value, bool normalized);
+void SyncFromPlug(IGraphics* graphics);
 void PrepareSurfaces(IGraphics* graphics);
 int Width(IGraphics* graphics);
 int Height(IGraphics* graphics);

@@ -53,10 +53,8 @@ int VexilBase::UnserializeParams(const GrowBuffer& chunk, int position) {
     if (end < 0) return -1;
     for (int i = 0; i < n; ++i) {
         IParameter* param = Param(i);
-        // A value that is not a number is refused and the old value stays;
-        // the editor is told what the parameter actually holds.
+        // A value that is not a number is refused and the old value stays.
         param->SetClamped(ReadDouble(chunk, position + std::int64_t{8} * i));
-        ApplyToEditor(i, param->Value(), false);
     }
     NotifyAllParamsChanged();
     return static_cast<int>(end);
@@ -150,10 +148,7 @@ int VexilBase::UnserializeBank(const GrowBuffer& chunk, int position) {
     // The live values as the last entry left them matter when the current
     // slot has none of its own: recalling it then makes a user preset of them.
     const double* last = live.data() + static_cast<std::size_t>(nPresets) * row;
-    for (int p = 0; p < nParams; ++p) {
-        Param(p)->SetClamped(last[p]);
-        ApplyToEditor(p, Param(p)->Value(), false);
-    }
+    for (int p = 0; p < nParams; ++p) Param(p)->SetClamped(last[p]);
     NotifyAllParamsChanged();
     RecallPreset(currentPreset_);
     return static_cast<int>(at);

@@ -167,17 +167,12 @@ void VexilBase::AttachEditor(IGraphics* graphics) {
     if (!graphics) return;
     vexil::ScopedLock hold(lock_);
     VEXIL_TRACE("%p", static_cast<void*>(graphics));
-    for (int i = 0, n = NParams(); i < n; ++i)
-        editor_link::ApplyParamFromPlug(graphics, i, Param(i)->Normalized(), true);
+    editor_link::SyncFromPlug(graphics);
     editor_link::PrepareSurfaces(graphics);
     // A second editor replaces the first; the plug-in owns only one.
     if (editor_ && editor_ != graphics) editor_link::Delete(editor_);
     editor_ = graphics;
     if (host_) host_->EditorResized(editor_link::Width(graphics), editor_link::Height(graphics));
-}
-
-void VexilBase::ApplyToEditor(int paramIdx, double value, bool normalized) {
-    if (editor_) editor_link::ApplyParamFromPlug(editor_, paramIdx, value, normalized);
 }
 
 int VexilBase::VersionNumber(bool asDecimal) const {

@@ -1,10 +1,12 @@
 // The plug-in model, which knows no plug-in format: parameters, presets and
-// state, channel configurations and the processing frame, the attached
-// editor, and the one recursive lock that serialises everything touching
-// them outside the audio thread. Every parameter change, wherever it comes
-// from, reaches the stored value, the product's ParamChanged hook and the
-// other side (host or editor). The host is reached only through the host
-// services a format adapter attaches.
+// state, channel configurations and the processing frame, the display block
+// and the attached editor, and the one recursive lock that serialises
+// everything touching them outside the audio thread. Every parameter change,
+// wherever it comes from, reaches the stored value and the product's
+// ParamChanged hook, and the editor's own change reaches the host; the
+// editor follows the stored values and the display block on its own thread.
+// The host is reached only through the host services a format adapter
+// attaches.
 #pragma once
 
 #include <cstdarg>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "framework/core/Channels.h"
+#include "framework/core/DisplayBlock.h"
 #include "framework/core/GrowBuffer.h"
 #include "framework/core/HostServices.h"
 #include "framework/core/IParameter.h"
@@ -170,6 +173,11 @@ class VexilBase {
     const ReadoutSet& Readouts() const { return readouts_; }
     void PublishReadout(int index, double value) { readouts_.Publish(index, value); }
 
+    // What the editor shows from the audio: written by the product (on the
+    // audio thread, or under the plug-in lock), read by the editor's timer.
+    DisplayBlock& Display() { return display_; }
+    const DisplayBlock& Display() const { return display_; }
+
     vexil::RecursiveLock& PluginLock() { return lock_; }
 
   protected:
@@ -177,8 +185,6 @@ class VexilBase {
     // Sends every parameter to ParamChanged in index order, then ResetState
     // (through the pending changes where the host services defer them).
     void NotifyAllParamsChanged();
-    // Tells the editor, if any, a parameter's value.
-    void ApplyToEditor(int paramIdx, double value, bool normalized);
 
   protected:
     PresetRecord* FreePresetSlot();
@@ -219,5 +225,6 @@ class VexilBase {
     double inputCeiling_ = 0.0;
     PendingChanges pending_;
     ReadoutSet readouts_;
+    DisplayBlock display_;
     vexil::RecursiveLock lock_;
 };

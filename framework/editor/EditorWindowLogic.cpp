@@ -203,6 +203,7 @@ bool EditorWindowLogic::Tick(IBox& dirty) {
         }
         return false;
     }
+    graphics_.SyncFromPlug();
     bool any = graphics_.CollectDirtyArea(dirty);
     if (control_) state_ = EntryRefresh;
     return any;

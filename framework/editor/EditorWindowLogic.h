@@ -117,9 +117,10 @@ class EditorWindowLogic {
     PointerResult OnPointer(const PointerEvent& e, bool windowHasCapture);
 
     // One timer tick. With an entry in state 2, 3 or 4 the tick serves the
-    // entry and draws nothing (returns false). Otherwise the dirty area of
-    // the widgets goes into `dirty` and the result is true when there is
-    // something to paint; the window paints it at once.
+    // entry and draws nothing (returns false). Otherwise the widgets are
+    // brought up to date with the plug-in, their dirty area goes into
+    // `dirty`, and the result is true when there is something to paint; the
+    // window paints it at once.
     bool Tick(IBox& dirty);
 
     // Entry bookkeeping. A second entry while one exists is refused.

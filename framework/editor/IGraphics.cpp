@@ -77,6 +77,28 @@ void IGraphics::ApplyParamFromPlug(int paramIdx, double value, bool normalized) 
         if (w->ParamIdx() == paramIdx) w->ApplyHostValue(value);
 }
 
+void IGraphics::SyncFromPlug() {
+    if (!plug_) return;
+    const int n = plug_->NParams();
+    // NaN never compares equal, so the first call shows every value.
+    if (int(shown_.size()) != n) shown_.assign(std::size_t(n), std::nan(""));
+    for (int i = 0; i < n; ++i) {
+        const double v = plug_->Param(i)->Normalized();
+        if (v == shown_[std::size_t(i)]) continue;
+        shown_[std::size_t(i)] = v;
+        ApplyParamFromPlug(i, v, true);
+    }
+    if (feeds_.empty()) return;
+    // A copy torn by a write keeps the last good one; the next tick tries again.
+    DisplayFrame latest;
+    if (plug_->Display().Read(latest)) frame_ = latest;
+    for (const DisplayFeed& feed : feeds_) feed(*this, frame_);
+}
+
+void IGraphics::NoteShown(int paramIdx, double normalized) {
+    if (paramIdx >= 0 && paramIdx < int(shown_.size())) shown_[std::size_t(paramIdx)] = normalized;
+}
+
 void IGraphics::ApplyWidgetFromPlug(int widgetIdx, double normalized) {
     if (IWidget* w = WidgetByIndex(widgetIdx)) w->ApplyHostValue(normalized);
 }

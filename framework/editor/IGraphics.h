@@ -4,9 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/core/DisplayBlock.h"
 #include "framework/editor/IGraphicsTypes.h"
 
 class VexilBase;
@@ -77,8 +79,21 @@ class IGraphics {
     IWidget* WidgetByIndex(int index) const;
     int WidgetCount() const { return int(widgets_.size()); }
 
-    // Binding to the plug-in. ApplyParamFromPlug runs on the host's thread
-    // under the plug-in lock; ApplyWidgetFromPlug may run on the audio thread.
+    // Binding to the plug-in, all on the editor's thread. SyncFromPlug
+    // brings the widgets up to date: every parameter whose stored value
+    // changed since the last call, then the display feeds with the latest
+    // copy of the plug-in's display block. The window's timer calls it
+    // before each redraw and opening the window calls it, so a window shows
+    // the current values at once.
+    void SyncFromPlug();
+    // A feed turns the display block into widget values and applies the
+    // rules that only concern the editor; feeds run in the order added.
+    using DisplayFeed = std::function<void(IGraphics&, const DisplayFrame&)>;
+    void AddDisplayFeed(DisplayFeed feed) { feeds_.push_back(std::move(feed)); }
+    // The editor itself changed a parameter to `normalized`; SyncFromPlug
+    // then does not hand the same value back to its widgets.
+    void NoteShown(int paramIdx, double normalized);
+    // Shows a value without storing it (a host's display-only update).
     void ApplyParamFromPlug(int paramIdx, double value, bool normalized);
     void ApplyWidgetFromPlug(int widgetIdx, double normalized);
     void SetParamLimits(int paramIdx, double low, double high, bool normalized);
@@ -122,6 +137,9 @@ class IGraphics {
     int fps_;
     int capture_ = -1;
     int hover_ = -1;
+    std::vector<double> shown_;  // normalized value last shown per parameter
+    std::vector<DisplayFeed> feeds_;
+    DisplayFrame frame_;
     int lastX_ = 0;
     int lastY_ = 0;
 };

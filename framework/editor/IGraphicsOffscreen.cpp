@@ -47,6 +47,7 @@ void* IGraphicsOffscreen::EditorWindow() {
 }
 
 void IGraphicsOffscreen::RenderAll() {
+    SyncFromPlug();
     MarkAllChanged();
     RenderArea({0, 0, width_, height_});
 }

@@ -87,8 +87,11 @@ void IWidget::MarkChanged(bool report) {
     // back a stale value over one the audio thread stored in the meantime.
     if (!(clamped == v)) SetValue(clamped);
     SetDirty(true);
-    if (report && plug_ && paramIdx_ >= 0 && plug_->Param(paramIdx_))
+    if (report && plug_ && paramIdx_ >= 0 && plug_->Param(paramIdx_)) {
         plug_->SetParameterFromGUI(paramIdx_, Value());
+        if (IGraphics* g = Graphics())
+            g->NoteShown(paramIdx_, plug_->Param(paramIdx_)->Normalized());
+    }
 }
 
 void IWidget::MarkDrawn() {

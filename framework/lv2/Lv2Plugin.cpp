@@ -179,7 +179,6 @@ void Lv2Plugin::ApplyControlPorts() {
         const double value = PortValue(v);
         if (value == param->Value()) continue;
         if (!param->SetClamped(value)) continue;
-        plug_->ApplyToEditor(i, param->Value(), false);
         // Taken with the other pending changes right after, once every
         // port's value is stored, as a program load does.
         plug_->ParamChangedOutside(i);

@@ -133,7 +133,7 @@ void Lv2Ui::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
     const double shown = value < param->Minimum()   ? param->Minimum()
                          : value > param->Maximum() ? param->Maximum()
                                                     : value;
-    plug.ApplyToEditor(i, shown, false);
+    editor_.ApplyParamFromPlug(i, shown, false);
 }
 
 int Lv2Ui::Idle() {

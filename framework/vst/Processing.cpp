@@ -104,7 +104,6 @@ void VSTCALLBACK VexilVST::VSTSetParameter(AEffect* effect, VstInt32 index, floa
     IParameter* param = plug->Param(index);
     if (!param) return;
     try {
-        plug->ApplyToEditor(index, value, true);
         param->SetFromNormalized(value);
         plug->ParamChanged(index);
     } catch (...) {

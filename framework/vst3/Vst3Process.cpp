@@ -87,7 +87,6 @@ void Vst3Plugin::ApplyPoint(ParamID id, double value, IParameterChanges*) {
     if (value == param->Normalized()) return;
     const int index = static_cast<int>(id);
     param->SetFromNormalized(value);
-    p.ApplyToEditor(index, param->Value(), false);
     p.ParamChanged(index);
 }
 

@@ -7,8 +7,6 @@
 
 namespace quorvex {
 
-class IMotorKnobWidget;
-
 // The four control signals of one block. LFOs span -0.5..0.5, the follower
 // and the ADSR 0..1. A target whose source is "no modulation" (or any number
 // outside the list) gets no array.
@@ -34,14 +32,12 @@ struct BlockSources {
     }
 };
 
-// One modulated setting, shared by the engine and the editor.
+// One modulated setting.
 struct ModTarget {
     int source = kSourceNone;
     double strength = 0.0;
-    int lampControl = -1;        // editor lamp showing this modulation
-    std::vector<double> values;  // modulated value of every sample of the block
-    double displayPosition = 0.0;
-    IMotorKnobWidget* knob = nullptr;  // not owned
+    std::vector<double> values;    // modulated value of every sample of the block
+    double displayPosition = 0.0;  // shown by the motor knob
 };
 
 // The nine targets in the order the engine keeps them.

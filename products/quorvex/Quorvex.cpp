@@ -5,7 +5,6 @@
 #include "QuorvexVersion.h"
 #include "dsp/Conversions.h"
 #include "dsp/LfoTable.h"
-#include "framework/editor/IGraphics.h"
 #include "products/quorvex/LfoSync.h"
 
 namespace quorvex {
@@ -108,18 +107,11 @@ void Quorvex::ParamChanged(int paramIdx) {
         case kFollowerFloor: {
             const double v = Value(paramIdx);
             floorAmp = DbToAmp(v);
-            // The ceiling's widgets may not go below the floor.
-            if (IGraphics* editor = Editor()) {
-                editor->SetParamLimits(kFollowerCeiling, (v + 24.0) / 24.0, 1.0, true);
-            }
             break;
         }
         case kFollowerCeiling: {
             const double v = Value(paramIdx);
             ceilingAmp = DbToAmp(v);
-            if (IGraphics* editor = Editor()) {
-                editor->SetParamLimits(kFollowerFloor, 0.0, (v + 24.0) / 24.0, true);
-            }
             break;
         }
         case kGateOnThreshold:

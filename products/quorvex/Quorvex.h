@@ -33,7 +33,8 @@ class Quorvex : public VexilBase {
     void ParamChanged(int paramIdx) override;
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
 
-    // Editor hooks: both return at once while no editor is attached.
+    // The editor's displays and motor modes, written into the display block
+    // (QuorvexDisplay.h) for the editor's timer to show.
     virtual void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
                                       double lfo2Value);
     void ApplyMotorModes();

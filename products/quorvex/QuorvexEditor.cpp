@@ -1,6 +1,6 @@
 // The multi-effect's editor: the layout of its 83 widgets on the panel and
-// the routines that feed lamps, meters, needles and motor knobs from the
-// signal chain.
+// the feed that shows the display block in lamps, meters, needles and motor
+// knobs, with the rules that only concern the editor.
 
 #include <cassert>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "framework/editor/IKnobStripWidget.h"
 #include "framework/editor/ILinkWidget.h"
 #include "products/quorvex/Quorvex.h"
+#include "products/quorvex/QuorvexDisplay.h"
 #include "products/quorvex/QuorvexEditorLayout.h"
 #include "products/quorvex/widgets/ProductWidgets.h"
 
@@ -58,14 +59,76 @@ constexpr IArgb kRed = {255, 255, 0, 0};
 constexpr IArgb kYellow = {255, 255, 255, 0};
 constexpr IArgb kGreen = {255, 0, 255, 0};
 
-using editor::kDisplayOrder;
-
-// Whether each target's block runs, in display order; the output always does.
-void TargetsEnabled(bool out[kNumModTargets], bool cutoff, bool drive, bool chorus, bool phaser) {
-    const bool on[kNumModTargets] = {cutoff, drive,  chorus, chorus, true,
-                                     phaser, phaser, phaser, phaser};
-    for (int i = 0; i < kNumModTargets; ++i) out[i] = on[i];
+// A parameter's plain value as the engine reads it: a value that is not a
+// number counts as the minimum.
+double HeldValue(const VexilBase& plug, int paramIdx) {
+    const IParameter* p = plug.Param(paramIdx);
+    if (!p) return 0.0;
+    const double v = p->Value();
+    if (!(v >= p->Minimum())) return p->Minimum();
+    return v > p->Maximum() ? p->Maximum() : v;
 }
+
+// Shows the display block in the widgets the plug-in feeds, on the editor's
+// timer.
+class DisplayFeed {
+  public:
+    DisplayFeed(const VexilBase& plug, IMotorKnobWidget* const (&motors)[kNumModTargets])
+        : plug_(plug) {
+        for (int i = 0; i < kNumModTargets; ++i) motors_[i] = motors[i];
+    }
+
+    void operator()(IGraphics& g, const DisplayFrame& f) {
+        // The ceiling's widgets may not go below the floor, nor the floor's
+        // above the ceiling.
+        g.SetParamLimits(kFollowerCeiling, (HeldValue(plug_, kFollowerFloor) + 24.0) / 24.0, 1.0,
+                         true);
+        g.SetParamLimits(kFollowerFloor, 0.0, (HeldValue(plug_, kFollowerCeiling) + 24.0) / 24.0,
+                         true);
+
+        for (int i = 0; i < kNumModTargets; ++i)
+            g.ApplyWidgetFromPlug(editor::kFirstTargetLamp + i, f[display::kTargetLamp + i]);
+        constexpr int kLamps[][2] = {
+            {editor::kCutoffEnabledLamp, display::kCutoffEnabledLamp},
+            {editor::kDriveEnabledLamp, display::kDriveEnabledLamp},
+            {editor::kChorusEnabledLamp, display::kChorusEnabledLamp},
+            {editor::kPhaserEnabledLamp, display::kPhaserEnabledLamp},
+            {editor::kLimiterLamp, display::kLimiterLamp},
+            {editor::kGateMeter, display::kGateMeter},
+            {editor::kFollowerMeter, display::kFollowerMeter},
+            {editor::kFloorNeedle, display::kFloorNeedle},
+            {editor::kCeilingNeedle, display::kCeilingNeedle},
+            {editor::kGateOffNeedle, display::kGateOffNeedle},
+            {editor::kGateOnNeedle, display::kGateOnNeedle},
+            {editor::kGateClosedLamp, display::kGateClosedLamp},
+            {editor::kGateHoldingLamp, display::kGateHoldingLamp},
+            {editor::kGateOpenLamp, display::kGateOpenLamp},
+        };
+        for (const auto& lamp : kLamps) g.ApplyWidgetFromPlug(lamp[0], f[lamp[1]]);
+
+        // Motor modes and positions, in the order the plug-in set them: a
+        // knob entering motor mode starts from its set value.
+        const double modeStamp = f[display::kModeStamp];
+        const double displayStamp = f[display::kDisplayStamp];
+        if (modeStamp != shownMode_) {
+            shownMode_ = modeStamp;
+            for (int i = 0; i < kNumModTargets; ++i)
+                motors_[i]->SetMotorMode(f[display::kMotorMode + i] >= 0.5);
+        }
+        if (displayStamp != shownDisplay_) {
+            shownDisplay_ = displayStamp;
+            if (displayStamp > modeStamp && f[display::kMotorized] >= 0.5)
+                for (int i = 0; i < kNumModTargets; ++i)
+                    motors_[i]->SetMotorPosition(f[display::kMotorPosition + i]);
+        }
+    }
+
+  private:
+    const VexilBase& plug_;
+    IMotorKnobWidget* motors_[kNumModTargets] = {};
+    double shownMode_ = -1.0;
+    double shownDisplay_ = -1.0;
+};
 
 // Adds the widgets in order and checks that each lands at the index the
 // display routines use.
@@ -138,7 +201,6 @@ void Quorvex::BuildEditor() {
                                            {583, 100}, {659, 138}, {734, 100}};
     for (int i = 0; i < kNumModTargets; ++i) {
         b.Lamp(lampAt[i][0], lampAt[i][1], 102);
-        targets[kDisplayOrder[i]].lampControl = editor::kFirstTargetLamp + i;
     }
     // 10-17: limiter, gate closed / holding / open, the four blocks on.
     b.Lamp(605, 269, 102);
@@ -202,7 +264,6 @@ void Quorvex::BuildEditor() {
         b.Motor(593, 70, 107, kPhaserFreq1),     b.Motor(668, 109, 107, kPhaserFreq2),
         b.Motor(745, 70, 107, kPhaserFreq3),
     };
-    for (int i = 0; i < kNumModTargets; ++i) targets[kDisplayOrder[i]].knob = motors[i];
     // 65-81: the remaining settings.
     b.Knob(16, 92, 106, kHighPassFrequency);
     b.Knob(49, 48, 106, kResonance);
@@ -228,74 +289,8 @@ void Quorvex::BuildEditor() {
     // 83: the version digits after the printed major version.
     b.Add(new IVersionDigitsWidget(this, {426, 3, 448, 9}, b.Strip(121), 9, 0));
 
+    g->AddDisplayFeed(DisplayFeed(*this, motors));
     AttachEditor(g);
-}
-
-void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
-                                   double lfo2Value) {
-    IGraphics* g = Editor();
-    if (g == nullptr) return;
-
-    g->ApplyWidgetFromPlug(editor::kCutoffEnabledLamp, cutoffEnabled ? 1.0 : 0.0);
-    g->ApplyWidgetFromPlug(editor::kDriveEnabledLamp, driveEnabled ? 1.0 : 0.0);
-    g->ApplyWidgetFromPlug(editor::kChorusEnabledLamp, chorusEnabled ? 1.0 : 0.0);
-    g->ApplyWidgetFromPlug(editor::kPhaserEnabledLamp, phaserEnabled ? 1.0 : 0.0);
-
-    bool enabled[kNumModTargets];
-    TargetsEnabled(enabled, cutoffEnabled, driveEnabled, chorusEnabled, phaserEnabled);
-    for (int i = 0; i < kNumModTargets; ++i) {
-        ModTarget& t = targets[kDisplayOrder[i]];
-        double lamp = 0.0;
-        if (enabled[i]) {
-            double source = 0.0;
-            bool modulated = true;
-            switch (t.source) {
-                case kSourceLfo1:
-                    source = lfo1Value;
-                    break;
-                case kSourceAdsr:
-                    source = adsrValue;
-                    break;
-                case kSourceFollower:
-                    source = followerValue;
-                    break;
-                case kSourceLfo2:
-                    source = lfo2Value;
-                    break;
-                default:  // "no modulation" and numbers outside the list
-                    modulated = false;
-                    break;
-            }
-            lamp = modulated ? std::sqrt(std::fabs(t.strength)) * source : 1.0;
-        }
-        g->ApplyWidgetFromPlug(t.lampControl, lamp);
-        // A target whose block is off keeps the position of its last block.
-        if (motorized && t.knob) t.knob->SetMotorPosition(t.displayPosition);
-    }
-
-    g->ApplyWidgetFromPlug(editor::kLimiterLamp, limitLamp.Value());
-    g->ApplyWidgetFromPlug(editor::kGateMeter, editor::MeterPosition(gate.Envelope()));
-    g->ApplyWidgetFromPlug(editor::kFollowerMeter, editor::MeterPosition(follower.Envelope()));
-    g->ApplyWidgetFromPlug(editor::kFloorNeedle, editor::MeterPosition(floorAmp));
-    g->ApplyWidgetFromPlug(editor::kCeilingNeedle, editor::MeterPosition(ceilingAmp));
-    g->ApplyWidgetFromPlug(editor::kGateOffNeedle, editor::MeterPosition(gateOffAmp));
-    g->ApplyWidgetFromPlug(editor::kGateOnNeedle, editor::MeterPosition(gateOnAmp));
-
-    const bool holding = gate.IsHolding();
-    const bool open = !holding && gate.IsOpen();
-    g->ApplyWidgetFromPlug(editor::kGateClosedLamp, !holding && !open ? 1.0 : 0.0);
-    g->ApplyWidgetFromPlug(editor::kGateHoldingLamp, holding ? 1.0 : 0.0);
-    g->ApplyWidgetFromPlug(editor::kGateOpenLamp, open ? 1.0 : 0.0);
-}
-
-void Quorvex::ApplyMotorModes() {
-    if (Editor() == nullptr) return;
-    bool enabled[kNumModTargets];
-    TargetsEnabled(enabled, cutoffEnabled, driveEnabled, chorusEnabled, phaserEnabled);
-    for (int i = 0; i < kNumModTargets; ++i) {
-        IMotorKnobWidget* knob = targets[kDisplayOrder[i]].knob;
-        if (knob) knob->SetMotorMode(motorized && enabled[i]);
-    }
 }
 
 }  // namespace quorvex

@@ -20,6 +20,6 @@ void QuorvexChorus::BuildEditor() {
               {125, 260, kSpread}});
     g->AddWidget(new ICycleSwitchWidget(this, 125, 73, kSuperStereo, images.toggle));
     g->AddWidget(new ICycleSwitchWidget(this, 109, 211, kBrickwallLimit, images.toggle));
-    AddOutputDisplays(*g, this, output, images, 136, 202, {39, 108, 79, 134});
+    AddOutputDisplays(*g, this, images, 136, 202, {39, 108, 79, 134});
     AttachEditor(g);
 }

@@ -16,7 +16,10 @@ void QuorvexDrive::BuildEditor() {
     AddKnobs(*g, this, images.bigKnob, {{121, 245, kDrive}});
     g->AddWidget(new ICycleSwitchWidget(this, 195, 162, kDriveFeedback, images.toggle));
     g->AddWidget(new ICycleSwitchWidget(this, 186, 190, kBrickwallLimit, images.toggle));
-    feedbackLampWidget = g->AddWidget(new IGlowLampWidget(this, 221, 153, images.glow));
-    AddOutputDisplays(*g, this, output, images, 210, 181, {38, 104, 82, 131});
+    const int feedbackLampWidget = g->AddWidget(new IGlowLampWidget(this, 221, 153, images.glow));
+    g->AddDisplayFeed([feedbackLampWidget](IGraphics& graphics, const DisplayFrame& f) {
+        graphics.ApplyWidgetFromPlug(feedbackLampWidget, f[kFeedbackLampSlot]);
+    });
+    AddOutputDisplays(*g, this, images, 210, 181, {38, 104, 82, 131});
     AttachEditor(g);
 }

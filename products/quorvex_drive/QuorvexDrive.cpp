@@ -1,6 +1,5 @@
 #include "products/quorvex_drive/QuorvexDrive.h"
 
-#include "framework/editor/IGraphics.h"
 #include "products/quorvex_drive/DriveParams.h"
 
 using namespace quorvex::drive;
@@ -39,8 +38,7 @@ void QuorvexDrive::ApplyParam(int paramIdx, double v) {
             engine.SetFeedbackEnabled(on);
             // The lamp follows the switch at once, also while no audio runs.
             feedbackLamp = on ? 1.0 : 0.0;
-            if (IGraphics* editor = Editor())
-                editor->ApplyWidgetFromPlug(feedbackLampWidget, feedbackLamp);
+            DisplayWrite(Display()).Set(kFeedbackLampSlot, feedbackLamp);
             break;
         default:
             break;  // the label language lives in the editor's background

@@ -21,8 +21,9 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
     }
 
     double InputGain() const { return inputGain; }
-    // The feedback lamp's value as last set, kept also without an editor.
+    // The feedback lamp's value as last set, and its display slot.
     double FeedbackLamp() const { return feedbackLamp; }
+    static constexpr int kFeedbackLampSlot = quorvex::SingleEffectOutput::kFirstProductSlot;
 
   private:
     void SetupParams();
@@ -30,5 +31,4 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
 
     double inputGain = 1.0;
     double feedbackLamp = 0.0;
-    int feedbackLampWidget = -1;
 };

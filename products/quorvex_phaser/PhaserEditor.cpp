@@ -22,6 +22,6 @@ void QuorvexPhaser::BuildEditor() {
               {125, 204, kFeedback}});
     g->AddWidget(new ICycleSwitchWidget(this, 126, 73, kSuperStereo, images.toggle));
     g->AddWidget(new ICycleSwitchWidget(this, 190, 147, kBrickwallLimit, images.toggle));
-    AddOutputDisplays(*g, this, output, images, 215, 138, {27, 318, 96, 334});
+    AddOutputDisplays(*g, this, images, 215, 138, {27, 318, 96, 334});
     AttachEditor(g);
 }

@@ -55,7 +55,7 @@ class SingleEffect : public VexilBase {
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
         const bool guarded[2] = {InputGuarded(0), InputGuarded(1)};
         output.RunBlock(
-            inputs, outputs, guarded, nFrames, SampleRate(), BlockSize(), Editor(),
+            inputs, outputs, guarded, nFrames, SampleRate(), BlockSize(), Display(),
             [this](double* l, double* r, int n, EnvelopeFollower& meter) {
                 static_cast<Product*>(this)->ProcessEngine(l, r, n, meter);
             },

@@ -40,11 +40,14 @@ void AddKnobs(IGraphics& g, VexilBase* plug, const IImageStrip& strip,
                                          kKnobGearing));
 }
 
-void AddOutputDisplays(IGraphics& g, VexilBase* plug, SingleEffectOutput& output,
-                       const SingleEditorImages& images, int lampX, int lampY,
-                       const IBox& manualBox) {
-    output.lampWidget = g.AddWidget(new IGlowLampWidget(plug, lampX, lampY, images.glow));
-    output.meterWidget = g.AddWidget(new IFrameWidget(plug, 108, 133, images.meter, BlendNormal));
+void AddOutputDisplays(IGraphics& g, VexilBase* plug, const SingleEditorImages& images, int lampX,
+                       int lampY, const IBox& manualBox) {
+    const int lamp = g.AddWidget(new IGlowLampWidget(plug, lampX, lampY, images.glow));
+    const int meter = g.AddWidget(new IFrameWidget(plug, 108, 133, images.meter, BlendNormal));
+    g.AddDisplayFeed([lamp, meter](IGraphics& graphics, const DisplayFrame& f) {
+        graphics.ApplyWidgetFromPlug(lamp, f[SingleEffectOutput::kLampSlot]);
+        graphics.ApplyWidgetFromPlug(meter, f[SingleEffectOutput::kMeterSlot]);
+    });
     g.AddWidget(NewManualLink(g, plug, manualBox));
     g.AddWidget(new IVersionDigitsWidget(plug, kVersionPlate, images.digits, 0, 8));
 }

@@ -12,8 +12,6 @@ class VexilBase;
 
 namespace quorvex {
 
-class SingleEffectOutput;
-
 inline constexpr int kSingleEditorWidth = 274;
 inline constexpr int kSingleEditorHeight = 350;
 inline constexpr int kSingleEditorFps = 18;
@@ -46,10 +44,9 @@ void AddKnobs(IGraphics& g, VexilBase* plug, const IImageStrip& strip,
               std::initializer_list<KnobAt> knobs);
 
 // What ends every single-effect editor: the limiter lamp at (lampX, lampY)
-// and the meter, both fed by `output`, the manual link over the logo and
-// the version plate.
-void AddOutputDisplays(IGraphics& g, VexilBase* plug, SingleEffectOutput& output,
-                       const SingleEditorImages& images, int lampX, int lampY,
-                       const IBox& manualBox);
+// and the meter, both shown from SingleEffectOutput's display slots, the
+// manual link over the logo and the version plate.
+void AddOutputDisplays(IGraphics& g, VexilBase* plug, const SingleEditorImages& images, int lampX,
+                       int lampY, const IBox& manualBox);
 
 }  // namespace quorvex

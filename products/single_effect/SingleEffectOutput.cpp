@@ -1,11 +1,9 @@
 #include "products/single_effect/SingleEffectOutput.h"
 
-#include "framework/editor/IGraphics.h"
-
 namespace quorvex {
 
 void SingleEffectOutput::EndBlock(double* left, double* right, int n, const StereoSurvey& survey,
-                                  double sampleRate, int blockSize, IGraphics* editor) {
+                                  double sampleRate, int blockSize, DisplayBlock& display) {
     if (brickwall) {
         const double a = BrickwallLimit(left, n, survey.peakLeft);
         const double b = BrickwallLimit(right, n, survey.peakRight);
@@ -16,10 +14,9 @@ void SingleEffectOutput::EndBlock(double* left, double* right, int n, const Ster
     publishedLamp = lamp.Value();
     publishedMeter = meter.Envelope();
     ++publications;
-    if (editor) {
-        editor->ApplyWidgetFromPlug(lampWidget, publishedLamp);
-        editor->ApplyWidgetFromPlug(meterWidget, publishedMeter);
-    }
+    DisplayWrite out(display);
+    out.Set(kLampSlot, publishedLamp);
+    out.Set(kMeterSlot, publishedMeter);
 }
 
 }  // namespace quorvex

@@ -8,8 +8,7 @@
 #include "dsp/BlockOps.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/OutputStage.h"
-
-class IGraphics;
+#include "framework/core/DisplayBlock.h"
 
 namespace quorvex {
 
@@ -20,6 +19,11 @@ class SingleEffectOutput {
     static constexpr double kMeterReleaseMs = 500.0;
     // Display updates per second.
     static constexpr int kDisplayRate = 18;
+    // Where the lamp and the meter go in the display block; a product's own
+    // displays take the slots from kFirstProductSlot on.
+    static constexpr int kLampSlot = 0;
+    static constexpr int kMeterSlot = 1;
+    static constexpr int kFirstProductSlot = 2;
 
     SingleEffectOutput() {
         meter.SetAttack(kMeterAttackMs);
@@ -47,7 +51,7 @@ class SingleEffectOutput {
     // the engine, then the limiter, lamp and display of EndBlock.
     template <class Effect, class Rebuild>
     void RunBlock(double** inputs, double** outputs, const bool (&guarded)[2], int n,
-                  double sampleRate, int blockSize, IGraphics* editor, Effect&& effect,
+                  double sampleRate, int blockSize, DisplayBlock& display, Effect&& effect,
                   Rebuild&& rebuild) {
         double* left = outputs[0];
         double* right = outputs[1];
@@ -63,15 +67,11 @@ class SingleEffectOutput {
             meter.SetSampleRate(sampleRate);
             survey = StereoSurvey{};
         }
-        EndBlock(left, right, n, survey, sampleRate, blockSize, editor);
+        EndBlock(left, right, n, survey, sampleRate, blockSize, display);
     }
 
-    // Widget indices in the editor, -1 while there is none.
-    int lampWidget = -1;
-    int meterWidget = -1;
-
-    // The values last handed to the editor and how often that happened; kept
-    // also without an editor, so the display cadence can be observed.
+    // The values last handed to the display block and how often that
+    // happened.
     double PublishedLamp() const { return publishedLamp; }
     double PublishedMeter() const { return publishedMeter; }
     long Publications() const { return publications; }
@@ -88,10 +88,10 @@ class SingleEffectOutput {
     }
 
     // Limits the block when the brickwall is on (`survey` holds its peaks),
-    // then publishes the lamp and the meter every
+    // then publishes the lamp and the meter into the display block every
     // trunc(sampleRate / blockSize / 18) blocks.
     void EndBlock(double* left, double* right, int n, const StereoSurvey& survey, double sampleRate,
-                  int blockSize, IGraphics* editor);
+                  int blockSize, DisplayBlock& display);
 
     EnvelopeFollower meter;
     LimitIndicator lamp;

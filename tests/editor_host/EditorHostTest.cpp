@@ -173,6 +173,8 @@ TEST_F(EditorHostTest, ClosingAndReopeningInNewWindowsKeepsWorking) {
         EXPECT_TRUE(ShowsOffscreen(*editor, *plugin)) << "round " << round;
         editor->CloseEditor();
         EXPECT_FALSE(plugin->EditorOpen());
+        // Automation while no window is open: the next window shows it.
+        plugin->SetParam(Fixture::kLevel, 0.2f * float(round + 1));
         editor->Pump(20);
     }
     // The plug-in closes with its editor open: the host library closes the

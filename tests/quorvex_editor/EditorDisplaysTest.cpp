@@ -135,13 +135,16 @@ TEST(QuorvexEditorDisplays, ProcessingFeedsTheEditorAtItsCadence) {
     // third does.
     ASSERT_EQ(plug.BlockSize(), 1024);
     plug.Run(1, 0.5, 1024);
+    plug.Tick();
     const double afterOne = meter->Value();
     EXPECT_NEAR(afterOne, Meter(plug.Follower().Envelope()), 1e-12);
     EXPECT_GT(afterOne, 0.0);
     plug.Run(1, 0.5, 1024);
+    plug.Tick();
     EXPECT_EQ(meter->Value(), afterOne);
     EXPECT_NE(Meter(plug.Follower().Envelope()), afterOne);
     plug.Run(1, 0.5, 1024);
+    plug.Tick();
     EXPECT_NEAR(meter->Value(), Meter(plug.Follower().Envelope()), 1e-12);
     // Feeding only stores values and flags; the widgets wait for a redraw.
     EXPECT_TRUE(meter->NeedsRedraw());
@@ -158,42 +161,54 @@ TEST(QuorvexEditorDisplays, MotorKnobsFollowTheirTargetsWhileMotorized) {
     // Motor mode for the targets whose block runs: chorus, output, phaser.
     const bool expectMotor[kNumModTargets] = {false, false, true, true, true,
                                               true,  true,  true, true};
-    for (int i = 0; i < kNumModTargets; ++i) {
-        const ModTarget& t = plug.Target(kDisplayOrder[i]);
-        EXPECT_EQ(t.knob->MotorMode(), expectMotor[i]) << i;
-    }
+    for (int i = 0; i < kNumModTargets; ++i)
+        EXPECT_EQ(plug.Motor(i)->MotorMode(), expectMotor[i]) << i;
     plug.Run(7, 0.1);
     plug.UpdateEditorDisplays(0, 0, 0, 0);
     for (int i = 0; i < kNumModTargets; ++i) {
         const ModTarget& t = plug.Target(kDisplayOrder[i]);
-        EXPECT_EQ(t.knob->MotorPosition(), t.displayPosition) << i;
+        EXPECT_EQ(plug.Motor(i)->MotorPosition(), t.displayPosition) << i;
     }
     // An unmodulated phaser frequency sits in the middle of its travel.
     plug.Set(kPhaserFreq2Source, kSourceNone);
     plug.Run(1, 0.1);
     plug.UpdateEditorDisplays(0, 0, 0, 0);
-    EXPECT_EQ(plug.Target(kTargetPhaserFreq2).knob->MotorPosition(), 0.5);
+    EXPECT_EQ(plug.Motor(7)->MotorPosition(), 0.5);
     // The modulated chorus delay knob shows something else than its value.
-    IMotorKnobWidget* delay = plug.Target(kTargetChorusDelay).knob;
+    IMotorKnobWidget* delay = plug.Motor(3);
     EXPECT_NE(delay->ShownFrame(), delay->FrameForValue());
 
     // Switching the block off does not end the motor display until the
     // modes are applied again; a reset turns every motor off.
     plug.Set(kChorusEnable, 0);
+    plug.Tick();
     EXPECT_TRUE(delay->MotorMode());
     plug.ApplyMotorModes();
+    plug.Tick();
     EXPECT_FALSE(delay->MotorMode());
-    EXPECT_TRUE(plug.Target(kTargetOutput).knob->MotorMode());
+    EXPECT_TRUE(plug.Motor(4)->MotorMode());
     plug.ResetState();
-    for (int i = 0; i < kNumModTargets; ++i)
-        EXPECT_FALSE(plug.Target(kDisplayOrder[i]).knob->MotorMode()) << i;
+    for (int i = 0; i < kNumModTargets; ++i) EXPECT_FALSE(plug.Motor(i)->MotorMode()) << i;
 }
 
 TEST(QuorvexEditorDisplays, MotorPositionsAreLeftAloneWhileNotMotorized) {
     EditorPlug plug;
-    IMotorKnobWidget* output = plug.Target(kTargetOutput).knob;
+    IMotorKnobWidget* output = plug.Motor(4);
     output->SetMotorPosition(0.123);
     plug.Run(3, 0.1);
     plug.UpdateEditorDisplays(0, 0, 0, 0);
+    plug.Tick();
     EXPECT_EQ(output->MotorPosition(), 0.123);
+}
+
+TEST(QuorvexEditorDisplays, TwoInstancesKeepTheirOwnDisplays) {
+    EditorPlug loud, quiet;
+    loud.Set(kMotorizedKnobs, 1);
+    loud.Run(8, 0.9);
+    quiet.Run(8, 0.0);
+    EXPECT_GT(loud.WidgetValue(kFollowerMeter), 0.5);
+    EXPECT_TRUE(loud.Motor(4)->MotorMode());
+    EXPECT_LE(quiet.WidgetValue(kFollowerMeter), 0.0);
+    EXPECT_EQ(quiet.WidgetValue(kLimiterLamp), 0.0);
+    EXPECT_FALSE(quiet.Motor(4)->MotorMode());
 }

@@ -48,18 +48,20 @@ TEST(QuorvexEditorInteraction, DraggingTheCutoffKnobSetsTheEngineAndAutomatesThe
 TEST(QuorvexEditorInteraction, MotorsButtonRunsTheMotorsOnlyWhileHeld) {
     EditorPlug plug;
     IGraphics& g = plug.G();
-    IMotorKnobWidget* output = plug.Target(kTargetOutput).knob;
+    IMotorKnobWidget* output = plug.Motor(4);
     IMouseKeys keys;
     keys.left = true;
     g.HandlePointerDown(358 + 20, 160 + 10, keys);
     EXPECT_TRUE(plug.Motorized());
     EXPECT_EQ(plug.Param(kMotorizedKnobs)->Value(), 1.0);
+    plug.Tick();
     EXPECT_TRUE(output->MotorMode());
-    EXPECT_FALSE(plug.Target(kTargetCutoff).knob->MotorMode());  // cutoff is off by default
+    EXPECT_FALSE(plug.Motor(0)->MotorMode());  // cutoff is off by default
     g.HandlePointerDrag(700, 20, keys);
     g.HandlePointerUp(700, 20);  // released away from the button
     EXPECT_FALSE(plug.Motorized());
     EXPECT_EQ(plug.Param(kMotorizedKnobs)->Value(), 0.0);
+    plug.Tick();
     EXPECT_FALSE(output->MotorMode());
 }
 
@@ -72,14 +74,17 @@ TEST(QuorvexEditorInteraction, FloorAndCeilingKnobsStopAtEachOther) {
     // The floor goes up to -6 dB from the editor; the ceiling then cannot be
     // dragged below it, however far the drag goes.
     plug.SetParameterFromGUI(kFollowerFloor, 18.0 / 24);
+    plug.Tick();
     Drag(plug.G(), ceilingKnob->Box().left + 3, ceilingKnob->Box().top + 3, 2000);
     EXPECT_NEAR(plug.Param(kFollowerCeiling)->Value(), -6.0, 0.01);
     EXPECT_NEAR(ceilingKnob->Value(), 0.75, 1e-12);
     // And the floor cannot be dragged above the ceiling, now at -6 dB.
+    plug.Tick();
     Drag(plug.G(), floorKnob->Box().left + 3, floorKnob->Box().top + 3, -2000);
     EXPECT_NEAR(plug.Param(kFollowerFloor)->Value(), -6.0, 0.01);
     // Lowering the floor from the host frees the ceiling knob again.
     plug.Set(kFollowerFloor, -24);
+    plug.Tick();
     Drag(plug.G(), ceilingKnob->Box().left + 3, ceilingKnob->Box().top + 3, 2000);
     EXPECT_NEAR(plug.Param(kFollowerCeiling)->Value(), -24.0, 0.01);
 }

@@ -249,16 +249,20 @@ TEST(QuorvexEditorLayout, HandlesPointAtTheTargetsLampsAndKnobs) {
     EditorPlug plug;
     const int baseParam[kNumModTargets] = {22, 28, 48, 51, 56, 33, 36, 39, 42};
     for (int i = 0; i < kNumModTargets; ++i) {
-        const ModTarget& t = plug.Target(editor::kDisplayOrder[i]);
         SCOPED_TRACE(i);
-        EXPECT_EQ(t.lampControl, 1 + i);
-        ASSERT_NE(t.knob, nullptr);
-        EXPECT_EQ(static_cast<IWidget*>(t.knob), plug.W(56 + i));
-        EXPECT_EQ(t.knob->ParamIdx(), baseParam[i]);
+        auto* knob = dynamic_cast<IMotorKnobWidget*>(plug.W(56 + i));
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->ParamIdx(), baseParam[i]);
+        EXPECT_NE(dynamic_cast<IGlowLampWidget*>(plug.W(1 + i)), nullptr);
     }
-    // The engine's own order differs from the display order.
-    EXPECT_EQ(plug.Target(kTargetOutput).lampControl, 5);
-    EXPECT_EQ(plug.Target(kTargetChorusWet).lampControl, 3);
+    // The engine's own order differs from the display order: the output's
+    // lamp (display place 5) lights for the output's modulation alone.
+    plug.Set(kOutputSource, kSourceLfo1);
+    plug.Set(kOutputStrength, 1);
+    plug.Set(kChorusWetSource, kSourceNone);
+    plug.UpdateEditorDisplays(0, 0, 0.25, 0);
+    EXPECT_NEAR(plug.WidgetValue(5), 0.25, 1e-12);
+    EXPECT_EQ(plug.WidgetValue(3), 1.0);
 }
 
 TEST(QuorvexEditorLayout, ManualLinkAndVersionDigits) {

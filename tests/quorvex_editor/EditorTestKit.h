@@ -9,6 +9,8 @@
 #include "framework/editor/IWidget.h"
 #include "framework/vst/VstAbi.h"
 #include "products/quorvex/Quorvex.h"
+#include "products/quorvex/QuorvexEditorLayout.h"
+#include "products/quorvex/widgets/IMotorKnobWidget.h"
 
 namespace quorvex_editor_test {
 
@@ -63,8 +65,20 @@ class EditorPlug : public quorvex::Quorvex {
         ParamChanged(paramIdx);
     }
     IGraphics& G() { return *Editor(); }
-    IWidget* W(int index) { return Editor()->WidgetByIndex(index); }
+    // What the editor's timer does before a redraw: the widgets catch up
+    // with the stored values and the display block.
+    void Tick() { Editor()->SyncFromPlug(); }
+    // A widget as the next redraw shows it.
+    IWidget* W(int index) {
+        Tick();
+        return Editor()->WidgetByIndex(index);
+    }
     double WidgetValue(int index) { return W(index)->Value(); }
+    // The motor knob of a target, by its place in the display order.
+    quorvex::IMotorKnobWidget* Motor(int displayIndex) {
+        return static_cast<quorvex::IMotorKnobWidget*>(
+            W(quorvex::editor::kFirstMotorKnob + displayIndex));
+    }
 
     // Runs n-frame blocks of a constant level on both main inputs.
     void Run(int blocks, double level, int n = 512) {

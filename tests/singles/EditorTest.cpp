@@ -60,7 +60,10 @@ bool SameBox(const IBox& a, const IBox& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// A redraw as the editor's timer makes it: the widgets catch up with the
+// plug-in first.
 std::vector<std::uint32_t> Picture(IGraphics& g) {
+    g.SyncFromPlug();
     g.MarkAllChanged();
     g.RenderArea({0, 0, g.Width(), g.Height()});
     const auto* bits = static_cast<const std::uint32_t*>(g.SurfaceBits());
@@ -131,6 +134,7 @@ TEST(SinglesEditor, TheBowTieSwitchesTheLabelLanguage) {
 
     // The host switching the parameter shows the other frame as well.
     o.Set(kEnglish, 0.0);
+    g.SyncFromPlug();
     EXPECT_EQ(g.WidgetByIndex(0)->Value(), 0.0);
     EXPECT_NE(Picture(g), english);
 }
@@ -160,6 +164,7 @@ TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
         o.Process(l, r);
     }
     EXPECT_GT(o.plug->Output().PublishedLamp(), 0.0);
+    g.SyncFromPlug();
     EXPECT_EQ(g.WidgetByIndex(kLamp)->Value(), o.plug->Output().PublishedLamp());
     EXPECT_EQ(g.WidgetByIndex(kMeter)->Value(), std::min(1.0, o.plug->Output().PublishedMeter()));
 }
@@ -168,9 +173,11 @@ TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
 TEST(SinglesEditor, FeedbackLampFollowsTheSwitchAtOnce) {
     Opened<Product> o;
     IGraphics& g = *o.plug->Editor();
+    g.SyncFromPlug();
     EXPECT_EQ(g.WidgetByIndex(5)->Value(), 1.0);
     Click(g, 200, 167);  // the feedback toggle
     EXPECT_EQ(o.plug->Param(2)->Value(), 0.0);
+    g.SyncFromPlug();
     EXPECT_EQ(g.WidgetByIndex(5)->Value(), 0.0);
 }
 #endif

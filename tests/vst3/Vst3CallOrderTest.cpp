@@ -218,6 +218,41 @@ TEST(Vst3CallOrder, StateLoadedWhileAudioRuns) {
     audio.join();
 }
 
+// The processor's own parameter changes meet the load on the other thread,
+// in every product; the thread sanitizer build watches both sides.
+TEST(Vst3CallOrder, StateLoadedWhileBlocksCarryParameterChanges) {
+    for (const Product& product : Products()) {
+        SCOPED_TRACE(product.file);
+        Module module(BundlePath(product.file));
+        Instance instance(module);
+        const std::vector<std::uint8_t> saved = instance.Save();
+        const int count = instance.ParamCount();
+        ASSERT_GT(count, 2);
+        ASSERT_TRUE(instance.Activate(44100.0, kBlock));
+        std::atomic<bool> stop{false};
+        std::atomic<int> blocks{0};
+        std::thread audio([&] {
+            auto in = Noise(2, kBlock, 1), out = Noise(2, kBlock, 3);
+            std::vector<std::vector<double>> side;
+            if (product.sideChain) side = Noise(2, kBlock, 2);
+            for (int b = 0; !stop.load() || blocks.load() < 20; ++b) {
+                ParamChanges changes;
+                changes.Add(static_cast<ParamID>(b % count), 0, (b % 5) / 4.0);
+                changes.Add(2, kBlock / 2, 0.5);
+                if (instance.Process64(in, side, out, &changes) != kResultOk) break;
+                ++blocks;
+            }
+        });
+        for (int i = 0; i < 30; ++i) {
+            MemoryStream stream(saved);
+            EXPECT_EQ(instance.Load(stream), kResultOk);
+        }
+        stop = true;
+        audio.join();
+        EXPECT_GE(blocks.load(), 20);
+    }
+}
+
 // A host that loads a program through the controller with no editor open
 // (no timer to carry a restart) learns the program's values from the next
 // block's output changes, as Ardour does.

@@ -169,6 +169,7 @@ void* IGraphicsHwnd::OpenEditorWindow(void* parent) {
     }
     window_ = hwnd;
     tracking_ = false;
+    SyncFromPlug();
     MarkAllChanged();
     return window_;
 }

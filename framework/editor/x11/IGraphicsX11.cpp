@@ -144,6 +144,7 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     capture_ = false;
     exposed_ = IBox{};
     doubleClick_.Reset();
+    SyncFromPlug();
     MarkAllChanged();
     if (!hostLoop_) thread_ = std::thread([this] { Run(); });
     return EditorWindow();

@@ -1,0 +1,80 @@
+// What the multi-effect's editor shows from the signal chain, written into
+// the display block: lamps, meters, needles and motor knob positions.
+#include "products/quorvex/QuorvexDisplay.h"
+
+#include <cmath>
+
+#include "products/quorvex/Quorvex.h"
+#include "products/quorvex/QuorvexEditorLayout.h"
+
+namespace quorvex {
+
+using editor::kDisplayOrder;
+
+void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
+                                   double lfo2Value) {
+    DisplayWrite out(Display());
+    out.Set(display::kCutoffEnabledLamp, cutoffEnabled ? 1.0 : 0.0);
+    out.Set(display::kDriveEnabledLamp, driveEnabled ? 1.0 : 0.0);
+    out.Set(display::kChorusEnabledLamp, chorusEnabled ? 1.0 : 0.0);
+    out.Set(display::kPhaserEnabledLamp, phaserEnabled ? 1.0 : 0.0);
+
+    bool enabled[kNumModTargets];
+    display::TargetsEnabled(enabled, cutoffEnabled, driveEnabled, chorusEnabled, phaserEnabled);
+    for (int i = 0; i < kNumModTargets; ++i) {
+        const ModTarget& t = targets[kDisplayOrder[i]];
+        double lamp = 0.0;
+        if (enabled[i]) {
+            double source = 0.0;
+            bool modulated = true;
+            switch (t.source) {
+                case kSourceLfo1:
+                    source = lfo1Value;
+                    break;
+                case kSourceAdsr:
+                    source = adsrValue;
+                    break;
+                case kSourceFollower:
+                    source = followerValue;
+                    break;
+                case kSourceLfo2:
+                    source = lfo2Value;
+                    break;
+                default:  // "no modulation" and numbers outside the list
+                    modulated = false;
+                    break;
+            }
+            lamp = modulated ? std::sqrt(std::fabs(t.strength)) * source : 1.0;
+        }
+        out.Set(display::kTargetLamp + i, lamp);
+        // A target whose block is off keeps the position of its last block.
+        out.Set(display::kMotorPosition + i, t.displayPosition);
+    }
+    out.Set(display::kMotorized, motorized ? 1.0 : 0.0);
+
+    out.Set(display::kLimiterLamp, limitLamp.Value());
+    out.Set(display::kGateMeter, editor::MeterPosition(gate.Envelope()));
+    out.Set(display::kFollowerMeter, editor::MeterPosition(follower.Envelope()));
+    out.Set(display::kFloorNeedle, editor::MeterPosition(floorAmp));
+    out.Set(display::kCeilingNeedle, editor::MeterPosition(ceilingAmp));
+    out.Set(display::kGateOffNeedle, editor::MeterPosition(gateOffAmp));
+    out.Set(display::kGateOnNeedle, editor::MeterPosition(gateOnAmp));
+
+    const bool holding = gate.IsHolding();
+    const bool open = !holding && gate.IsOpen();
+    out.Set(display::kGateClosedLamp, !holding && !open ? 1.0 : 0.0);
+    out.Set(display::kGateHoldingLamp, holding ? 1.0 : 0.0);
+    out.Set(display::kGateOpenLamp, open ? 1.0 : 0.0);
+    out.Set(display::kDisplayStamp, double(out.Number()));
+}
+
+void Quorvex::ApplyMotorModes() {
+    bool enabled[kNumModTargets];
+    display::TargetsEnabled(enabled, cutoffEnabled, driveEnabled, chorusEnabled, phaserEnabled);
+    DisplayWrite out(Display());
+    for (int i = 0; i < kNumModTargets; ++i)
+        out.Set(display::kMotorMode + i, motorized && enabled[i] ? 1.0 : 0.0);
+    out.Set(display::kModeStamp, double(out.Number()));
+}
+
+}  // namespace quorvex
