@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/editor/EditorSlot.h"
 #include "framework/editor/EditorWindowLogic.h"
 #include "framework/editor/IGraphics.h"
 
@@ -36,7 +37,8 @@ bool DrewPicture(IGraphics& g) {
 // dirty area and draw it.
 void BM_FullRedraw(benchmark::State& state) {
     auto plug = std::make_unique<Product>();
-    IGraphics& g = *plug->Editor();
+    EditorSlot editor(*plug);
+    IGraphics& g = *editor.Make();
     EditorWindowLogic logic(g);
     IBox dirty;
     for (auto _ : state) {
@@ -56,7 +58,8 @@ void BM_FullRedraw(benchmark::State& state) {
 // sits idle with no audio running.
 void BM_IdleTick(benchmark::State& state) {
     auto plug = std::make_unique<Product>();
-    IGraphics& g = *plug->Editor();
+    EditorSlot editor(*plug);
+    IGraphics& g = *editor.Make();
     EditorWindowLogic logic(g);
     g.MarkAllChanged();
     IBox dirty;

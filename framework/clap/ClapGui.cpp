@@ -7,7 +7,6 @@
 
 #include "framework/clap/ClapExtensions.h"
 #include "framework/clap/ClapPlugin.h"
-#include "framework/core/EditorLink.h"
 
 #if !defined(_WIN32)
 #include "framework/editor/x11/IGraphicsX11.h"
@@ -106,8 +105,8 @@ void CLAP_ABI FdReady(const clap_plugin_t* plugin, int fd, std::uint32_t) {
 }
 
 #if !defined(_WIN32)
-IGraphicsX11* X11Editor(VexilBase& plug) {
-    return dynamic_cast<IGraphicsX11*>(plug.Editor());
+IGraphicsX11* X11Editor(const EditorSlot& editor) {
+    return dynamic_cast<IGraphicsX11*>(editor.Get());
 }
 #endif
 
@@ -123,23 +122,25 @@ const clap_plugin_posix_fd_support_t kPosixFdSupport{FdReady};
 }  // namespace clap_ext
 
 bool ClapPlugin::GuiApiSupported(const char* api, bool floating) const {
-    return plug_->Editor() && api && !floating && std::strcmp(api, kWindowApi) == 0;
+    return editor_.Available() && api && !floating && std::strcmp(api, kWindowApi) == 0;
 }
 
 bool ClapPlugin::GuiCreate(const char* api, bool floating) {
     CheckMainThread("gui create");
     if (!GuiApiSupported(api, floating) || guiCreated_) return false;
+    if (!editor_.Make()) return false;
     guiCreated_ = true;
     return true;
 }
 
 void ClapPlugin::GuiDestroy() {
-    if (guiOpen_ && plug_ && plug_->Editor()) {
+    if (guiOpen_ && plug_ && editor_.Get()) {
         CheckMainThread("gui destroy");
         vexil::ScopedLock hold(plug_->PluginLock());
         plug_->EditorClosing();
         CloseEditorWindow();
     }
+    if (guiCreated_) editor_.Destroy();
     guiOpen_ = false;
     guiCreated_ = false;
 }
@@ -150,11 +151,11 @@ bool ClapPlugin::OpenEditorWindow(void* parent) {
 #if !defined(_WIN32)
     const auto* timers = HostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
     const auto* fds = HostExtension<clap_host_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
-    IGraphicsX11* x11 = X11Editor(*plug_);
+    IGraphicsX11* x11 = X11Editor(editor_);
     if (x11 && timers && fds && timers->register_timer && timers->unregister_timer &&
         fds->register_fd && fds->unregister_fd) {
         x11->SetHostLoop(true);
-        if (!editor_link::OpenEditorWindow(plug_->Editor(), parent)) return false;
+        if (!x11->OpenEditorWindow(parent)) return false;
         const int fd = x11->EventFd();
         clap_id timer = CLAP_INVALID_ID;
         if (fds->register_fd(host_, fd, CLAP_POSIX_FD_READ)) {
@@ -172,7 +173,8 @@ bool ClapPlugin::OpenEditorWindow(void* parent) {
     }
     if (x11) x11->SetHostLoop(false);
 #endif
-    return editor_link::OpenEditorWindow(plug_->Editor(), parent) != nullptr;
+    IGraphics* editor = editor_.Get();
+    return editor && editor->OpenEditorWindow(parent) != nullptr;
 }
 
 void ClapPlugin::CloseEditorWindow() {
@@ -189,7 +191,7 @@ void ClapPlugin::CloseEditorWindow() {
         hostFd_ = -1;
     }
 #endif
-    editor_link::CloseEditorWindow(plug_->Editor());
+    if (IGraphics* editor = editor_.Get()) editor->CloseEditorWindow();
 }
 
 // Ticks and input for a window that is gone, or ids that are not ours, are
@@ -198,7 +200,7 @@ void ClapPlugin::OnTimer(clap_id id) {
 #if !defined(_WIN32)
     CheckMainThread("on_timer");
     if (!guiOpen_ || id != hostTimer_ || hostTimer_ == CLAP_INVALID_ID) return;
-    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->HostTimer();
+    if (IGraphicsX11* x11 = X11Editor(editor_)) x11->HostTimer();
 #else
     (void)id;
 #endif
@@ -208,16 +210,17 @@ void ClapPlugin::OnFd(int fd) {
 #if !defined(_WIN32)
     CheckMainThread("on_fd");
     if (!guiOpen_ || fd != hostFd_ || hostFd_ < 0) return;
-    if (IGraphicsX11* x11 = X11Editor(*plug_)) x11->HostEvents();
+    if (IGraphicsX11* x11 = X11Editor(editor_)) x11->HostEvents();
 #else
     (void)fd;
 #endif
 }
 
 bool ClapPlugin::GuiSize(std::uint32_t* width, std::uint32_t* height) const {
-    IGraphics* editor = plug_->Editor();
-    if (!editor) return false;
-    const int w = editor_link::Width(editor), h = editor_link::Height(editor);
+    if (!editor_.Available()) return false;
+    const IGraphics* editor = editor_.Get();
+    const int w = editor ? editor->Width() : editor_.Width();
+    const int h = editor ? editor->Height() : editor_.Height();
     if (w <= 0 || h <= 0) return false;
     *width = static_cast<std::uint32_t>(w);
     *height = static_cast<std::uint32_t>(h);
@@ -226,7 +229,7 @@ bool ClapPlugin::GuiSize(std::uint32_t* width, std::uint32_t* height) const {
 
 bool ClapPlugin::GuiSetParent(const clap_window_t* window) {
     CheckMainThread("gui set_parent");
-    if (!guiCreated_ || !plug_->Editor() || !window->api || std::strcmp(window->api, kWindowApi))
+    if (!guiCreated_ || !editor_.Get() || !window->api || std::strcmp(window->api, kWindowApi))
         return false;
 #if defined(_WIN32)
     void* parent = window->win32;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "framework/clap/ClapExtensions.h"
-#include "framework/core/EditorLink.h"
 #include "framework/core/SampleRate.h"
 
 namespace {
@@ -92,7 +91,7 @@ const clap_plugin_render_t kRender{RenderHardRealtime, RenderSet};
 
 ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* desc,
                        VexilBase* plug)
-    : host_(host), plug_(plug), channels_(*plug) {
+    : host_(host), plug_(plug), editor_(*plug), channels_(*plug) {
     VexilBase& p = *plug_;
     const int n = p.NParams();
     defaults_.reset(new double[n > 0 ? n : 1]());
@@ -120,7 +119,8 @@ ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* 
 
 ClapPlugin::~ClapPlugin() {
     GuiDestroy();
-    // The product (and its editor) go before the services they call.
+    // The editor and the product go before the services they call.
+    editor_.Destroy();
     plug_.reset();
 }
 
@@ -209,12 +209,12 @@ const void* ClapPlugin::Extension(const char* id) {
     if (!std::strcmp(id, CLAP_EXT_RENDER)) return &clap_ext::kRender;
     if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
         return plug_->NPresets() > 0 ? &clap_ext::kPresetLoad : nullptr;
-    if (!std::strcmp(id, CLAP_EXT_GUI)) return plug_->Editor() ? &clap_ext::kGui : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_GUI)) return plug_->HasEditor() ? &clap_ext::kGui : nullptr;
 #if !defined(_WIN32)
     if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
-        return plug_->Editor() ? &clap_ext::kTimerSupport : nullptr;
+        return plug_->HasEditor() ? &clap_ext::kTimerSupport : nullptr;
     if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
-        return plug_->Editor() ? &clap_ext::kPosixFdSupport : nullptr;
+        return plug_->HasEditor() ? &clap_ext::kPosixFdSupport : nullptr;
 #endif
     return nullptr;
 }

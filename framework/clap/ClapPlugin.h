@@ -13,6 +13,7 @@
 #include "framework/core/GestureQueue.h"
 #include "framework/core/SliceChannels.h"
 #include "framework/core/VexilBase.h"
+#include "framework/editor/EditorSlot.h"
 
 class ClapPlugin final : public BlockTimingHost {
   public:
@@ -112,6 +113,8 @@ class ClapPlugin final : public BlockTimingHost {
     const clap_host_thread_check_t* hostThreads_ = nullptr;
     const clap_host_preset_load_t* hostPresets_ = nullptr;
     std::unique_ptr<VexilBase> plug_;
+    // Made on gui create, destroyed on gui destroy and before the product.
+    EditorSlot editor_;
     std::unique_ptr<double[]> defaults_;
     std::atomic<bool> active_{false};
     std::atomic<bool> processing_{false};

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/core/EditorLink.h"
 #include "framework/core/SampleRate.h"
 #include "framework/platform/Trace.h"
 
@@ -37,10 +36,6 @@ VexilBase::VexilBase(const ProductInfo& info)
 
 VexilBase::~VexilBase() {
     VEXIL_TRACE("%s", effectName_);
-    if (editor_) {
-        editor_link::Delete(editor_);
-        editor_ = nullptr;
-    }
     params_.DeleteAll();
     presets_.DeleteAll();
     ioConfigs_.DeleteAll();
@@ -161,18 +156,6 @@ bool VexilBase::SendMidiMessages(const GrowBuffer& list) {
     bool all = true;
     for (size_t i = 0; i < n; ++i) all = SendMidiMessage(messages[i]) && all;
     return all;
-}
-
-void VexilBase::AttachEditor(IGraphics* graphics) {
-    if (!graphics) return;
-    vexil::ScopedLock hold(lock_);
-    VEXIL_TRACE("%p", static_cast<void*>(graphics));
-    editor_link::SyncFromPlug(graphics);
-    editor_link::PrepareSurfaces(graphics);
-    // A second editor replaces the first; the plug-in owns only one.
-    if (editor_ && editor_ != graphics) editor_link::Delete(editor_);
-    editor_ = graphics;
-    if (host_) host_->EditorResized(editor_link::Width(graphics), editor_link::Height(graphics));
 }
 
 int VexilBase::VersionNumber(bool asDecimal) const {

@@ -1,6 +1,6 @@
 // The plug-in model, which knows no plug-in format: parameters, presets and
 // state, channel configurations and the processing frame, the display block
-// and the attached editor, and the one recursive lock that serialises
+// and the editor factory, and the one recursive lock that serialises
 // everything touching them outside the audio thread. Every parameter change,
 // wherever it comes from, reaches the stored value and the product's
 // ParamChanged hook, and the editor's own change reaches the host; the
@@ -15,6 +15,7 @@
 
 #include "framework/core/Channels.h"
 #include "framework/core/DisplayBlock.h"
+#include "framework/core/EditorFactory.h"
 #include "framework/core/GrowBuffer.h"
 #include "framework/core/HostServices.h"
 #include "framework/core/IParameter.h"
@@ -25,8 +26,6 @@
 #include "framework/core/ProductInfo.h"
 #include "framework/core/Readouts.h"
 #include "framework/platform/RecursiveLock.h"
-
-class IGraphics;
 
 class VexilBase {
   public:
@@ -60,7 +59,6 @@ class VexilBase {
     virtual void HostTimeSignature(int& numerator, int& denominator);
     virtual int QueryHost();
     virtual void EditorResized(int width, int height);
-    virtual void AttachEditor(IGraphics* graphics);
     virtual void ChangeBlockSize(int frames);
     virtual void ChangeLatency(int samples);
     virtual bool SendMidiMessage(const MidiMessage& message);
@@ -104,7 +102,9 @@ class VexilBase {
     void StoreSampleRate(double rate);
     int BlockSize() const { return blockSize_; }
     int Latency() const { return latency_; }
-    IGraphics* Editor() const { return editor_; }
+    // The product's editor, made by the format adapter when a host opens it.
+    const EditorFactory& GetEditorFactory() const { return editorFactory_; }
+    bool HasEditor() const { return editorFactory_.make != nullptr; }
     // The host's number if it has been identified, -1 before.
     int HostId() const { return host_ ? host_->KnownHostNumber() : -1; }
 
@@ -187,6 +187,8 @@ class VexilBase {
     void NotifyAllParamsChanged();
 
   protected:
+    // Called by a product's constructor; the size must be positive.
+    void SetEditorFactory(const EditorFactory& factory) { editorFactory_ = factory; }
     PresetRecord* FreePresetSlot();
     bool AddReadout(const ReadoutInfo& info) { return readouts_.Add(info); }
     InputChannel* Input(int index) const { return inputs_.Get(index); }
@@ -213,7 +215,7 @@ class VexilBase {
     std::int32_t blockSize_ = 0;
     std::int32_t latency_;
     ItemList<IParameter> params_;
-    IGraphics* editor_ = nullptr;
+    EditorFactory editorFactory_;
     ItemList<PresetRecord> presets_;
     std::int32_t currentPreset_ = 0;
     std::unique_ptr<double*[]> inputSlots_;

@@ -58,6 +58,7 @@ void IGraphics::SetBackground(int resourceId, const char* name) {
 }
 
 int IGraphics::AddWidget(IWidget* widget) {
+    if (widget) widget->SetGraphics(this);
     widgets_.push_back(widget);
     return int(widgets_.size()) - 1;
 }

@@ -113,10 +113,6 @@ void IWidget::ApplyEnteredValue(double v) {
     SetRedrawPending(true);
 }
 
-IGraphics* IWidget::Graphics() const {
-    return plug_ ? plug_->Editor() : nullptr;
-}
-
 void IWidget::OpenParamEntry() {
     if (paramIdx_ < 0 || noTextEntry_) return;
     if (IGraphics* g = Graphics()) g->PromptParamEntry(this, plug_->Param(paramIdx_));

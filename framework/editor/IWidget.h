@@ -42,8 +42,9 @@ class IWidget {
     void OpenParamEntry();
 
     VexilBase* Plug() const { return plug_; }
-    // The plug-in's editor, or null without a plug-in or editor.
-    IGraphics* Graphics() const;
+    // The editor the widget was added to, or null before it is added.
+    IGraphics* Graphics() const { return graphics_; }
+    void SetGraphics(IGraphics* graphics) { graphics_ = graphics; }
     const IBox& Box() const { return box_; }
     const IBox& HitBox() const { return hitBox_; }
     void SetHitBox(const IBox& box) { hitBox_ = box; }
@@ -65,6 +66,7 @@ class IWidget {
     void SetDirty(bool b) { dirty_.store(b, std::memory_order_relaxed); }
 
     VexilBase* plug_;
+    IGraphics* graphics_ = nullptr;
     IBox box_;
     IBox hitBox_;
     int paramIdx_;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "framework/core/EditorLink.h"
 #include "framework/editor/x11/IGraphicsX11.h"
 #include "framework/lv2/Lv2Plugin.h"
 
@@ -30,15 +29,19 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
         static_cast<Lv2Plugin*>(const_cast<void*>(Data(features, LV2_INSTANCE_ACCESS_URI)));
     void* parent = const_cast<void*>(Data(features, LV2_UI__parent));
     if (!plugin || !parent || !write || !widget) return nullptr;
-    auto* editor = dynamic_cast<IGraphicsX11*>(plugin->Plug().Editor());
-    if (!editor || !plugin->AttachUi()) return nullptr;
+    if (!plugin->Plug().HasEditor() || !plugin->AttachUi()) return nullptr;
     const auto* touch = static_cast<const LV2UI_Touch*>(Data(features, LV2_UI__touch));
     if (touch && !touch->touch) touch = nullptr;
     Lv2Ui* ui = nullptr;
     try {
-        ui = new Lv2Ui(*plugin, *editor, write, controller, touch);
+        ui = new Lv2Ui(*plugin, write, controller, touch);
     } catch (...) {
         plugin->DetachUi();
+        return nullptr;
+    }
+    IGraphicsX11* editor = ui->editor_;
+    if (!editor) {
+        delete ui;
         return nullptr;
     }
     VexilBase& plug = plugin->Plug();
@@ -48,7 +51,7 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
         vexil::ScopedLock hold(plug.PluginLock());
         ui->hostLoop_ = Find(features, LV2_UI__idleInterface) != nullptr;
         editor->SetHostLoop(ui->hostLoop_);
-        void* window = editor_link::OpenEditorWindow(editor, parent);
+        void* window = editor->OpenEditorWindow(parent);
         if (!window) {
             delete ui;
             return nullptr;
@@ -59,28 +62,32 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
     }
     const auto* resize = static_cast<const LV2UI_Resize*>(Data(features, LV2_UI__resize));
     if (resize && resize->ui_resize)
-        resize->ui_resize(resize->handle, editor_link::Width(editor), editor_link::Height(editor));
+        resize->ui_resize(resize->handle, editor->Width(), editor->Height());
     return ui;
 }
 
-Lv2Ui::Lv2Ui(Lv2Plugin& plugin, IGraphicsX11& editor, LV2UI_Write_Function write,
-             LV2UI_Controller controller, const LV2UI_Touch* touch)
+Lv2Ui::Lv2Ui(Lv2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller controller,
+             const LV2UI_Touch* touch)
     : plugin_(plugin),
-      editor_(editor),
+      slot_(plugin.Plug()),
       write_(write),
       controller_(controller),
       touch_(touch),
-      grabbed_(new bool[plugin.Layout().numParams + 1]()) {}
+      grabbed_(new bool[plugin.Layout().numParams + 1]()) {
+    editor_ = dynamic_cast<IGraphicsX11*>(slot_.Make());
+}
 
 Lv2Ui::~Lv2Ui() {
     Deliver();
-    if (editor_.EditorWindow()) {
+    if (editor_ && editor_->EditorWindow()) {
         VexilBase& plug = plugin_.Plug();
         vexil::ScopedLock hold(plug.PluginLock());
         plug.EditorClosing();
-        editor_link::CloseEditorWindow(&editor_);
+        editor_->CloseEditorWindow();
     }
-    editor_.SetHostLoop(false);
+    if (editor_) editor_->SetHostLoop(false);
+    editor_ = nullptr;
+    slot_.Destroy();
     // A drag cut short by the close still ends for the host.
     if (touch_)
         for (int i = 0; i < plugin_.Layout().numParams; ++i)
@@ -133,18 +140,18 @@ void Lv2Ui::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
     const double shown = value < param->Minimum()   ? param->Minimum()
                          : value > param->Maximum() ? param->Maximum()
                                                     : value;
-    editor_.ApplyParamFromPlug(i, shown, false);
+    editor_->ApplyParamFromPlug(i, shown, false);
 }
 
 int Lv2Ui::Idle() {
     Deliver();
-    if (hostLoop_ && editor_.EditorWindow() && !editor_.WindowGone()) {
-        editor_.HostEvents();
+    if (hostLoop_ && editor_->EditorWindow() && !editor_->WindowGone()) {
+        editor_->HostEvents();
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextTick_) {
-            editor_.HostTimer();
-            nextTick_ = now + std::chrono::milliseconds(editor_.TimerPeriodMs());
+            editor_->HostTimer();
+            nextTick_ = now + std::chrono::milliseconds(editor_->TimerPeriodMs());
         }
     }
-    return editor_.EditorWindow() && !editor_.WindowGone() ? 0 : 1;
+    return editor_->EditorWindow() && !editor_->WindowGone() ? 0 : 1;
 }

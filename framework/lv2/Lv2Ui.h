@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/editor/EditorSlot.h"
+
 class IGraphicsX11;
 class Lv2Plugin;
 
@@ -34,13 +36,15 @@ class Lv2Ui {
     int Idle();
 
   private:
-    Lv2Ui(Lv2Plugin& plugin, IGraphicsX11& editor, LV2UI_Write_Function write,
-          LV2UI_Controller controller, const LV2UI_Touch* touch);
+    Lv2Ui(Lv2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller controller,
+          const LV2UI_Touch* touch);
     // Hands the editor's gestures and values to the host.
     void Deliver();
 
     Lv2Plugin& plugin_;
-    IGraphicsX11& editor_;
+    // The editor is made with the UI and destroyed with it.
+    EditorSlot slot_;
+    IGraphicsX11* editor_ = nullptr;
     LV2UI_Write_Function write_;
     LV2UI_Controller controller_;
     const LV2UI_Touch* touch_;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/core/EditorLink.h"
 #include "framework/core/ProductState.h"
 #include "framework/platform/Trace.h"
 #include "framework/vst/VexilVST.h"
@@ -117,10 +116,10 @@ VstIntPtr VSTCALLBACK VexilVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, 
         // A host may close the plug-in with its editor still open. Close the
         // window first, under the lock, so the window's thread is gone before
         // the product's members are destroyed under it.
-        if (plug->Editor() && editor_link::IsWindowOpen(plug->Editor())) {
+        if (vst->EditorInstance() && vst->EditorInstance()->IsWindowOpen()) {
             try {
                 plug->EditorClosing();
-                editor_link::CloseEditorWindow(plug->Editor());
+                vst->CloseEditor();
             } catch (...) {
             }
         }
@@ -191,19 +190,19 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             }
             return 0;
         case effEditGetRect:
-            if (!plug_->Editor() || !ptr) return 0;
+            if (!editor_.Available() || !ptr) return 0;
             *static_cast<ERect**>(ptr) = &editorRect_;
             return 1;
         case effEditOpen:
             // A window needs a parent; without one nothing is opened.
-            if (!plug_->Editor() || !ptr) return 0;
-            if (!editor_link::OpenEditorWindow(plug_->Editor(), ptr)) return 0;
+            if (!editor_.Available() || !ptr) return 0;
+            if (!OpenEditorWindow(ptr)) return 0;
             plug_->EditorOpened();
             return 1;
         case effEditClose:
-            if (!plug_->Editor()) return 0;
+            if (!editor_.Available()) return 0;
             plug_->EditorClosing();
-            editor_link::CloseEditorWindow(plug_->Editor());
+            CloseEditor();
             return 1;
         case effIdentify:
             return kIdentify;

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/core/EditorLink.h"
 #include "framework/platform/Trace.h"
 
 VexilVST::VexilVST(audioMasterCallback audioMaster, VexilBase* plug)
-    : plug_(plug), audioMaster_(audioMaster) {
+    : plug_(plug), editor_(*plug), audioMaster_(audioMaster) {
     VexilBase& p = *plug_;
     const ProductInfo& info = p.Info();
     SetHostAdjustmentStyle(info.vst2.multiEffectHostTable ? HostAdjustmentStyle::MultiEffect
@@ -54,7 +53,8 @@ VexilVST::VexilVST(audioMasterCallback audioMaster, VexilBase* plug)
 VexilVST::~VexilVST() {
     programChunk_.Release();
     bankChunk_.Release();
-    // The product (and its editor) go before the services they call.
+    // The editor and the product go before the services they call.
+    editor_.Destroy();
     plug_.reset();
 }
 
@@ -105,18 +105,27 @@ void VexilVST::TimeSignature(int& numerator, int& denominator) {
     denominator = time->timeSigDenominator;
 }
 
+// The rectangle is the open editor's size, or before one is made the size
+// the product registered with its editor factory.
 void VexilVST::EditorResized(int, int) {
-    IGraphics* editor = plug_->Editor();
-    if (!editor) return;
+    if (!editor_.Available()) return;
+    const IGraphics* editor = editor_.Get();
     effect_.flags |= effFlagsHasEditor;
     editorRect_.top = 0;
     editorRect_.left = 0;
-    editorRect_.bottom = static_cast<std::int16_t>(editor_link::Height(editor));
-    editorRect_.right = static_cast<std::int16_t>(editor_link::Width(editor));
+    editorRect_.bottom = static_cast<std::int16_t>(editor ? editor->Height() : editor_.Height());
+    editorRect_.right = static_cast<std::int16_t>(editor ? editor->Width() : editor_.Width());
 }
 
 void VexilVST::TakeEditor() {
     EditorResized(0, 0);
+}
+
+bool VexilVST::OpenEditorWindow(void* parent) {
+    IGraphics* editor = editor_.Make();
+    if (editor && editor->OpenEditorWindow(parent)) return true;
+    editor_.Destroy();
+    return false;
 }
 
 void VexilVST::LatencyChanged(int samples) {

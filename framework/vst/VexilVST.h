@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "framework/core/VexilBase.h"
+#include "framework/editor/EditorSlot.h"
 #include "framework/vst/VstAbi.h"
 
 // Where a product runs the host adjustment, and which host table it uses.
@@ -50,6 +51,10 @@ class VexilVST final : public IHostServices {
     const VexilBase& Plug() const { return *plug_; }
     AEffect* Effect() { return &effect_; }
     const ERect& EditorRect() const { return editorRect_; }
+    // The editor while the host has it open, else null.
+    IGraphics* EditorInstance() const { return editor_.Get(); }
+    // Closes the editor's window and destroys the editor.
+    void CloseEditor() { editor_.Destroy(); }
 
     // Asks the host who it is, once; the host number of the table in use.
     int QueryHost();
@@ -95,8 +100,13 @@ class VexilVST final : public IHostServices {
 
     // Called once the product exists: the editor flag and rectangle.
     void TakeEditor();
+    // Makes the editor and opens its window in parent; false (and no editor
+    // kept) when either fails.
+    bool OpenEditorWindow(void* parent);
 
     std::unique_ptr<VexilBase> plug_;
+    // Made on effEditOpen, destroyed on effEditClose and before the product.
+    EditorSlot editor_;
     int hostId_ = -1;
     int hostVersion_ = 0;
     // Only the multi-effect recognises the "orion" host.

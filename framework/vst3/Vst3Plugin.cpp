@@ -286,7 +286,7 @@ tresult VST3_API Vst3Plugin::setComponentHandler(IComponentHandler* handler) {
 }
 
 IPlugView* VST3_API Vst3Plugin::createView(FIDString name) {
-    if (!name || std::strcmp(name, "editor") != 0 || !plug_->Editor() || view_) return nullptr;
+    if (!name || std::strcmp(name, "editor") != 0 || !plug_->HasEditor() || view_) return nullptr;
     try {
         view_ = new Vst3View(this);
     } catch (...) {

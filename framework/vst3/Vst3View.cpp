@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/core/EditorLink.h"
 #include "framework/vst3/Vst3Plugin.h"
 
 #if defined(_WIN32)
@@ -46,7 +45,7 @@ void SetFactoryContext(FUnknown* context) {
     gFactoryContext = context;
 }
 
-Vst3View::Vst3View(Vst3Plugin* plugin) : plugin_(plugin) {
+Vst3View::Vst3View(Vst3Plugin* plugin) : plugin_(plugin), editor_(plugin->Plug()) {
     plugin_->addRef();
 }
 
@@ -89,9 +88,11 @@ tresult VST3_API Vst3View::isPlatformTypeSupported(FIDString type) {
 }
 
 tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
-    IGraphics* editor = plugin_->Plug().Editor();
-    if (!parent || isPlatformTypeSupported(type) != kResultTrue || !editor) return kResultFalse;
+    if (!parent || isPlatformTypeSupported(type) != kResultTrue || !editor_.Available())
+        return kResultFalse;
     if (open_) return kResultFalse;
+    IGraphics* editor = editor_.Make();
+    if (!editor) return kResultFalse;
     VexilBase& plug = plugin_->Plug();
 #if !defined(_WIN32)
     // With the host's loop the editor needs no thread of its own: its timer
@@ -105,11 +106,12 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
 #endif
     {
         vexil::ScopedLock hold(plug.PluginLock());
-        window_ = editor_link::OpenEditorWindow(editor, parent);
+        window_ = editor->OpenEditorWindow(parent);
         if (window_) plug.EditorOpened();
     }
     if (!window_) {
         StopTimer();
+        editor_.Destroy();
         return kResultFalse;
     }
     open_ = true;
@@ -133,13 +135,14 @@ tresult VST3_API Vst3View::removed() {
     {
         vexil::ScopedLock hold(plug.PluginLock());
         plug.EditorClosing();
-        editor_link::CloseEditorWindow(plug.Editor());
+        if (IGraphics* editor = editor_.Get()) editor->CloseEditorWindow();
         open_ = false;
         window_ = nullptr;
     }
 #if !defined(_WIN32)
-    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plug.Editor())) x11->SetHostLoop(false);
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(editor_.Get())) x11->SetHostLoop(false);
 #endif
+    editor_.Destroy();
     // Gestures that were still on their way reach the host now.
     plugin_->SetUiPump(false, false);
     return kResultOk;
@@ -167,7 +170,7 @@ void Vst3View::StopTimer() {
 void VST3_API Vst3View::onTimer() {
     if (!open_) return;
 #if !defined(_WIN32)
-    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plugin_->Plug().Editor())) x11->HostTimer();
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(editor_.Get())) x11->HostTimer();
 #endif
     plugin_->UiTick();
 }
@@ -175,7 +178,7 @@ void VST3_API Vst3View::onTimer() {
 void VST3_API Vst3View::onFDIsSet(int) {
 #if !defined(_WIN32)
     if (!open_) return;
-    if (auto* x11 = dynamic_cast<IGraphicsX11*>(plugin_->Plug().Editor())) x11->HostEvents();
+    if (auto* x11 = dynamic_cast<IGraphicsX11*>(editor_.Get())) x11->HostEvents();
 #endif
 }
 
@@ -192,10 +195,10 @@ tresult VST3_API Vst3View::onKeyUp(char16, int16, int16) {
 }
 
 bool Vst3View::Size(int& width, int& height) const {
-    IGraphics* editor = plugin_->Plug().Editor();
-    if (!editor) return false;
-    width = editor_link::Width(editor);
-    height = editor_link::Height(editor);
+    if (!editor_.Available()) return false;
+    const IGraphics* editor = editor_.Get();
+    width = editor ? editor->Width() : editor_.Width();
+    height = editor ? editor->Height() : editor_.Height();
     return width > 0 && height > 0;
 }
 

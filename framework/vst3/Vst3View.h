@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "framework/editor/EditorSlot.h"
 #include "framework/vst3/Vst3Abi.h"
 
 class Vst3Plugin;
@@ -61,6 +62,8 @@ class Vst3View final : public vst3::IPlugView,
 
     std::atomic<vst3::uint32> refs_{1};
     Vst3Plugin* plugin_;
+    // Made when the view is attached, destroyed when it is removed.
+    EditorSlot editor_;
     vst3::IPlugFrame* frame_ = nullptr;
     vst3::IRunLoop* runLoop_ = nullptr;
     void* window_ = nullptr;

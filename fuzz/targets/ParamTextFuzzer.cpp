@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework/core/VexilBase.h"
+#include "framework/editor/EditorSlot.h"
 #include "framework/editor/EditorWindowLogic.h"
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"
@@ -41,7 +42,9 @@ class TypedEntry : public EntryControl {
 // typed, Enter pressed, and the window's next tick applying it.
 void TypeIntoEditor(AEffect* effect, int index, const std::string& text) {
     VexilBase* model = fuzz::ModelOf(effect);
-    IGraphics* editor = model ? model->Editor() : nullptr;
+    if (!model) return;
+    EditorSlot slot(*model);
+    IGraphics* editor = slot.Make();
     if (!editor) return;
     IWidget* widget = nullptr;
     for (int i = 0; i < editor->WidgetCount() && !widget; ++i) {

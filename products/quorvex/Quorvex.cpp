@@ -6,6 +6,7 @@
 #include "dsp/Conversions.h"
 #include "dsp/LfoTable.h"
 #include "products/quorvex/LfoSync.h"
+#include "products/quorvex/QuorvexEditorLayout.h"
 
 namespace quorvex {
 
@@ -52,7 +53,8 @@ Quorvex::Quorvex() : VexilBase(Description()) {
     AddReadout({"follower", "Follower level", 0.0, 1.0});
     AddReadout({"gate", "Gate level", 0.0, 1.0});
     BuildFactoryPresets();
-    BuildEditor();
+    SetEditorFactory({editor::kEditorWidth, editor::kEditorHeight,
+                      [](VexilBase& plug) { return static_cast<Quorvex&>(plug).BuildEditor(); }});
 
     for (int i = 0; i < kNumQuorvexParams; ++i) ParamChanged(i);
     ResetState();

@@ -71,7 +71,8 @@ class Quorvex : public VexilBase {
     const Chorus& GetChorus() const { return chorus; }
 
   protected:
-    void BuildEditor();
+    // The editor, made when a host opens it.
+    IGraphics* BuildEditor();
 
   private:
     void SetupParameters();

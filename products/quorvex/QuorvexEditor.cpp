@@ -187,7 +187,7 @@ class LayoutBuilder {
 
 }  // namespace
 
-void Quorvex::BuildEditor() {
+IGraphics* Quorvex::BuildEditor() {
     auto* g =
         new IGraphicsWindow(this, editor::kEditorWidth, editor::kEditorHeight, editor::kEditorFps);
     g->SetBackground(101, "img/bg.png");
@@ -290,7 +290,7 @@ void Quorvex::BuildEditor() {
     b.Add(new IVersionDigitsWidget(this, {426, 3, 448, 9}, b.Strip(121), 9, 0));
 
     g->AddDisplayFeed(DisplayFeed(*this, motors));
-    AttachEditor(g);
+    return g;
 }
 
 }  // namespace quorvex

@@ -8,7 +8,7 @@
 using namespace quorvex;
 using namespace quorvex::chorus;
 
-void QuorvexChorus::BuildEditor() {
+IGraphics* QuorvexChorus::BuildEditor() {
     IGraphics* g = NewSingleEditor(this);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/chorus-bg.png", false);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {193, 111, 238, 129});
@@ -21,5 +21,5 @@ void QuorvexChorus::BuildEditor() {
     g->AddWidget(new ICycleSwitchWidget(this, 125, 73, kSuperStereo, images.toggle));
     g->AddWidget(new ICycleSwitchWidget(this, 109, 211, kBrickwallLimit, images.toggle));
     AddOutputDisplays(*g, this, images, 136, 202, {39, 108, 79, 134});
-    AttachEditor(g);
+    return g;
 }

@@ -1,6 +1,7 @@
 #include "products/quorvex_chorus/QuorvexChorus.h"
 
 #include "products/quorvex_chorus/ChorusParams.h"
+#include "products/single_effect/SingleEffectEditor.h"
 
 using namespace quorvex::chorus;
 
@@ -25,7 +26,9 @@ const ProductInfo& QuorvexChorus::Description() {
 QuorvexChorus::QuorvexChorus() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
-    BuildEditor();
+    SetEditorFactory(
+        {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
+         [](VexilBase& plug) { return static_cast<QuorvexChorus&>(plug).BuildEditor(); }});
 }
 
 void QuorvexChorus::SetupParams() {

@@ -16,5 +16,6 @@ class QuorvexChorus : public quorvex::SingleEffect<QuorvexChorus, quorvex::Choru
   private:
     void SetupParams();
     void AddFactoryPresets();
-    void BuildEditor();
+    // The editor, made when a host opens it.
+    IGraphics* BuildEditor();
 };

@@ -8,7 +8,7 @@
 using namespace quorvex;
 using namespace quorvex::drive;
 
-void QuorvexDrive::BuildEditor() {
+IGraphics* QuorvexDrive::BuildEditor() {
     IGraphics* g = NewSingleEditor(this);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/drive-bg.png", true);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {193, 111, 238, 129});
@@ -21,5 +21,5 @@ void QuorvexDrive::BuildEditor() {
         graphics.ApplyWidgetFromPlug(feedbackLampWidget, f[kFeedbackLampSlot]);
     });
     AddOutputDisplays(*g, this, images, 210, 181, {38, 104, 82, 131});
-    AttachEditor(g);
+    return g;
 }

@@ -1,6 +1,7 @@
 #include "products/quorvex_drive/QuorvexDrive.h"
 
 #include "products/quorvex_drive/DriveParams.h"
+#include "products/single_effect/SingleEffectEditor.h"
 
 using namespace quorvex::drive;
 
@@ -14,7 +15,9 @@ const ProductInfo& QuorvexDrive::Description() {
 
 QuorvexDrive::QuorvexDrive() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
-    BuildEditor();
+    SetEditorFactory(
+        {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
+         [](VexilBase& plug) { return static_cast<QuorvexDrive&>(plug).BuildEditor(); }});
 }
 
 void QuorvexDrive::SetupParams() {

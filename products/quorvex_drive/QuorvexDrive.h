@@ -27,7 +27,8 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
 
   private:
     void SetupParams();
-    void BuildEditor();
+    // The editor, made when a host opens it.
+    IGraphics* BuildEditor();
 
     double inputGain = 1.0;
     double feedbackLamp = 0.0;

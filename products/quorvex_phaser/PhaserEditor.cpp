@@ -8,7 +8,7 @@
 using namespace quorvex;
 using namespace quorvex::phaser;
 
-void QuorvexPhaser::BuildEditor() {
+IGraphics* QuorvexPhaser::BuildEditor() {
     IGraphics* g = NewSingleEditor(this);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/phaser-bg.png", false);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {204, 231, 245, 336});
@@ -23,5 +23,5 @@ void QuorvexPhaser::BuildEditor() {
     g->AddWidget(new ICycleSwitchWidget(this, 126, 73, kSuperStereo, images.toggle));
     g->AddWidget(new ICycleSwitchWidget(this, 190, 147, kBrickwallLimit, images.toggle));
     AddOutputDisplays(*g, this, images, 215, 138, {27, 318, 96, 334});
-    AttachEditor(g);
+    return g;
 }

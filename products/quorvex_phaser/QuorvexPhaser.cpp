@@ -1,6 +1,7 @@
 #include "products/quorvex_phaser/QuorvexPhaser.h"
 
 #include "products/quorvex_phaser/PhaserParams.h"
+#include "products/single_effect/SingleEffectEditor.h"
 
 using namespace quorvex::phaser;
 
@@ -24,7 +25,9 @@ const ProductInfo& QuorvexPhaser::Description() {
 QuorvexPhaser::QuorvexPhaser() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
-    BuildEditor();
+    SetEditorFactory(
+        {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
+         [](VexilBase& plug) { return static_cast<QuorvexPhaser&>(plug).BuildEditor(); }});
 }
 
 void QuorvexPhaser::SetupParams() {

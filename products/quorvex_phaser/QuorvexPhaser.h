@@ -16,5 +16,6 @@ class QuorvexPhaser : public quorvex::SingleEffect<QuorvexPhaser, quorvex::Phase
   private:
     void SetupParams();
     void AddFactoryPresets();
-    void BuildEditor();
+    // The editor, made when a host opens it.
+    IGraphics* BuildEditor();
 };

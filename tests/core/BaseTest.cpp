@@ -15,7 +15,7 @@ TEST(Base, FreshPlugInDefaults) {
     EXPECT_EQ(plug.CurrentPreset(), 0);
     EXPECT_EQ(plug.HostId(), -1);
     EXPECT_EQ(plug.QueryHost(), -1);
-    EXPECT_EQ(plug.Editor(), nullptr);
+    EXPECT_FALSE(plug.HasEditor());
     EXPECT_EQ(plug.Param(3), nullptr);
     EXPECT_EQ(plug.Param(-1), nullptr);
 }

@@ -9,6 +9,7 @@
 #include "framework/core/IParameter.h"
 #include "framework/core/MidiMessage.h"
 #include "framework/core/VexilBase.h"
+#include "tests/support/HeldEditor.h"
 #include "tests/support/TestProductInfo.h"
 
 class FakePlug : private TestInfoHolder, public VexilBase {
@@ -33,6 +34,10 @@ class FakePlug : private TestInfoHolder, public VexilBase {
     bool SendMidiMessage(const MidiMessage&) override { return false; }
     bool SendMidiMessages(const GrowBuffer&) override { return false; }
 
+    // The hand-built editor, held as an adapter holds one it made.
+    void AttachEditor(IGraphics* g) { editor.Attach(g); }
+
     std::vector<std::string> log;
     double lastAutomated = -1;
+    HeldEditor editor;
 };

@@ -56,17 +56,21 @@ EditorHostFixture::EditorHostFixture(bool offscreen) : VexilBase(Description()) 
     Param(kMode)->AddValueText(2, "Hard");
     AddDefaultPresets(nullptr, 1);
 
+    SetEditorFactory({kWidth, kHeight, [](VexilBase& plug) {
+                          auto& self = static_cast<EditorHostFixture&>(plug);
+                          return self.Populate(new IGraphicsWindow(&self, kWidth, kHeight, kFps));
+                      }});
+    if (offscreen) offscreen_.Attach(Populate(new IGraphicsOffscreen(this, kWidth, kHeight, kFps)));
+}
+
+IGraphics* EditorHostFixture::Populate(IGraphics* g) {
     static const IImageStrip background = MakeStrip(kWidth, kHeight, 1, 0xff283848u);
     static const IImageStrip level = MakeStrip(kLevelBox.W(), kLevelBox.H(), 21, 0xff806040u);
     static const IImageStrip mode = MakeStrip(kModeBox.W(), kModeBox.H(), 3, 0xff405080u);
-    IGraphics* g =
-        offscreen ? static_cast<IGraphics*>(new IGraphicsOffscreen(this, kWidth, kHeight, kFps))
-                  : static_cast<IGraphics*>(new IGraphicsWindow(this, kWidth, kHeight, kFps));
     g->AddWidget(new IFrameWidget(this, 0, 0, background, BlendReplace));
     g->AddWidget(new IKnobStripWidget(this, kLevelBox.left, kLevelBox.top, kLevel, level, 0, 6.0));
     g->AddWidget(new IKnobStripWidget(this, kModeBox.left, kModeBox.top, kMode, mode, 0, 6.0));
-    AttachEditor(g);
-    if (offscreen) graphics_ = g;
+    return g;
 }
 
 void EditorHostFixture::ProcessBlock(double** inputs, double** outputs, int nFrames) {

@@ -6,6 +6,7 @@
 
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IGraphics.h"
+#include "tests/support/HeldEditor.h"
 
 class EditorHostFixture : public VexilBase {
   public:
@@ -21,9 +22,13 @@ class EditorHostFixture : public VexilBase {
     static const ProductInfo& Description();
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-    // The editor, for the offscreen kind (null for the window kind).
-    IGraphics* Graphics() const { return graphics_; }
+    // The editor, for the offscreen kind (null for the window kind, whose
+    // editor the format adapter makes through the factory).
+    IGraphics* Graphics() const { return offscreen_.Get(); }
 
   private:
-    IGraphics* graphics_ = nullptr;
+    // The widgets onto an empty editor.
+    IGraphics* Populate(IGraphics* g);
+
+    HeldEditor offscreen_;
 };

@@ -9,6 +9,7 @@
 
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IGraphics.h"
+#include "tests/support/HeldEditor.h"
 #include "tests/support/TestProductInfo.h"
 
 namespace fixture {
@@ -45,10 +46,13 @@ class FixturePlug : private TestInfoHolder, public VexilBase {
 
     std::vector<HostCall> Calls();
     void ClearCalls();
+    // The hand-built editor, held as an adapter holds one it made.
+    void AttachEditor(IGraphics* g) { editor_.Attach(g); }
 
   private:
     std::mutex callsMutex_;
     std::vector<HostCall> calls_;
+    HeldEditor editor_;  // last: goes before what its window thread calls
 };
 
 // Adds the fixture's widgets to an editor and attaches it to the plug-in.

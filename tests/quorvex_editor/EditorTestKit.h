@@ -1,10 +1,12 @@
-// The multi-effect with its editor, built as the plug-in constructor builds
-// it, and a host callback that records what the plug-in tells the host.
+// The multi-effect with its editor, made through the product's editor
+// factory as an adapter makes it when a host opens the editor, and a host
+// callback that records what the plug-in tells the host.
 #pragma once
 
 #include <vector>
 
 #include "framework/core/IParameter.h"
+#include "framework/editor/EditorSlot.h"
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"
 #include "framework/vst/VstAbi.h"
@@ -55,9 +57,13 @@ class EditorPlug : public quorvex::Quorvex {
         ChangeBlockSize(1024);
         ResetState();
         SetHostServices(&services);
+        editor.Make();
         HostCalls().clear();
     }
+    ~EditorPlug() override { editor.Destroy(); }
     RecordingServices services;
+    EditorSlot editor{*this};
+    IGraphics* Editor() { return editor.Get(); }
 
     // A plain value, as state loading writes it, with the engine told.
     void Set(int paramIdx, double value) {

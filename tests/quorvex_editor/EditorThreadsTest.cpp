@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/editor/EditorSlot.h"
 #include "framework/editor/EditorWindowLogic.h"
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"
@@ -119,7 +120,9 @@ TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
     fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
     fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
     SwitchEverythingOn(plug);
-    IGraphics& g = *plug.Editor();
+    EditorSlot editor(plug);
+    ASSERT_NE(editor.Make(), nullptr);
+    IGraphics& g = *editor.Get();
     ASSERT_NE(g.SurfaceBits(), nullptr);
     WindowSide window(plug, g);
     g.MarkAllChanged();
@@ -196,3 +199,62 @@ TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
 }
 
 }  // namespace
+
+// The editor is made when the host opens it and destroyed when it closes.
+// While audio runs, the user-interface thread changes programs and
+// automates, and opens, closes and reopens the editor: every new editor
+// shows the current values before its first tick.
+TEST(QuorvexEditorThreads, EditorReopenedWhileAudioRunsShowsCurrentValuesAtOnce) {
+    auto owner = std::make_unique<VexilVST>(&QuietHost, new Quorvex);
+    auto& plug = static_cast<Quorvex&>(owner->Plug());
+    AEffect* fx = owner->Effect();
+    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+    SwitchEverythingOn(plug);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocksRun{0};
+    std::thread audio([&] {
+        std::vector<std::vector<double>> in(4, std::vector<double>(kFrames));
+        std::vector<std::vector<double>> out(2, std::vector<double>(kFrames));
+        double* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+        double* outs[2] = {out[0].data(), out[1].data()};
+        for (int b = 0; !stop.load(std::memory_order_acquire); ++b) {
+            FillInput(in, b);
+            fx->processDoubleReplacing(fx, ins, outs, kFrames);
+            blocksRun.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    // Plain knobs, which show the stored value as it is.
+    const int knobs[] = {kHighPassFrequency, kResonance, kPhaserFeedback, kFollowerSpeed};
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        fx->dispatcher(fx, effSetProgram, 0, round % plug.NPresets(), nullptr, 0.0f);
+        fx->setParameter(fx, knobs[round % 4], float((round % 5) / 5.0));
+        EditorSlot editor(plug);
+        IGraphics* g = editor.Make();
+        ASSERT_NE(g, nullptr);
+        for (int k : knobs) {
+            const IWidget* shown = nullptr;
+            for (int i = 0; i < g->WidgetCount() && !shown; ++i)
+                if (g->WidgetByIndex(i)->ParamIdx() == k) shown = g->WidgetByIndex(i);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_NEAR(shown->Value(), plug.Param(k)->Normalized(), 1e-9)
+                << "round " << round << ", parameter " << k;
+        }
+        // A little of the editor's life while the audio feeds its display.
+        EditorWindowLogic logic(*g);
+        IBox dirty;
+        for (int t = 0; t < 3; ++t)
+            if (logic.Tick(dirty)) g->RenderArea(dirty);
+        fx->setParameter(fx, kOutput, float((round % 7) / 7.0));
+        // Going out of scope closes and destroys it, as the window closing does.
+    }
+    // The audio overlapped the editors' lives.
+    while (blocksRun.load(std::memory_order_relaxed) < 2 * kRounds) std::this_thread::yield();
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    fx->dispatcher(fx, effMainsChanged, 0, 0, nullptr, 0.0f);
+}

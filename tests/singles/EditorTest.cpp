@@ -81,7 +81,7 @@ void Click(IGraphics& g, int x, int y) {
 
 TEST(SinglesEditor, WidgetsInTheirPlacesAndOrder) {
     Opened<Product> o;
-    IGraphics* g = o.plug->Editor();
+    IGraphics* g = o.Editor();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->Width(), 274);
     EXPECT_EQ(g->Height(), 350);
@@ -102,7 +102,7 @@ TEST(SinglesEditor, WidgetsInTheirPlacesAndOrder) {
 
 TEST(SinglesEditor, TheBowTieSwitchesTheLabelLanguage) {
     Opened<Product> o;
-    IGraphics& g = *o.plug->Editor();
+    IGraphics& g = *o.Editor();
     const std::vector<std::uint32_t> english = Picture(g);
 
     // A click in the panel outside the bow-tie box changes nothing.
@@ -141,7 +141,7 @@ TEST(SinglesEditor, TheBowTieSwitchesTheLabelLanguage) {
 
 TEST(SinglesEditor, KnobDragReachesTheParameter) {
     Opened<Product> o;
-    IGraphics& g = *o.plug->Editor();
+    IGraphics& g = *o.Editor();
     const WidgetRow& knob = kLayout[1];
     const double before = o.plug->Param(knob.param)->Normalized();
     IMouseKeys keys;
@@ -158,7 +158,7 @@ TEST(SinglesEditor, KnobDragReachesTheParameter) {
 
 TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
     Opened<Product> o(44100, 512);
-    IGraphics& g = *o.plug->Editor();
+    IGraphics& g = *o.Editor();
     for (int b = 0; b < 5; ++b) {
         auto l = Sine(512, 2.0, 200, 44100, b * 512), r = l;
         o.Process(l, r);
@@ -172,7 +172,7 @@ TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
 #if SINGLES_EDITOR == 3
 TEST(SinglesEditor, FeedbackLampFollowsTheSwitchAtOnce) {
     Opened<Product> o;
-    IGraphics& g = *o.plug->Editor();
+    IGraphics& g = *o.Editor();
     g.SyncFromPlug();
     EXPECT_EQ(g.WidgetByIndex(5)->Value(), 1.0);
     Click(g, 200, 167);  // the feedback toggle

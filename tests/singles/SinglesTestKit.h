@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/editor/EditorSlot.h"
 #include "framework/vst/EntryPoint.h"
 #include "products/quorvex_chorus/QuorvexChorus.h"
 #include "products/quorvex_drive/QuorvexDrive.h"
@@ -39,7 +41,10 @@ class Opened {
         Dispatch(effSetBlockSize, 0, blockSize);
         Dispatch(effMainsChanged, 0, 1);
     }
-    ~Opened() { Dispatch(effClose); }
+    ~Opened() {
+        editor.reset();
+        Dispatch(effClose);
+    }
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
 
@@ -61,9 +66,17 @@ class Opened {
         effect->processDoubleReplacing(effect, in, out, static_cast<VstInt32>(left.size()));
     }
 
+    // The product's editor, made through its factory on first use as an
+    // adapter makes it when a host opens the editor.
+    IGraphics* Editor() {
+        if (!editor) editor = std::make_unique<EditorSlot>(*plug);
+        return editor->Make();
+    }
+
     AEffect* effect = nullptr;
     VexilVST* vst = nullptr;
     Plug* plug = nullptr;
+    std::unique_ptr<EditorSlot> editor;
 };
 
 inline std::vector<double> Sine(int n, double amplitude, double hz, double sampleRate,

@@ -16,14 +16,24 @@ struct CountedEditor : IGraphicsOffscreen {
     ~CountedEditor() override { --g_editorsAlive; }
 };
 
+struct GainWithEditor : FixtureGain {
+    GainWithEditor() {
+        SetEditorFactory(
+            {274, 350, [](VexilBase& plug) -> IGraphics* { return new CountedEditor(&plug); }});
+    }
+};
+
 }  // namespace
 
-TEST(Lifecycle, AttachedEditorSetsFlagAndRectAndDiesWithThePlugIn) {
+// The product registers an editor factory: the flag and the rectangle are
+// there from the start, yet no editor exists until the host opens one, and
+// one that cannot open its window is not kept.
+TEST(Lifecycle, EditorFactorySetsFlagAndRectAndBuildsNoEditorUntilOpened) {
     FakeHost host;
-    VexilVST* plug = CreateFixture();
-    AEffect* e = plug->Effect();
-    plug->Plug().AttachEditor(new CountedEditor(&plug->Plug()));
-    EXPECT_EQ(g_editorsAlive, 1);
+    AEffect* e =
+        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new GainWithEditor; });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(g_editorsAlive, 0);
     EXPECT_EQ(e->flags & effFlagsHasEditor, effFlagsHasEditor);
     ERect* rect = nullptr;
     EXPECT_EQ(e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0), 1);
@@ -31,9 +41,11 @@ TEST(Lifecycle, AttachedEditorSetsFlagAndRectAndDiesWithThePlugIn) {
     EXPECT_EQ(rect->right, 274);
     EXPECT_EQ(rect->bottom, 350);
     EXPECT_EQ(e->dispatcher(e, effEditGetRect, 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(g_editorsAlive, 0);
     int parent = 0;
     // The offscreen editor has no window to open: failure is 0.
     EXPECT_EQ(e->dispatcher(e, effEditOpen, 0, 0, &parent, 0), 0);
+    EXPECT_EQ(g_editorsAlive, 0);
     EXPECT_EQ(e->dispatcher(e, effEditClose, 0, 0, nullptr, 0), 1);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
     EXPECT_EQ(g_editorsAlive, 0);

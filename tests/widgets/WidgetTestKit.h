@@ -14,6 +14,7 @@
 #include "framework/editor/Drel.h"
 #include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/IWidget.h"
+#include "tests/support/HeldEditor.h"
 #include "tests/support/TestProductInfo.h"
 
 namespace widgets_test {
@@ -62,8 +63,11 @@ class TestPlug : private TestInfoHolder, public VexilBase {
             if (c.what == "automate") v.push_back(c.value);
         return v;
     }
+    // The hand-built editor, held as an adapter holds one it made.
+    void AttachEditor(IGraphics* g) { editor.Attach(g); }
 
     std::vector<PlugCall> calls;
+    HeldEditor editor;
 };
 
 struct BlitCall {
