@@ -124,7 +124,8 @@ void VexilVST::TakeEditor() {
 bool VexilVST::OpenEditorWindow(void* parent) {
     IGraphics* editor = editor_.Make();
     if (editor && editor->OpenEditorWindow(parent)) return true;
-    editor_.Destroy();
+    // A window already open from an earlier call stays as it was.
+    if (editor && !editor->IsWindowOpen()) editor_.Destroy();
     return false;
 }
 

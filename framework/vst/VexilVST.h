@@ -100,8 +100,8 @@ class VexilVST final : public IHostServices {
 
     // Called once the product exists: the editor flag and rectangle.
     void TakeEditor();
-    // Makes the editor and opens its window in parent; false (and no editor
-    // kept) when either fails.
+    // Makes the editor and opens its window in parent; false when either
+    // fails, and then an editor without a window is not kept.
     bool OpenEditorWindow(void* parent);
 
     std::unique_ptr<VexilBase> plug_;
