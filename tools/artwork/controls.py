@@ -5,8 +5,8 @@ import math
 
 import cairo
 
-from paint import (ACCENT, knob_angle, new_surface, polar, radial,
-                   rounded_rect, set_font, strip, text)
+from paint import (ACCENT, knob_angle, new_surface, paint_pixels, polar,
+                   radial, rounded_rect, set_font, strip, text)
 
 
 # ---------------------------------------------------------------- knobs --
@@ -367,8 +367,7 @@ def outer_meter(background):
     colour = (1.0, 0.42, 0.12)
 
     def frame(ctx, i, t):
-        ctx.set_source_surface(background, -317, -25)
-        ctx.paint()
+        paint_pixels(ctx, background, -317, -25)
         _marker(ctx, cx, cy, 70, t, colour, 2.3)
     return strip(w, h, frames, frame, rgb=True)
 
@@ -404,8 +403,7 @@ def inner_meter():
     scale.flush()
 
     def frame(ctx, i, t):
-        ctx.set_source_surface(scale, 0, 0)
-        ctx.paint()
+        paint_pixels(ctx, scale, 0, 0)
         _marker(ctx, cx, cy, 48, t, colour, 2.0)
     return strip(w, h, frames, frame)
 
