@@ -5,8 +5,8 @@ import math
 
 import cairo
 
-from paint import (ACCENT, knob_angle, new_surface, paint_pixels, polar,
-                   radial, rounded_rect, set_font, strip, text)
+from paint import (ACCENT, knob_angle, new_surface, paint_pixels, pixel_rect,
+                   polar, radial, rounded_rect, set_font, strip, text)
 
 
 # ---------------------------------------------------------------- knobs --
@@ -508,7 +508,7 @@ def digits_upright():
     def frame(ctx, i, t):
         ctx.set_source_rgb(*DIGIT_COLOUR)
         for c, r in digit_pixels(i):
-            ctx.rectangle(c, r, 1, 1)
+            pixel_rect(ctx, c, r, 1, 1)
         ctx.fill()
     return strip(5, 7, 10, frame)
 
@@ -521,7 +521,7 @@ def digits_turned():
         for c, r in digit_pixels(i):
             # Clockwise quarter turn of a 5-wide, 7-tall glyph: (c, r) goes
             # to (6 - r, c); then centre in 9 x 6.
-            ctx.rectangle(6 - r + 1, c, 1, 1)
+            pixel_rect(ctx, 6 - r + 1, c, 1, 1)
         ctx.fill()
     return strip(9, 6, 10, frame)
 

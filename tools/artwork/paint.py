@@ -89,6 +89,17 @@ def strip(width, frame_h, frames, draw_frame, rgb=False):
     return surface
 
 
+def pixel_rect(ctx, x, y, w, h):
+    """Adds the rectangle with its edges moved to the nearest whole pixels,
+    so dot-matrix dots stay crisp at densities that are not whole numbers
+    (at 1.5x a row of 1x dots becomes 2, 1, 2, 1, ... pixels)."""
+    x0, y0 = ctx.user_to_device(x, y)
+    x1, y1 = ctx.user_to_device(x + w, y + h)
+    x0, y0 = ctx.device_to_user(math.floor(x0 + 0.5), math.floor(y0 + 0.5))
+    x1, y1 = ctx.device_to_user(math.floor(x1 + 0.5), math.floor(y1 + 0.5))
+    ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
+
+
 def paint_pixels(ctx, surface, x, y):
     """Paints a surface made at the same density pixel for pixel, its
     top-left corner at the 1x point (x, y) rounded to a whole pixel."""
