@@ -102,13 +102,16 @@ def pixel_rect(ctx, x, y, w, h):
 
 def paint_pixels(ctx, surface, x, y):
     """Paints a surface made at the same density pixel for pixel, its
-    top-left corner at the 1x point (x, y) rounded to a whole pixel."""
+    top-left corner at the 1x point (x, y) rounded to a whole pixel the way
+    sizes are (halves away from zero), so a piece cut from a larger image
+    at (-x, -y) lines up with that image's own pixels."""
+    def whole(v):
+        return math.floor(v + 0.5) if v >= 0 else -math.floor(-v + 0.5)
     ctx.save()
     m = ctx.get_matrix()
     sx, sy = m.xx, m.yy
     ctx.scale(1.0 / sx, 1.0 / sy)
-    ctx.set_source_surface(surface, math.floor(x * sx + 0.5),
-                           math.floor(y * sy + 0.5))
+    ctx.set_source_surface(surface, whole(x * sx), whole(y * sy))
     ctx.paint()
     ctx.restore()
 
