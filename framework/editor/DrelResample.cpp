@@ -39,17 +39,6 @@ std::uint32_t Channel(double v) {
 
 }  // namespace
 
-int DrelScaledLength(int length, float scale) {
-    if (length <= 0 || !(scale > 0.0f)) return 0;
-    const int n = static_cast<int>(std::floor(double(length) * double(scale) + 0.5));
-    return n < 1 ? 1 : n;
-}
-
-float DrelSourceDensity(float scale) {
-    if (!(scale > 1.0f)) return 1.0f;
-    return scale <= 1.5f ? 1.5f : 2.0f;
-}
-
 DrelSurface* DrelResampleStrip(DrelSurface* source, int frames, int width, int cellHeight) {
     if (!source || !source->Bits() || frames < 1 || width < 1 || cellHeight < 1) return nullptr;
     const int sw = source->Width(), sh = source->Height();

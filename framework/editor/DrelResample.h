@@ -3,17 +3,8 @@
 // area-average filter, never per frame.
 #pragma once
 
+#include "framework/editor/DrelDensity.h"
 #include "framework/editor/DrelSurface.h"
-
-// A 1x length in device pixels at a scale: length x scale rounded to the
-// nearest pixel, halves up (23 at 1.5 -> 35), as the artwork's sets are
-// sized. At least 1 for a positive length.
-int DrelScaledLength(int length, float scale);
-
-// Density of the drawn set to resample from for a scale in (1, 3]: the
-// smallest of 1.5 and 2 not below it; 2 above 2 (the largest set, enlarged
-// by the same filter). 1 at or below 1, and for NaN.
-float DrelSourceDensity(float scale);
 
 // A new surface holding every frame of `source` (frames stacked top to
 // bottom in equal cells) resampled to `width` x `cellHeight`. Each target

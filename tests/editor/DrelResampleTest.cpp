@@ -81,31 +81,7 @@ TEST(DrelResample, FramesOfAStripDoNotBleed) {
     }
 }
 
-TEST(DrelResample, SizesAndSetsFollowTheScale) {
-    struct Case {
-        int length;
-        float scale;
-        int pixels;
-    };
-    for (const Case& c : {Case{23, 1.5f, 35},
-                          {790, 1.5f, 1185},
-                          {1, 1.5f, 2},
-                          {31, 1.25f, 39},
-                          {5, 1.1f, 6},
-                          {350, 3.0f, 1050},
-                          {7, 0.01f, 1},
-                          {0, 2.0f, 0},
-                          {10, NAN, 0}})
-        EXPECT_EQ(DrelScaledLength(c.length, c.scale), c.pixels) << c.length << " " << c.scale;
-    for (const auto& c : {std::pair{1.0f, 1.0f},
-                          {1.01f, 1.5f},
-                          {1.5f, 1.5f},
-                          {1.51f, 2.0f},
-                          {2.0f, 2.0f},
-                          {3.0f, 2.0f},
-                          {NAN, 1.0f}})
-        EXPECT_EQ(DrelSourceDensity(c.first), c.second) << c.first;
-
+TEST(DrelResample, RefusesWhatItCannotResample) {
     DrelMemorySurface src(4, 6), empty;
     EXPECT_EQ(DrelResampleStrip(nullptr, 1, 2, 2), nullptr);
     EXPECT_EQ(DrelResampleStrip(&empty, 1, 2, 2), nullptr);

@@ -85,9 +85,10 @@ CATALOG = {
 # - size: every 1x length n (width, frame height) becomes n x density
 #   rounded to the nearest pixel, halves up (1.5x: 23 -> 35); a strip keeps
 #   its frame count, so its height is frames x the rounded frame height;
-# - resource id: the 1x id stays as it is; the variant at density D has id
-#   id + 10000 x D (1.5x: 101 -> 15101, 2x: 101 -> 20101), so every id stays
-#   below 65536 as Windows resource ids must;
+# - resource id: the 1x id stays as it is; the variant at P percent has id
+#   id + 100 x P (1.5x: 101 -> 15101, 2x: 101 -> 20101), so every id stays
+#   below 65536 as Windows resource ids must (framework/editor/DrelDensity.h
+#   gives the editor the same rule);
 # - file: the 1x name with "@1.5x" or "@2x" before ".png"
 #   (knob-cap-stack@2x.png), in the same resources folder;
 # - lists: resources.txt keeps the 1x images; resources@1.5x.txt and
