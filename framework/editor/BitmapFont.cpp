@@ -137,10 +137,11 @@ constexpr GlyphTable MakeDenseGlyphs(int percent) {
                     t.rows[g][y] = bits;
                 }
         } else {
-            // 2x: each dot as four quarter pixels; an empty quarter is filled
-            // where the dot's two neighbours on that corner are set and
-            // their shared diagonal is not a third dot (a step, not a
-            // corner of a solid area), which smooths diagonals.
+            // 2x: each dot becomes 2 x 2 pixels. One pixel of an empty dot
+            // is filled where the dot's two neighbours on that pixel's
+            // corner are set and the dot diagonally across that corner is
+            // not (a step in a diagonal, not the inside of a corner), so
+            // diagonals run without gaps and round corners soften.
             for (int r = 0; r < kGlyphH; ++r)
                 for (int c = 0; c < kGlyphW; ++c)
                     for (int q = 0; q < 4; ++q) {
