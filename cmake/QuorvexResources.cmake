@@ -8,6 +8,10 @@
 #   framework/platform/Resources.cpp searches.
 # The same file runs in script mode (cmake -P) to write the .cpp at build
 # time, so an edited image rebuilds the table.
+# The artwork's denser sets are listed beside it in the same form
+# (resources@1.5x.txt, resources@2x.txt; ids and names as
+# tools/artwork/catalog.py and framework/editor/DrelDensity.h describe) and
+# are not built in yet.
 
 # Reads the manifest into two parallel lists in the caller's scope.
 function(_quorvex_read_manifest manifest out_ids out_files)

@@ -107,6 +107,69 @@ constexpr std::uint8_t kGlyphs[95][kGlyphH] = {
     {0b00000, 0b00000, 0b01000, 0b10101, 0b00010, 0b00000, 0b00000},  // ~
 };
 
+// The 5 x 7 design at a density (see BitmapGlyphsAt).
+struct GlyphTable {
+    std::uint16_t rows[95][14] = {};
+};
+
+constexpr bool Dot(int glyph, int col, int row) {
+    return col >= 0 && col < kGlyphW && row >= 0 && row < kGlyphH &&
+           (kGlyphs[glyph][row] >> (kGlyphW - 1 - col) & 1);
+}
+
+// 1.5x: the pixel span of each design column and row.
+constexpr int kSpanCols[kGlyphW] = {2, 1, 2, 1, 2};
+constexpr int kSpanRows[kGlyphH] = {2, 1, 2, 1, 2, 1, 2};
+
+constexpr GlyphTable MakeDenseGlyphs(int percent) {
+    GlyphTable t;
+    for (int g = 0; g < 95; ++g) {
+        if (percent == 100) {
+            for (int r = 0; r < kGlyphH; ++r) t.rows[g][r] = kGlyphs[g][r];
+        } else if (percent == 150) {
+            int y = 0;
+            for (int r = 0; r < kGlyphH; ++r)
+                for (int k = 0; k < kSpanRows[r]; ++k, ++y) {
+                    std::uint16_t bits = 0;
+                    for (int c = 0; c < kGlyphW; ++c)
+                        for (int j = 0; j < kSpanCols[c]; ++j)
+                            bits = std::uint16_t(bits << 1 | (Dot(g, c, r) ? 1 : 0));
+                    t.rows[g][y] = bits;
+                }
+        } else {
+            // 2x: each dot becomes 2 x 2 pixels. One pixel of an empty dot
+            // is filled where the dot's two neighbours on that pixel's
+            // corner are set and the dot diagonally across that corner is
+            // not (a step in a diagonal, not the inside of a corner), so
+            // diagonals run without gaps and round corners soften.
+            for (int r = 0; r < kGlyphH; ++r)
+                for (int c = 0; c < kGlyphW; ++c)
+                    for (int q = 0; q < 4; ++q) {
+                        const int dx = q & 1 ? 1 : -1, dy = q & 2 ? 1 : -1;
+                        bool on = Dot(g, c, r);
+                        if (!on && Dot(g, c + dx, r) && Dot(g, c, r + dy) &&
+                            !Dot(g, c + dx, r + dy))
+                            on = true;
+                        if (on) {
+                            const int y = 2 * r + (q >> 1), x = 2 * c + (q & 1);
+                            t.rows[g][y] =
+                                std::uint16_t(t.rows[g][y] | 1u << (2 * kGlyphW - 1 - x));
+                        }
+                    }
+        }
+    }
+    return t;
+}
+
+constexpr GlyphTable kGlyphs100 = MakeDenseGlyphs(100);
+constexpr GlyphTable kGlyphs150 = MakeDenseGlyphs(150);
+constexpr GlyphTable kGlyphs200 = MakeDenseGlyphs(200);
+constexpr BitmapGlyphSet kSets[3] = {
+    {kGlyphW, kGlyphH, kAdvance, kLineHeight, kGlyphs100.rows},
+    {8, 11, 9, 14, kGlyphs150.rows},
+    {10, 14, 12, 18, kGlyphs200.rows},
+};
+
 // Next character to draw and the position after it; multi-byte UTF-8
 // sequences collapse to one '?'.
 const char* NextGlyph(const char* p, int& glyph) {
@@ -127,6 +190,19 @@ int LineWidth(const char* p, int scale) {
     return n > 0 ? (n * kAdvance - 1) * scale : 0;
 }
 }  // namespace
+
+const BitmapGlyphSet* BitmapGlyphsAt(int densityPercent) {
+    switch (densityPercent) {
+        case 100:
+            return &kSets[0];
+        case 150:
+            return &kSets[1];
+        case 200:
+            return &kSets[2];
+        default:
+            return nullptr;
+    }
+}
 
 int BitmapFontScale(int pixelHeight) {
     return pixelHeight >= 12 ? (pixelHeight + 3) / 8 : 1;

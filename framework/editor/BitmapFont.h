@@ -6,6 +6,22 @@
 
 #include "framework/editor/IGraphicsTypes.h"
 
+// The font's glyphs drawn for a pixel density: 5 x 7 at 1x, 8 x 11 at 1.5x,
+// 10 x 14 at 2x. The denser glyphs come from the 5 x 7 design by fixed
+// rules, not by magnifying a picture: at 2x every dot becomes 2 x 2 and
+// diagonal steps are filled in (corners rounded the way a pen would draw
+// them); at 1.5x the columns take 2, 1, 2, 1, 2 pixels and the rows 2, 1,
+// 2, 1, 2, 1, 2, so strokes stay whole pixels and glyphs stay symmetric.
+struct BitmapGlyphSet {
+    int width, height;        // glyph box in pixels
+    int advance, lineHeight;  // pen steps in pixels
+    // rows[glyph][row] for printable ASCII 32..126, bit (width - 1) is the
+    // leftmost column.
+    const std::uint16_t (*rows)[14];
+};
+// The set for a density in percent (100, 150, 200); null for any other.
+const BitmapGlyphSet* BitmapGlyphsAt(int densityPercent);
+
 // Whole-number magnification for a requested pixel height (at least 1).
 int BitmapFontScale(int pixelHeight);
 // Width in pixels of the longest line of text at the scale.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/editor/Drel.h"
+#include "framework/editor/DrelResample.h"
 
 namespace image_cache {
 namespace {
@@ -60,6 +61,10 @@ DerivedCache& TheCropped() {
     static DerivedCache c;
     return c;
 }
+DerivedCache& TheResampled() {
+    static DerivedCache c;
+    return c;
+}
 
 IImageStrip Derive(DerivedCache& cache, const DerivedKey& key,
                    IImageStrip (*make)(const IImageStrip&, const DerivedKey&),
@@ -70,6 +75,7 @@ IImageStrip Derive(DerivedCache& cache, const DerivedKey& key,
     while (i < cache.keys.size() && !(cache.keys[i] == key)) ++i;
     if (i < cache.keys.size() && IsRegistered(cache.records[i].surface)) return cache.records[i];
     IImageStrip made = make(strip, key);
+    if (!made.surface) return made;  // nothing to cache; asked again, tried again
     Register(made.surface);
     if (i < cache.keys.size()) {
         cache.records[i] = made;
@@ -92,6 +98,12 @@ IImageStrip MakeCropped(const IImageStrip& strip, const DerivedKey& key) {
     auto* out = new DrelMemorySurface(w, h);
     DrelBlitRegion(out, strip.surface, 0, 0, key.a, key.b, w, h, 1.0f, DrelModeCopy);
     return {out, w, h, strip.frames};
+}
+
+IImageStrip MakeResampled(const IImageStrip& strip, const DerivedKey& key) {
+    DrelSurface* out = DrelResampleStrip(strip.surface, strip.frames, key.a, key.b);
+    if (!out) return {};
+    return {out, out->Width(), out->Height(), strip.frames};
 }
 
 }  // namespace
@@ -165,6 +177,12 @@ IImageStrip CropStrip(const IImageStrip& strip, const IBox& box) {
     const DerivedKey key = {strip.surface, SerialOf(strip.surface), box.left, box.top, box.right,
                             box.bottom};
     return Derive(TheCropped(), key, MakeCropped, strip);
+}
+
+IImageStrip ResampleStrip(const IImageStrip& strip, int width, int cellHeight) {
+    const DerivedKey key = {
+        strip.surface, SerialOf(strip.surface), width, cellHeight, strip.frames, 0};
+    return Derive(TheResampled(), key, MakeResampled, strip);
 }
 
 }  // namespace image_cache

@@ -26,5 +26,9 @@ std::uint64_t SerialOf(const DrelSurface* surface);
 IImageStrip LoadStrip(int resourceId, int frames, const std::function<DrelSurface*()>& decode);
 IImageStrip ScaleStrip(const IImageStrip& strip, int w, int h);
 IImageStrip CropStrip(const IImageStrip& strip, const IBox& box);
+// The strip with every frame resampled to width x cellHeight (area average,
+// frames kept apart), made once per source and size, so once per display
+// scale; a null surface when the strip cannot be resampled.
+IImageStrip ResampleStrip(const IImageStrip& strip, int width, int cellHeight);
 
 }  // namespace image_cache

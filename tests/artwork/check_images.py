@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the committed artwork against the image table of the generator:
-every product's resources.txt lists exactly the table's ids and files, and
-every PNG has the table's width, full height (frames x frame height) and
-channel layout (glow lamps and opaque panels without alpha)."""
+every product's resource list at each density lists exactly the table's ids
+and files, and every PNG has the table's width, full height (frames x frame
+height) at that density and channel layout (glow lamps and opaque panels
+without alpha; the denser sets may be stored as indexed colour)."""
 
 import os
 import struct
@@ -10,7 +11,7 @@ import sys
 import zlib
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-COLOUR_TYPES = {2: "rgb", 6: "rgba"}
+COLOUR_TYPES = {2: "rgb", 6: "rgba", 3: "indexed"}
 
 
 def read_header(path):
@@ -40,24 +41,29 @@ def _paeth(a, b, c):
 
 
 def read_rgb_rows(path):
-    """Rows of an 8-bit RGB, non-interlaced PNG as bytearrays (R, G, B...)."""
+    """Rows of an 8-bit RGB or indexed, non-interlaced PNG as bytearrays
+    (R, G, B...)."""
     with open(path, "rb") as f:
         data = f.read()
-    pos, idat = 8, b""
+    pos, idat, palette = 8, b"", None
     width = height = 0
+    bpp = 3
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour, _, _, interlace = struct.unpack(
                 ">IIBBBBB", body)
-            if depth != 8 or colour != 2 or interlace:
+            if depth != 8 or colour not in (2, 3) or interlace:
                 raise ValueError("not 8-bit RGB without interlace")
+            bpp = 3 if colour == 2 else 1
+        elif kind == b"PLTE":
+            palette = body
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
     raw = zlib.decompress(idat)
-    stride, bpp = width * 3, 3
+    stride = width * bpp
     rows, prev = [], bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
@@ -68,8 +74,10 @@ def read_rgb_rows(path):
             pred = (0, a, prev[i], (a + prev[i]) // 2,
                     _paeth(a, prev[i], c))[kind]
             line[i] = (line[i] + pred) & 0xFF
-        rows.append(line)
         prev = line
+        if bpp == 1:
+            line = bytearray(b"".join(palette[3 * i:3 * i + 3] for i in line))
+        rows.append(line)
     return rows
 
 
@@ -102,17 +110,19 @@ def read_manifest(path):
     return entries
 
 
-def check_product(root, catalog, product):
+def check_product(root, catalog, product, density=1.0):
     errors = []
     folder = os.path.join(root, "products", product, "resources")
-    manifest = read_manifest(os.path.join(folder, "resources.txt"))
-    table = {im.id: im for im in catalog.CATALOG[product]}
+    manifest = read_manifest(os.path.join(folder,
+                                          catalog.manifest_name(density)))
+    table = {catalog.density_id(im.id, density): im
+             for im in catalog.CATALOG[product]}
     if sorted(manifest) != sorted(table):
         errors.append("%s: manifest ids %s, expected %s"
                       % (product, sorted(manifest), sorted(table)))
     for rid, image in sorted(table.items()):
-        where = "%s id %d (%s)" % (product, rid, image.name)
-        if manifest.get(rid) != catalog.file_name(image):
+        where = "%s id %d (%s) at %gx" % (product, rid, image.name, density)
+        if manifest.get(rid) != catalog.file_name(image, density):
             errors.append("%s: manifest names %r" % (where, manifest.get(rid)))
             continue
         try:
@@ -121,15 +131,15 @@ def check_product(root, catalog, product):
         except (OSError, ValueError) as e:
             errors.append("%s: %s" % (where, e))
             continue
-        if (w, h) != (image.width, image.frame_h * image.frames):
+        width = catalog.density_size(image.width, density)
+        frame_h = catalog.density_size(image.frame_h, density)
+        if (w, h) != (width, frame_h * image.frames):
             errors.append("%s: %d x %d, expected %d x %d (%d frames of %d)"
-                          % (where, w, h, image.width,
-                             image.frame_h * image.frames, image.frames,
-                             image.frame_h))
-        if h % image.frames or h // image.frames != image.frame_h:
-            errors.append("%s: frame height %s, expected %d"
-                          % (where, h / image.frames, image.frame_h))
+                          % (where, w, h, width, frame_h * image.frames,
+                             image.frames, frame_h))
         want = "rgb" if image.rgb else "rgba"
+        if density != 1.0 and COLOUR_TYPES.get(colour) == "indexed":
+            want = "indexed"
         if depth != 8 or COLOUR_TYPES.get(colour) != want:
             errors.append("%s: bit depth %d colour type %d, expected 8-bit %s"
                           % (where, depth, colour, want))
@@ -145,10 +155,11 @@ def main():
 
     errors = []
     for product in catalog.PRODUCTS:
-        try:
-            errors += check_product(root, catalog, product)
-        except (OSError, ValueError) as e:
-            errors.append("%s: %s" % (product, e))
+        for density in catalog.DENSITIES:
+            try:
+                errors += check_product(root, catalog, product, density)
+            except (OSError, ValueError) as e:
+                errors.append("%s at %gx: %s" % (product, density, e))
     for line in errors:
         print(line)
     print("%d problem(s)" % len(errors))

@@ -79,13 +79,51 @@ CATALOG = {
 }
 
 
-def file_name(image):
+# Densities: every image is drawn at each of them from the same painter.
+#
+# How a density variant is named and found:
+# - size: every 1x length n (width, frame height) becomes n x density
+#   rounded to the nearest pixel, halves up (1.5x: 23 -> 35); a strip keeps
+#   its frame count, so its height is frames x the rounded frame height;
+# - resource id: the 1x id stays as it is; the variant at P percent has id
+#   id + 100 x P (1.5x: 101 -> 15101, 2x: 101 -> 20101), so every id stays
+#   below 65536 as Windows resource ids must (framework/editor/DrelDensity.h
+#   gives the editor the same rule);
+# - file: the 1x name with "@1.5x" or "@2x" before ".png"
+#   (knob-cap-stack@2x.png), in the same resources folder;
+# - lists: resources.txt keeps the 1x images; resources@1.5x.txt and
+#   resources@2x.txt list each density's ids and files in the same
+#   "<id> <file>" form, so the same manifest reader builds them into the
+#   Linux id-to-bytes table and the Windows .rc when they are linked in.
+DENSITIES = (1.0, 1.5, 2.0)
+
+
+def density_tag(density):
+    """The file-name tag: empty at 1x, else "@1.5x" or "@2x"."""
+    return "" if density == 1.0 else "@%gx" % density
+
+
+def density_id(rid, density):
+    return rid if density == 1.0 else rid + int(round(10000 * density))
+
+
+def density_size(n, density):
+    """A 1x length in pixels at the density (halves round up)."""
+    return int(n * density + 0.5)
+
+
+def file_name(image, density=1.0):
     """Name of the PNG inside the product's resources folder."""
-    return image.name.split("/")[-1]
+    base = image.name.split("/")[-1]
+    return base[:-4] + density_tag(density) + ".png"
 
 
-def manifest_text(product):
-    """resources.txt: one '<id> <file name>' line per image, ids ascending."""
-    lines = ["%d %s" % (im.id, file_name(im))
+def manifest_name(density=1.0):
+    return "resources%s.txt" % density_tag(density)
+
+
+def manifest_text(product, density=1.0):
+    """One '<id> <file name>' line per image, ids ascending."""
+    lines = ["%d %s" % (density_id(im.id, density), file_name(im, density))
              for im in sorted(CATALOG[product], key=lambda im: im.id)]
     return "\n".join(lines) + "\n"

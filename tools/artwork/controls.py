@@ -5,8 +5,8 @@ import math
 
 import cairo
 
-from paint import (ACCENT, knob_angle, new_surface, polar, radial,
-                   rounded_rect, set_font, strip, text)
+from paint import (ACCENT, knob_angle, new_surface, paint_pixels, pixel_rect,
+                   polar, radial, rounded_rect, set_font, strip, text)
 
 
 # ---------------------------------------------------------------- knobs --
@@ -367,8 +367,7 @@ def outer_meter(background):
     colour = (1.0, 0.42, 0.12)
 
     def frame(ctx, i, t):
-        ctx.set_source_surface(background, -317, -25)
-        ctx.paint()
+        paint_pixels(ctx, background, -317, -25)
         _marker(ctx, cx, cy, 70, t, colour, 2.3)
     return strip(w, h, frames, frame, rgb=True)
 
@@ -404,8 +403,7 @@ def inner_meter():
     scale.flush()
 
     def frame(ctx, i, t):
-        ctx.set_source_surface(scale, 0, 0)
-        ctx.paint()
+        paint_pixels(ctx, scale, 0, 0)
         _marker(ctx, cx, cy, 48, t, colour, 2.0)
     return strip(w, h, frames, frame)
 
@@ -510,7 +508,7 @@ def digits_upright():
     def frame(ctx, i, t):
         ctx.set_source_rgb(*DIGIT_COLOUR)
         for c, r in digit_pixels(i):
-            ctx.rectangle(c, r, 1, 1)
+            pixel_rect(ctx, c, r, 1, 1)
         ctx.fill()
     return strip(5, 7, 10, frame)
 
@@ -523,7 +521,7 @@ def digits_turned():
         for c, r in digit_pixels(i):
             # Clockwise quarter turn of a 5-wide, 7-tall glyph: (c, r) goes
             # to (6 - r, c); then centre in 9 x 6.
-            ctx.rectangle(6 - r + 1, c, 1, 1)
+            pixel_rect(ctx, 6 - r + 1, c, 1, 1)
         ctx.fill()
     return strip(9, 6, 10, frame)
 

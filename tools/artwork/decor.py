@@ -6,7 +6,7 @@ import math
 import cairo
 
 from paint import (EDGE_DARK, PANEL, PANEL_HI, SECTION, SYMBOL, Noise,
-                   knob_angle, polar, radial, rounded_rect)
+                   knob_angle, pixel_rect, polar, radial, rounded_rect)
 
 
 def brushed_metal(ctx, w, h, seed):
@@ -181,7 +181,7 @@ def mini_digit(ctx, x, y, d, colour):
     for r, row in enumerate(_MINI[d]):
         for c, bit in enumerate(row):
             if bit == "1":
-                ctx.rectangle(x + c, y + r, 1, 1)
+                pixel_rect(ctx, x + c, y + r, 1, 1)
     ctx.fill()
 
 

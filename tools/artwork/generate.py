@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws every image of the four plug-ins into products/<name>/resources/
-and writes each folder's resources.txt (id and file name per line).
+"""Draws every image of the four plug-ins at every density into
+products/<name>/resources/ and writes each folder's resource lists (id and
+file name per line; see catalog.py for how density variants are named).
 
     python3 tools/artwork/generate.py [repository root]
 """
@@ -21,6 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import catalog  # noqa: E402
 import controls  # noqa: E402
+import lean_png  # noqa: E402
+import paint  # noqa: E402
 import panel_multi  # noqa: E402
 import panel_single  # noqa: E402
 
@@ -90,21 +93,30 @@ def painters():
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    table = painters()
-    for product in catalog.PRODUCTS:
-        folder = os.path.join(root, "products", product, "resources")
-        os.makedirs(folder, exist_ok=True)
-        for image in catalog.CATALOG[product]:
-            surface = table[product][image.id]()
-            expect = (image.width, image.frame_h * image.frames)
-            got = (surface.get_width(), surface.get_height())
-            assert got == expect, (product, image.name, got, expect)
-            surface.write_to_png(os.path.join(folder,
-                                              catalog.file_name(image)))
-        with open(os.path.join(folder, "resources.txt"), "w",
-                  newline="\n") as out:
-            out.write(catalog.manifest_text(product))
-        print("%s: %d images" % (product, len(catalog.CATALOG[product])))
+    for density in catalog.DENSITIES:
+        paint.set_density(density)
+        table = painters()  # shared images are painted once per density
+        for product in catalog.PRODUCTS:
+            folder = os.path.join(root, "products", product, "resources")
+            os.makedirs(folder, exist_ok=True)
+            for image in catalog.CATALOG[product]:
+                surface = table[product][image.id]()
+                size = lambda n: catalog.density_size(n, density)  # noqa
+                expect = (size(image.width), size(image.frame_h) * image.frames)
+                got = (surface.get_width(), surface.get_height())
+                assert got == expect, (product, image.name, got, expect)
+                path = os.path.join(folder, catalog.file_name(image, density))
+                if density == 1.0:
+                    # The 1x pictures keep cairo's own encoding.
+                    surface.write_to_png(path)
+                else:
+                    with open(path, "wb") as out:
+                        out.write(lean_png.encode(surface))
+            with open(os.path.join(folder, catalog.manifest_name(density)),
+                      "w", newline="\n") as out:
+                out.write(catalog.manifest_text(product, density))
+            print("%s at %gx: %d images"
+                  % (product, density, len(catalog.CATALOG[product])))
 
 
 if __name__ == "__main__":

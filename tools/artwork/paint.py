@@ -27,23 +27,59 @@ def font_options():
     return opts
 
 
+# Pixel density the painters draw at: every painter describes its image in
+# 1x units and new_surface / strip scale the drawing, so lines, text and
+# glows are drawn at the density rather than resampled.
+DENSITY = 1.0
+
+
+def set_density(density):
+    global DENSITY
+    DENSITY = density
+
+
+def device_size(n, density=None):
+    """Pixels of a 1x length at the density: n x density rounded to the
+    nearest whole pixel, halves up (1.5x: 23 -> 35, 790 -> 1185)."""
+    d = DENSITY if density is None else density
+    return int(math.floor(n * d + 0.5))
+
+
+def _fill_scale(ctx, width, height):
+    """Maps the 1x box onto its whole-pixel box at the density (at 1x the
+    matrix stays untouched, so 1x pixels do not change)."""
+    if DENSITY != 1.0:
+        ctx.scale(device_size(width) / width, device_size(height) / height)
+
+
 def new_surface(width, height, rgb=False):
     fmt = cairo.FORMAT_RGB24 if rgb else cairo.FORMAT_ARGB32
-    surface = cairo.ImageSurface(fmt, width, height)
+    surface = cairo.ImageSurface(fmt, device_size(width), device_size(height))
     ctx = cairo.Context(surface)
     ctx.set_font_options(font_options())
     if rgb:
         ctx.set_source_rgb(0, 0, 0)
         ctx.paint()
+    _fill_scale(ctx, width, height)
     return surface, ctx
 
 
 def strip(width, frame_h, frames, draw_frame, rgb=False):
-    """Stacks draw_frame(ctx, index, t) for every frame, t = index/(frames-1)."""
-    surface, ctx = new_surface(width, frame_h * frames, rgb)
+    """Stacks draw_frame(ctx, index, t) for every frame, t = index/(frames-1).
+    Each frame owns a whole-pixel cell of device_size(frame_h) rows, so a
+    strip keeps its frame count at every density."""
+    fmt = cairo.FORMAT_RGB24 if rgb else cairo.FORMAT_ARGB32
+    cell = device_size(frame_h)
+    surface = cairo.ImageSurface(fmt, device_size(width), cell * frames)
+    ctx = cairo.Context(surface)
+    ctx.set_font_options(font_options())
+    if rgb:
+        ctx.set_source_rgb(0, 0, 0)
+        ctx.paint()
     for i in range(frames):
         ctx.save()
-        ctx.translate(0, i * frame_h)
+        ctx.translate(0, i * cell)
+        _fill_scale(ctx, width, frame_h)
         ctx.rectangle(0, 0, width, frame_h)
         ctx.clip()
         t = i / (frames - 1) if frames > 1 else 0.0
@@ -51,6 +87,33 @@ def strip(width, frame_h, frames, draw_frame, rgb=False):
         ctx.restore()
     surface.flush()
     return surface
+
+
+def pixel_rect(ctx, x, y, w, h):
+    """Adds the rectangle with its edges moved to the nearest whole pixels,
+    so dot-matrix dots stay crisp at densities that are not whole numbers
+    (at 1.5x a row of 1x dots becomes 2, 1, 2, 1, ... pixels)."""
+    x0, y0 = ctx.user_to_device(x, y)
+    x1, y1 = ctx.user_to_device(x + w, y + h)
+    x0, y0 = ctx.device_to_user(math.floor(x0 + 0.5), math.floor(y0 + 0.5))
+    x1, y1 = ctx.device_to_user(math.floor(x1 + 0.5), math.floor(y1 + 0.5))
+    ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
+
+
+def paint_pixels(ctx, surface, x, y):
+    """Paints a surface made at the same density pixel for pixel, its
+    top-left corner at the 1x point (x, y) rounded to a whole pixel the way
+    sizes are (halves away from zero), so a piece cut from a larger image
+    at (-x, -y) lines up with that image's own pixels."""
+    def whole(v):
+        return math.floor(v + 0.5) if v >= 0 else -math.floor(-v + 0.5)
+    ctx.save()
+    m = ctx.get_matrix()
+    sx, sy = m.xx, m.yy
+    ctx.scale(1.0 / sx, 1.0 / sy)
+    ctx.set_source_surface(surface, whole(x * sx), whole(y * sy))
+    ctx.paint()
+    ctx.restore()
 
 
 class Noise:

@@ -7,8 +7,8 @@ import cairo
 import decor
 import layout
 from controls import NEEDLE_A0, NEEDLE_A1, meter_angle
-from paint import (ACCENT, LABEL, LABEL_DIM, new_surface, polar, radial,
-                   rounded_rect, text)
+from paint import (ACCENT, LABEL, LABEL_DIM, new_surface, pixel_rect, polar,
+                   radial, rounded_rect, text)
 
 W, H = 790, 350
 METER_C = (397, 106)
@@ -172,7 +172,7 @@ def _header(ctx):
     text(ctx, "V1.", 424.5, 10, size=8.2, colour=(0.90, 0.90, 0.86),
          align="right")
     ctx.set_source_rgb(0.90, 0.90, 0.86)
-    ctx.rectangle(432, 9, 1, 1)  # the dot between the two digits
+    pixel_rect(ctx, 432, 9, 1, 1)  # the dot between the two digits
     ctx.fill()
     text(ctx, "filter \u00b7 drive \u00b7 phaser \u00b7 chorus", 538, 10,
          size=6.4, colour=LABEL_DIM, align="right", bold=False)
