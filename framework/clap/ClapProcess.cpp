@@ -1,11 +1,11 @@
 // Processing: the block is split at each parameter and transport event and
 // run in slices of at most the block size announced on activation. Nothing
 // here takes the plug-in lock or allocates.
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "framework/clap/ClapPlugin.h"
+#include "framework/core/QuietBlock.h"
 
 namespace {
 
@@ -26,15 +26,13 @@ constexpr double kQuiet = 1e-9;
 
 // True when every channel of the ports stays within kQuiet over the frames.
 bool Quiet(const clap_audio_buffer_t* ports, std::uint32_t count, std::uint32_t frames) {
-    auto quiet = [](auto v) { return v >= -kQuiet && v <= kQuiet; };
     for (std::uint32_t p = 0; ports && p < count; ++p)
         for (std::uint32_t c = 0; c < ports[p].channel_count; ++c) {
+            const int n = static_cast<int>(frames);
             if (ports[p].data64 && ports[p].data64[c]) {
-                const double* x = ports[p].data64[c];
-                if (!std::all_of(x, x + frames, quiet)) return false;
+                if (!vexil::QuietBlock(ports[p].data64[c], n, kQuiet)) return false;
             } else if (ports[p].data32 && ports[p].data32[c]) {
-                const float* x = ports[p].data32[c];
-                if (!std::all_of(x, x + frames, quiet)) return false;
+                if (!vexil::QuietBlock(ports[p].data32[c], n, kQuiet)) return false;
             }
         }
     return true;

@@ -1,9 +1,9 @@
 // Processing: the block is split at each parameter point and run in slices
 // of at most the block size set up before activation. Nothing here takes the
 // plug-in lock or allocates.
-#include <algorithm>
 #include <cmath>
 
+#include "framework/core/QuietBlock.h"
 #include "framework/vst3/Vst3Plugin.h"
 
 using namespace vst3;
@@ -20,11 +20,9 @@ uint64 SilentChannels(const AudioBusBuffers& bus, bool wide, int frames) {
     for (int32 c = 0; c < bus.numChannels && c < 64; ++c) {
         bool silent = false;
         if (wide && bus.channelBuffers64 && bus.channelBuffers64[c]) {
-            const double* x = bus.channelBuffers64[c];
-            silent = std::all_of(x, x + frames, [](double v) { return v == 0.0; });
+            silent = vexil::QuietBlock(bus.channelBuffers64[c], frames, 0.0);
         } else if (!wide && bus.channelBuffers32 && bus.channelBuffers32[c]) {
-            const float* x = bus.channelBuffers32[c];
-            silent = std::all_of(x, x + frames, [](float v) { return v == 0.0f; });
+            silent = vexil::QuietBlock(bus.channelBuffers32[c], frames, 0.0);
         }
         if (silent) flags |= uint64{1} << c;
     }

@@ -52,6 +52,17 @@ void SwitchEverythingOn(Quorvex& plug) {
     set(kMotorizedKnobs, 1);
 }
 
+// A running multi-effect with every stage on, as both tests drive it.
+std::unique_ptr<VexilVST> StartedWithEverythingOn() {
+    auto owner = std::make_unique<VexilVST>(&QuietHost, new Quorvex);
+    AEffect* fx = owner->Effect();
+    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+    SwitchEverythingOn(static_cast<Quorvex&>(owner->Plug()));
+    return owner;
+}
+
 // Bursts of a tone with silence between, so the gate opens, holds and
 // closes and the follower rises and falls.
 void FillInput(std::vector<std::vector<double>>& in, int block) {
@@ -113,13 +124,9 @@ class WindowSide {
 };
 
 TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
-    auto owner = std::make_unique<VexilVST>(&QuietHost, new Quorvex);
+    auto owner = StartedWithEverythingOn();
     auto& plug = static_cast<Quorvex&>(owner->Plug());
     AEffect* fx = owner->Effect();
-    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
-    SwitchEverythingOn(plug);
     EditorSlot editor(plug);
     ASSERT_NE(editor.Make(), nullptr);
     IGraphics& g = *editor.Get();
@@ -205,13 +212,9 @@ TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
 // automates, and opens, closes and reopens the editor: every new editor
 // shows the current values before its first tick.
 TEST(QuorvexEditorThreads, EditorReopenedWhileAudioRunsShowsCurrentValuesAtOnce) {
-    auto owner = std::make_unique<VexilVST>(&QuietHost, new Quorvex);
+    auto owner = StartedWithEverythingOn();
     auto& plug = static_cast<Quorvex&>(owner->Plug());
     AEffect* fx = owner->Effect();
-    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
-    SwitchEverythingOn(plug);
 
     std::atomic<bool> stop{false};
     std::atomic<int> blocksRun{0};
