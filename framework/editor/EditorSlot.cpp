@@ -1,5 +1,6 @@
 #include "framework/editor/EditorSlot.h"
 
+#include "framework/core/EditorScale.h"
 #include "framework/core/VexilBase.h"
 #include "framework/platform/Trace.h"
 
@@ -8,11 +9,18 @@ bool EditorSlot::Available() const {
 }
 
 int EditorSlot::Width() const {
-    return plug_.GetEditorFactory().width;
+    return editor_scale::DevicePixels(plug_.GetEditorFactory().width, scale_);
 }
 
 int EditorSlot::Height() const {
-    return plug_.GetEditorFactory().height;
+    return editor_scale::DevicePixels(plug_.GetEditorFactory().height, scale_);
+}
+
+bool EditorSlot::SetScale(double scale) {
+    if (!editor_scale::Valid(scale)) return false;
+    scale_ = scale;
+    if (editor_) editor_->SetScale(scale);
+    return true;
 }
 
 IGraphics* EditorSlot::Make() {
@@ -20,6 +28,7 @@ IGraphics* EditorSlot::Make() {
     vexil::ScopedLock hold(plug_.PluginLock());
     editor_.reset(plug_.GetEditorFactory().make(plug_));
     if (!editor_) return nullptr;
+    editor_->SetScale(scale_);
     VEXIL_TRACE("%p", static_cast<void*>(editor_.get()));
     editor_->SyncFromPlug();
     editor_->PrepareSurfaces();

@@ -16,10 +16,16 @@ class EditorSlot {
     EditorSlot& operator=(const EditorSlot&) = delete;
     ~EditorSlot() { Destroy(); }
 
-    // Whether the product has an editor at all, and its size.
+    // Whether the product has an editor at all, and its size in device
+    // pixels at the slot's scale.
     bool Available() const;
     int Width() const;
     int Height() const;
+    // The scale editors are made at (EditorScale.h). SetScale refuses a
+    // scale outside 1..3 and changes nothing then; an existing editor takes
+    // the new scale.
+    bool SetScale(double scale);
+    double Scale() const { return scale_; }
 
     // The editor while one exists, else null.
     IGraphics* Get() const { return editor_.get(); }
@@ -32,4 +38,5 @@ class EditorSlot {
   private:
     VexilBase& plug_;
     std::unique_ptr<IGraphics> editor_;
+    double scale_ = 1.0;
 };

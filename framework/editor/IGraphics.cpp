@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/EditorScale.h"
 #include "framework/core/IParameter.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IFrameWidget.h"
@@ -42,6 +43,20 @@ void IGraphics::ResizeEditor(int w, int h) {
     lastX_ = lastY_ = -1;
     DeleteWidgets();
     if (plug_) plug_->EditorResized(w, h);
+}
+
+bool IGraphics::SetScale(double scale) {
+    if (!editor_scale::Valid(scale)) return false;
+    scale_ = scale;
+    return true;
+}
+
+int IGraphics::DeviceWidth() const {
+    return editor_scale::DevicePixels(width_, scale_);
+}
+
+int IGraphics::DeviceHeight() const {
+    return editor_scale::DevicePixels(height_, scale_);
 }
 
 bool IGraphics::IsWindowOpen() {

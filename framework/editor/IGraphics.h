@@ -120,8 +120,16 @@ class IGraphics {
     void HandlePointerLeave();
 
     VexilBase* Plug() const { return plug_; }
+    // Size in editor units.
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Device pixels per editor unit (EditorScale.h). SetScale refuses a
+    // scale outside 1..3 and changes nothing then; called while the window
+    // is open, the window takes the new device size.
+    bool SetScale(double scale);
+    double Scale() const { return scale_; }
+    int DeviceWidth() const;
+    int DeviceHeight() const;
     int FramesPerSecond() const { return fps_; }
     const IBox& PaintBox() const { return paintBox_; }
     int CaptureIndex() const { return capture_; }
@@ -135,6 +143,7 @@ class IGraphics {
     int width_;
     int height_;
     int fps_;
+    double scale_ = 1.0;
     int capture_ = -1;
     int hover_ = -1;
     std::vector<double> shown_;  // normalized value last shown per parameter
