@@ -51,6 +51,11 @@ bool IGraphics::SetScale(double scale) {
     return true;
 }
 
+bool IGraphics::RequestScale(double scale) {
+    if (!editor_scale::Valid(scale)) return false;
+    return scaleRequest_ ? scaleRequest_(scale) : SetScale(scale);
+}
+
 int IGraphics::DeviceWidth() const {
     return editor_scale::DevicePixels(width_, scale_);
 }

@@ -130,6 +130,14 @@ class IGraphics {
     double Scale() const { return scale_; }
     int DeviceWidth() const;
     int DeviceHeight() const;
+    // The editor itself wants another scale (the user's choice, or the
+    // window moved to a screen of another density). The format adapter that
+    // made the editor installs the handler, which negotiates the new size
+    // with the host and then calls SetScale; without a handler the editor
+    // takes the scale at once. False when the scale was refused.
+    using ScaleRequest = std::function<bool(double scale)>;
+    void SetScaleRequest(ScaleRequest handler) { scaleRequest_ = std::move(handler); }
+    bool RequestScale(double scale);
     int FramesPerSecond() const { return fps_; }
     const IBox& PaintBox() const { return paintBox_; }
     int CaptureIndex() const { return capture_; }
@@ -144,6 +152,7 @@ class IGraphics {
     int height_;
     int fps_;
     double scale_ = 1.0;
+    ScaleRequest scaleRequest_;
     int capture_ = -1;
     int hover_ = -1;
     std::vector<double> shown_;  // normalized value last shown per parameter
