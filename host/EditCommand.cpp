@@ -10,6 +10,7 @@
 #include "host/AudioFile.h"
 #include "host/AudioLoop.h"
 #include "host/EditorHost.h"
+#include "host/EditorScaleOption.h"
 #include "host/HostCommands.h"
 #include "host/Plugin.h"
 
@@ -25,6 +26,11 @@ const char* const kEditOptionsHelp =
     "  --input FILE         audio played through the plug-in in a loop\n"
     "                       (default: silence)\n"
     "  --verbose            print the automation the plug-in reports\n"
+    "  --scale S            the editor's scale, 1 to 3 (1.5 = 150 %), told to the\n"
+    "                       plug-in through its format (CLAP set_scale, VST 3\n"
+    "                       content scale, LV2 ui:scaleFactor). VST 2 has no such\n"
+    "                       call: on Linux a private Xvfb's Xft.dpi is set to\n"
+    "                       96 x S instead (not on $DISPLAY, not on Windows).\n"
     "The editor opens in a window of its own size, on $DISPLAY on Linux. While it\n"
     "is open a separate thread processes audio block by block at the pace it would\n"
     "play. When DISPLAY is not set a private Xvfb is started, where nothing can be\n"
@@ -71,13 +77,15 @@ void PrintEdits(Plugin& plugin, const std::vector<EditEvent>& edits) {
 
 int RunEdit(const std::vector<std::string>& args) {
     std::vector<OptionRule> rules = PluginSettingsRules();
-    rules.insert(rules.end(), {{"seconds", true}, {"input", true}, {"verbose", false}});
+    rules.insert(rules.end(),
+                 {{"seconds", true}, {"input", true}, {"verbose", false}, {"scale", true}});
     ParsedArgs parsed = ParseArgs(args, rules);
     if (parsed.positional.size() != 1) throw UsageError("edit takes one plug-in file");
     PluginSettings settings = ReadPluginSettings(parsed);
     std::optional<double> seconds;
     if (auto s = parsed.Last("seconds")) seconds = ParsePositive("seconds", *s, 7 * 86400.0);
     const bool verbose = parsed.Has("verbose");
+    const std::optional<double> scale = ReadScaleOption(parsed);
 
     AudioBuffer input;
     if (auto file = parsed.Last("input")) input = ReadAudioFile(*file);
@@ -85,14 +93,20 @@ int RunEdit(const std::vector<std::string>& args) {
 #ifndef _WIN32
     // Declared first so that it outlives the plug-in's own display connection.
     std::unique_ptr<PrivateXvfb> xvfb;
+    // Without a scale call the scale is the desktop's, set before loading.
+    if (scale && ScaleThroughDesktop(parsed.positional[0]))
+        xvfb = DesktopAtScale(*scale, kLargestScreen[0], kLargestScreen[1], "edit");
 #endif
     auto plugin = LoadWithSettings(parsed.positional[0], settings, input.sampleRate);
+    if (scale) TellEditorScale(*plugin, *scale, "edit");
     int width = 0, height = 0;
     EditorSize(*plugin, width, height);
 #ifndef _WIN32
-    xvfb = XvfbUnlessDisplay(width, height, "edit",
-                             seconds ? ", where the window cannot be seen"
-                                     : ", where the window cannot be seen (stop it with Ctrl-C)");
+    if (!xvfb)
+        xvfb =
+            XvfbUnlessDisplay(width, height, "edit",
+                              seconds ? ", where the window cannot be seen"
+                                      : ", where the window cannot be seen (stop it with Ctrl-C)");
 #endif
     AudioLoop audio(*plugin, std::move(input));
     audio.Start();

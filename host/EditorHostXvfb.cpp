@@ -15,6 +15,11 @@
 
 #include "host/HostError.h"
 
+// Xlib last: its macros clash with ordinary names.
+#include <X11/Xlib.h>
+// After Xlib.h, which it needs.
+#include <X11/Xatom.h>
+
 extern char** environ;
 
 namespace vhost {
@@ -98,6 +103,17 @@ PrivateXvfb::~PrivateXvfb() {
         setenv("DISPLAY", previous_.c_str(), 1);
     else
         unsetenv("DISPLAY");
+}
+
+void PrivateXvfb::SetDpi(double dpi) {
+    ::Display* display = XOpenDisplay(display_.c_str());
+    if (!display) throw HostError("cannot reach the private Xvfb on " + display_);
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "Xft.dpi:\t%g\n", dpi);
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text), n);
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 std::unique_ptr<PrivateXvfb> XvfbUnlessDisplay(int width, int height, const char* command,

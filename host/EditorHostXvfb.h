@@ -19,6 +19,10 @@ class PrivateXvfb {
     PrivateXvfb& operator=(const PrivateXvfb&) = delete;
 
     const std::string& Display() const { return display_; }
+    // Sets the desktop's font resolution (Xft.dpi in the root window's
+    // resources, as xrdb does; 96 is 1x), which editors read as the
+    // desktop's scale. Throws HostError when the server cannot be reached.
+    void SetDpi(double dpi);
 
   private:
     int pid_ = -1;

@@ -120,6 +120,16 @@ class Plugin {
     // window id carried in the pointer on Linux). EditorIdle gives the
     // editor the host's main-thread time.
     virtual bool HasEditor() const = 0;
+    // The host's word on the editor's scale (device pixels per editor
+    // pixel), given before the editor opens and kept for later openings:
+    // CLAP set_scale, VST 3 setContentScaleFactor, LV2's ui:scaleFactor
+    // option. False when the plug-in refused it or the format has no such
+    // call (VST 2); the editor then follows its own settings and the
+    // desktop's.
+    virtual bool SetEditorScale(double scale) {
+        (void)scale;
+        return false;
+    }
     // Width and height; empty when the plug-in reports none.
     virtual std::optional<std::pair<int, int>> EditorExtent() = 0;
     virtual bool OpenEditor(void* parent) = 0;

@@ -50,8 +50,14 @@ while IFS='|' read -r plugin program file; do
 done < tools/demo-renders.txt
 
 echo "== editor pictures"
+# The pictures show the editors as made, not at a scale some user once chose
+# for them: the per-user settings are an empty folder of the job's own.
+export XDG_CONFIG_HOME="$out/.settings"
+rm -rf "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_CONFIG_HOME"
 if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :89 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  # Room for the editors at 2x.
+  Xvfb :89 -screen 0 2560x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   export DISPLAY=:89
@@ -74,6 +80,15 @@ while IFS='|' read -r plugin args file; do
     echo "wrote $out/pictures/clap/$file.png, which differs from the VST 2 picture" >&2
     exit 1
   fi
+done < tools/demo-pictures.txt
+# Each editor at 2x beside its 1x picture, the scale told through CLAP's
+# set_scale.
+while IFS='|' read -r plugin args file; do
+  [ -n "$plugin" ] || continue
+  # shellcheck disable=SC2086
+  eval "\"\$host\" snapshot \"\$plugins/\$plugin.clap\" \"\$out/pictures/\$file@2x.png\" --scale 2 $args" \
+    > /dev/null
+  echo "wrote $out/pictures/$file@2x.png"
 done < tools/demo-pictures.txt
 echo "== host behaviours (validate)"
 mkdir -p "$out/validate"

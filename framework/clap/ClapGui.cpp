@@ -1,5 +1,7 @@
 // The embedded editor: a child window of the host's (x11 on Linux, win32 on
-// Windows) at the editor's fixed size. On X11, a host that offers timers and
+// Windows). Both window APIs count in physical pixels, so the host's scale
+// (set_scale) and every size are device pixels; the editor resizes keeping
+// its aspect ratio, from 1x to 3x. On X11, a host that offers timers and
 // file descriptors runs the editor's events and timer on its main thread;
 // with any other host the editor keeps its own event thread, as under VST 2.
 #include <cstdint>
@@ -7,6 +9,7 @@
 
 #include "framework/clap/ClapExtensions.h"
 #include "framework/clap/ClapPlugin.h"
+#include "framework/editor/EditorSizing.h"
 
 #if !defined(_WIN32)
 #include "framework/editor/x11/IGraphicsX11.h"
@@ -40,9 +43,10 @@ void CLAP_ABI GuiDestroy(const clap_plugin_t* plugin) {
     if (ClapPlugin* self = ClapPlugin::From(plugin)) self->GuiDestroy();
 }
 
-// A fixed bitmap: only the scale it was drawn for.
-bool CLAP_ABI GuiSetScale(const clap_plugin_t*, double scale) {
-    return scale == 1.0;
+// The host's scale; the host may give it before create.
+bool CLAP_ABI GuiSetScale(const clap_plugin_t* plugin, double scale) {
+    ClapPlugin* self = ClapPlugin::From(plugin);
+    return self && self->GuiSetScale(scale);
 }
 
 bool CLAP_ABI GuiGetSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
@@ -50,29 +54,25 @@ bool CLAP_ABI GuiGetSize(const clap_plugin_t* plugin, std::uint32_t* width, std:
     return self && width && height && self->GuiSize(width, height);
 }
 
-bool CLAP_ABI GuiCanResize(const clap_plugin_t*) {
-    return false;
+bool CLAP_ABI GuiCanResize(const clap_plugin_t* plugin) {
+    ClapPlugin* self = ClapPlugin::From(plugin);
+    return self && self->GuiResizeHints(nullptr);
 }
 
-bool CLAP_ABI GuiResizeHints(const clap_plugin_t*, clap_gui_resize_hints_t*) {
-    return false;
+bool CLAP_ABI GuiResizeHints(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints) {
+    ClapPlugin* self = ClapPlugin::From(plugin);
+    return self && hints && self->GuiResizeHints(hints);
 }
 
-// Only the editor's own size fits.
 bool CLAP_ABI GuiAdjustSize(const clap_plugin_t* plugin, std::uint32_t* width,
                             std::uint32_t* height) {
     ClapPlugin* self = ClapPlugin::From(plugin);
-    std::uint32_t w = 0, h = 0;
-    if (!self || !width || !height || !self->GuiSize(&w, &h)) return false;
-    *width = w;
-    *height = h;
-    return true;
+    return self && width && height && self->GuiAdjustSize(width, height);
 }
 
 bool CLAP_ABI GuiSetSize(const clap_plugin_t* plugin, std::uint32_t width, std::uint32_t height) {
     ClapPlugin* self = ClapPlugin::From(plugin);
-    std::uint32_t w = 0, h = 0;
-    return self && self->GuiSize(&w, &h) && w == width && h == height;
+    return self && self->GuiSetSize(width, height);
 }
 
 bool CLAP_ABI GuiSetParent(const clap_plugin_t* plugin, const clap_window_t* window) {
@@ -128,9 +128,61 @@ bool ClapPlugin::GuiApiSupported(const char* api, bool floating) const {
 bool ClapPlugin::GuiCreate(const char* api, bool floating) {
     CheckMainThread("gui create");
     if (!GuiApiSupported(api, floating) || guiCreated_) return false;
+    // The user's choice of scale goes to the host as a new window size;
+    // request_resize may be called from any thread.
+    const auto* gui = HostExtension<clap_host_gui_t>(CLAP_EXT_GUI);
+    if (gui && gui->request_resize)
+        editor_.SetResizeHost(
+            [this, gui](int width, int height) {
+                return gui->request_resize(host_, static_cast<std::uint32_t>(width),
+                                           static_cast<std::uint32_t>(height));
+            },
+            true);
+    else
+        editor_.SetResizeHost(nullptr, false);
     if (!editor_.Make()) return false;
     guiCreated_ = true;
     return true;
+}
+
+bool ClapPlugin::GuiSetScale(double scale) {
+    CheckMainThread("gui set_scale");
+    return editor_.Available() && editor_.SetHostScale(scale);
+}
+
+bool ClapPlugin::GuiResizeHints(clap_gui_resize_hints_t* hints) const {
+    if (!editor_.Available()) return false;
+    if (hints) {
+        hints->can_resize_horizontally = true;
+        hints->can_resize_vertically = true;
+        hints->preserve_aspect_ratio = true;
+        hints->aspect_ratio_width = static_cast<std::uint32_t>(editor_.UnitsWidth());
+        hints->aspect_ratio_height = static_cast<std::uint32_t>(editor_.UnitsHeight());
+    }
+    return true;
+}
+
+bool ClapPlugin::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) const {
+    if (!editor_.Available()) return false;
+    // Sizes beyond int are far beyond 3x anyway.
+    int w = static_cast<int>(*width > 1000000u ? 1000000u : *width);
+    int h = static_cast<int>(*height > 1000000u ? 1000000u : *height);
+    if (!editor_sizing::Snap(editor_.UnitsWidth(), editor_.UnitsHeight(), w, h)) return false;
+    *width = static_cast<std::uint32_t>(w);
+    *height = static_cast<std::uint32_t>(h);
+    return true;
+}
+
+// A size adjust_size gives: the editor takes its scale.
+bool ClapPlugin::GuiSetSize(std::uint32_t width, std::uint32_t height) {
+    CheckMainThread("gui set_size");
+    double scale = 0.0;
+    if (!editor_.Available() || width > 1000000u || height > 1000000u ||
+        !editor_sizing::ScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(),
+                                 static_cast<int>(width), static_cast<int>(height), scale))
+        return false;
+    vexil::ScopedLock hold(plug_->PluginLock());
+    return editor_.SetScale(scale);
 }
 
 void ClapPlugin::GuiDestroy() {
@@ -218,9 +270,8 @@ void ClapPlugin::OnFd(int fd) {
 
 bool ClapPlugin::GuiSize(std::uint32_t* width, std::uint32_t* height) const {
     if (!editor_.Available()) return false;
-    const IGraphics* editor = editor_.Get();
-    const int w = editor ? editor->Width() : editor_.Width();
-    const int h = editor ? editor->Height() : editor_.Height();
+    const int w = editor_.Width();
+    const int h = editor_.Height();
     if (w <= 0 || h <= 0) return false;
     *width = static_cast<std::uint32_t>(w);
     *height = static_cast<std::uint32_t>(h);

@@ -73,6 +73,11 @@ class ClapPlugin final : public BlockTimingHost {
     bool GuiCreate(const char* api, bool floating);
     void GuiDestroy();
     bool GuiSize(std::uint32_t* width, std::uint32_t* height) const;
+    bool GuiSetScale(double scale);
+    // Null hints: only whether the editor resizes.
+    bool GuiResizeHints(clap_gui_resize_hints_t* hints) const;
+    bool GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) const;
+    bool GuiSetSize(std::uint32_t width, std::uint32_t height);
     bool GuiSetParent(const clap_window_t* window);
     bool GuiShow();
     bool GuiHide();

@@ -2,33 +2,120 @@
 
 #include "framework/core/EditorScale.h"
 #include "framework/core/VexilBase.h"
+#include "framework/editor/DesktopScale.h"
 #include "framework/platform/Trace.h"
+#include "framework/platform/UserSettings.h"
+
+namespace {
+
+std::optional<double> Remembered(const char* key) {
+    const std::optional<double> scale = key ? user_settings::Read(key) : std::nullopt;
+    if (scale && editor_scale::Valid(*scale)) return scale;
+    return std::nullopt;
+}
+
+}  // namespace
 
 bool EditorSlot::Available() const {
     return plug_.HasEditor();
 }
 
+int EditorSlot::UnitsWidth() const {
+    return plug_.GetEditorFactory().width;
+}
+
+int EditorSlot::UnitsHeight() const {
+    return plug_.GetEditorFactory().height;
+}
+
 int EditorSlot::Width() const {
-    return editor_scale::DevicePixels(plug_.GetEditorFactory().width, scale_);
+    return editor_scale::DevicePixels(UnitsWidth(), Scale());
 }
 
 int EditorSlot::Height() const {
-    return editor_scale::DevicePixels(plug_.GetEditorFactory().height, scale_);
+    return editor_scale::DevicePixels(UnitsHeight(), Scale());
+}
+
+double EditorSlot::Scale() const {
+    Settle();
+    return scale_;
+}
+
+const char* EditorSlot::Key() const {
+    return plug_.Info().id;
+}
+
+void EditorSlot::Settle() const {
+    if (settled_) return;
+    settled_ = true;
+    remembered_ = Remembered(Key());
+    scale_ = remembered_ ? *remembered_ : host_ ? *host_ : desktop_scale::Lookup();
+}
+
+void EditorSlot::Apply(double scale) const {
+    scale_ = scale;
+    if (editor_) editor_->SetScale(scale);
 }
 
 bool EditorSlot::SetScale(double scale) {
     if (!editor_scale::Valid(scale)) return false;
-    scale_ = scale;
-    if (editor_) editor_->SetScale(scale);
+    Settle();
+    Apply(scale);
     return true;
+}
+
+bool EditorSlot::SetHostScale(double scale) {
+    if (!editor_scale::Valid(scale)) return false;
+    Settle();
+    host_ = scale;
+    if (!remembered_) Apply(scale);
+    return true;
+}
+
+void EditorSlot::SetResizeHost(ResizeHost resize, bool anyThread) {
+    resize_ = std::move(resize);
+    resizeAnyThread_ = anyThread;
+}
+
+bool EditorSlot::Choose(double scale) {
+    if (!editor_scale::Valid(scale) || !resize_) return false;
+    const int width = editor_scale::DevicePixels(UnitsWidth(), scale);
+    const int height = editor_scale::DevicePixels(UnitsHeight(), scale);
+    if (!resize_(width, height)) return false;
+    Apply(scale);
+    remembered_ = scale;
+    if (const char* key = Key()) user_settings::Write(key, scale);
+    return true;
+}
+
+bool EditorSlot::UserChoice(double scale) {
+    if (!editor_scale::Valid(scale) || !resize_) return false;
+    if (resizeAnyThread_ || std::this_thread::get_id() == hostThread_) return Choose(scale);
+    pending_.store(scale, std::memory_order_release);
+    return true;
+}
+
+void EditorSlot::Pump() {
+    const double scale = pending_.exchange(0.0, std::memory_order_acq_rel);
+    if (scale != 0.0 && editor_) Choose(scale);
 }
 
 IGraphics* EditorSlot::Make() {
     if (editor_ || !Available()) return editor_.get();
+    // A choice the user made in another instance since counts from now on.
+    const bool settledBefore = settled_;
+    Settle();
+    if (const std::optional<double> chosen = settledBefore ? Remembered(Key()) : std::nullopt) {
+        remembered_ = chosen;
+        scale_ = *chosen;
+    }
     vexil::ScopedLock hold(plug_.PluginLock());
     editor_.reset(plug_.GetEditorFactory().make(plug_));
     if (!editor_) return nullptr;
+    hostThread_ = std::this_thread::get_id();
+    pending_.store(0.0, std::memory_order_relaxed);
     editor_->SetScale(scale_);
+    editor_->SetScaleRequest([this](double scale) { return UserChoice(scale); });
     VEXIL_TRACE("%p", static_cast<void*>(editor_.get()));
     editor_->SyncFromPlug();
     editor_->PrepareSurfaces();

@@ -1,9 +1,24 @@
 // The editor of one plug-in instance as a format adapter holds it: made
 // through the product's factory when the host opens the editor, brought up
 // to date at once, and destroyed when the window closes.
+//
+// The slot also decides the editor's scale. The first of these that has a
+// word wins:
+//  1. the user's own choice for the product (the editor's scale menu),
+//     remembered in the per-user settings file (UserSettings.h) and read
+//     again each time an editor is made;
+//  2. the host's word (SetHostScale: CLAP set_scale, VST 3's content scale,
+//     LV2's ui:scaleFactor);
+//  3. the desktop's (DesktopScale.h), looked up once.
+// A size the host gives a resizable editor (SetScale) holds until one of
+// these changes. Plug-in state and chunks never carry the scale.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "framework/editor/IGraphics.h"
 
@@ -21,11 +36,33 @@ class EditorSlot {
     bool Available() const;
     int Width() const;
     int Height() const;
-    // The scale editors are made at (EditorScale.h). SetScale refuses a
-    // scale outside 1..3 and changes nothing then; an existing editor takes
-    // the new scale.
+    // The editor's size in editor units (its size at 1x).
+    int UnitsWidth() const;
+    int UnitsHeight() const;
+    // The scale editors are made at (EditorScale.h). SetScale sets it at
+    // once (a size the host gave); it refuses a scale outside 1..3 and
+    // changes nothing then; an existing editor takes the new scale.
     bool SetScale(double scale);
-    double Scale() const { return scale_; }
+    double Scale() const;
+    // The host's word on the scale. Refused (false, nothing changed) outside
+    // 1..3; accepted even while the user's remembered choice overrules it.
+    bool SetHostScale(double scale);
+
+    // How the adapter asks its host to make the editor's window width x
+    // height device pixels; true when the host did (or will). anyThread: the
+    // host's call may be made from the editor's own thread; else a choice
+    // made there waits for the adapter's next Pump() on the host's thread.
+    using ResizeHost = std::function<bool(int width, int height)>;
+    void SetResizeHost(ResizeHost resize, bool anyThread);
+    // The user chose a scale in the editor: the host is asked for the
+    // window's new size; when it agrees the editor takes the scale and the
+    // choice is remembered for the product. False, nothing changed, when
+    // the scale is invalid, the adapter gave no way to resize or the host
+    // refused.
+    bool UserChoice(double scale);
+    // Carries out a choice made on the editor's own thread; on the host's
+    // thread.
+    void Pump();
 
     // The editor while one exists, else null.
     IGraphics* Get() const { return editor_.get(); }
@@ -36,7 +73,22 @@ class EditorSlot {
     void Destroy();
 
   private:
+    // Settles the scale from the remembered choice, the host and the desktop
+    // on first use.
+    void Settle() const;
+    void Apply(double scale) const;
+    bool Choose(double scale);
+    const char* Key() const;
+
     VexilBase& plug_;
     std::unique_ptr<IGraphics> editor_;
-    double scale_ = 1.0;
+    mutable bool settled_ = false;
+    mutable double scale_ = 1.0;
+    mutable std::optional<double> remembered_;
+    std::optional<double> host_;
+    ResizeHost resize_;
+    bool resizeAnyThread_ = false;
+    std::thread::id hostThread_;
+    // A choice from the editor's thread for Pump(); 0 for none.
+    std::atomic<double> pending_{0.0};
 };

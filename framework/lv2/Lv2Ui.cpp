@@ -1,5 +1,6 @@
 #include "framework/lv2/Lv2Ui.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
 
 #include <cstring>
@@ -39,7 +40,18 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
         plugin->DetachUi();
         return nullptr;
     }
-    IGraphicsX11* editor = ui->editor_;
+    const auto* resize = static_cast<const LV2UI_Resize*>(Data(features, LV2_UI__resize));
+    if (resize && resize->ui_resize) ui->resize_ = resize;
+    // The host's scale, before the editor is made at it.
+    if (const auto* map = static_cast<const LV2_URID_Map*>(Data(features, LV2_URID__map));
+        map && map->map) {
+        ui->scaleFactor_ = map->map(map->handle, LV2_UI__scaleFactor);
+        ui->float_ = map->map(map->handle, LV2_ATOM__Float);
+        ui->TakeScale(static_cast<const LV2_Options_Option*>(Data(features, LV2_OPTIONS__options)));
+    }
+    ui->slot_.SetResizeHost([ui](int width, int height) { return ui->ReportSize(width, height); },
+                            false);
+    IGraphicsX11* editor = ui->editor_ = dynamic_cast<IGraphicsX11*>(ui->slot_.Make());
     if (!editor) {
         delete ui;
         return nullptr;
@@ -60,9 +72,7 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
         plug.EditorOpened();
         *widget = window;
     }
-    const auto* resize = static_cast<const LV2UI_Resize*>(Data(features, LV2_UI__resize));
-    if (resize && resize->ui_resize)
-        resize->ui_resize(resize->handle, editor->Width(), editor->Height());
+    ui->ReportSize(ui->slot_.Width(), ui->slot_.Height());
     return ui;
 }
 
@@ -73,8 +83,61 @@ Lv2Ui::Lv2Ui(Lv2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller con
       write_(write),
       controller_(controller),
       touch_(touch),
-      grabbed_(new bool[plugin.Layout().numParams + 1]()) {
-    editor_ = dynamic_cast<IGraphicsX11*>(slot_.Make());
+      grabbed_(new bool[plugin.Layout().numParams + 1]()) {}
+
+bool Lv2Ui::ReportSize(int width, int height) {
+    return resize_ && resize_->ui_resize(resize_->handle, width, height) == 0;
+}
+
+bool Lv2Ui::TakeScale(const LV2_Options_Option* options) {
+    if (!options || !scaleFactor_) return false;
+    bool taken = false;
+    for (const LV2_Options_Option* o = options; o->key; ++o) {
+        if (o->key != scaleFactor_) continue;
+        if (o->type != float_ || o->size != sizeof(float) || !o->value) return false;
+        float scale;
+        std::memcpy(&scale, o->value, sizeof scale);
+        taken = slot_.SetHostScale(static_cast<double>(scale));
+    }
+    return taken;
+}
+
+std::uint32_t Lv2Ui::GetOptions(LV2_Options_Option* options) {
+    if (!options) return LV2_OPTIONS_ERR_UNKNOWN;
+    std::uint32_t result = LV2_OPTIONS_SUCCESS;
+    for (LV2_Options_Option* o = options; o->key; ++o) {
+        if (!scaleFactor_ || o->key != scaleFactor_) {
+            result |= LV2_OPTIONS_ERR_BAD_KEY;
+            continue;
+        }
+        static thread_local float scale;
+        scale = static_cast<float>(slot_.Scale());
+        o->type = float_;
+        o->size = sizeof scale;
+        o->value = &scale;
+    }
+    return result;
+}
+
+// A new scale from the host: the editor takes it and the host hears of the
+// new size.
+std::uint32_t Lv2Ui::SetOptions(const LV2_Options_Option* options) {
+    if (!options) return LV2_OPTIONS_ERR_UNKNOWN;
+    std::uint32_t result = LV2_OPTIONS_SUCCESS;
+    for (const LV2_Options_Option* o = options; o->key; ++o)
+        if (!scaleFactor_ || o->key != scaleFactor_) result |= LV2_OPTIONS_ERR_BAD_KEY;
+    const int width = slot_.Width();
+    const int height = slot_.Height();
+    {
+        vexil::ScopedLock hold(plugin_.Plug().PluginLock());
+        if (scaleFactor_ && !TakeScale(options)) {
+            for (const LV2_Options_Option* o = options; o->key; ++o)
+                if (o->key == scaleFactor_) result |= LV2_OPTIONS_ERR_BAD_VALUE;
+        }
+    }
+    if (slot_.Width() != width || slot_.Height() != height)
+        ReportSize(slot_.Width(), slot_.Height());
+    return result;
 }
 
 Lv2Ui::~Lv2Ui() {
@@ -145,6 +208,7 @@ void Lv2Ui::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
 
 int Lv2Ui::Idle() {
     Deliver();
+    slot_.Pump();
     if (hostLoop_ && editor_->EditorWindow() && !editor_->WindowGone()) {
         editor_->HostEvents();
         const auto now = std::chrono::steady_clock::now();

@@ -37,9 +37,21 @@ int Idle(LV2UI_Handle ui) {
     return u ? u->Idle() : 1;
 }
 
+std::uint32_t GetOptions(LV2_Handle ui, LV2_Options_Option* options) {
+    Lv2Ui* u = Of(ui);
+    return u ? u->GetOptions(options) : std::uint32_t(LV2_OPTIONS_ERR_UNKNOWN);
+}
+
+std::uint32_t SetOptions(LV2_Handle ui, const LV2_Options_Option* options) {
+    Lv2Ui* u = Of(ui);
+    return u ? u->SetOptions(options) : std::uint32_t(LV2_OPTIONS_ERR_UNKNOWN);
+}
+
 const void* ExtensionData(const char* uri) {
     static const LV2UI_Idle_Interface idle{&Idle};
+    static const LV2_Options_Interface options{&GetOptions, &SetOptions};
     if (uri && std::strcmp(uri, LV2_UI__idleInterface) == 0) return &idle;
+    if (uri && std::strcmp(uri, LV2_OPTIONS__interface) == 0) return &options;
     return nullptr;
 }
 

@@ -106,6 +106,14 @@ VstIntPtr VSTCALLBACK VexilVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, 
     vexil::RecursiveLock& lock = plug->PluginLock();
     lock.Lock();
     if (opcode == effEditIdle || opcode == effIdle) {
+        // The host's thread: a scale the user chose on the editor's own
+        // thread is asked of the host now.
+        if (opcode == effEditIdle) {
+            try {
+                vst->EditorIdle();
+            } catch (...) {
+            }
+        }
         lock.Unlock();
         return 0;
     }
@@ -191,6 +199,7 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             return 0;
         case effEditGetRect:
             if (!editor_.Available() || !ptr) return 0;
+            EditorResized(0, 0);
             *static_cast<ERect**>(ptr) = &editorRect_;
             return 1;
         case effEditOpen:

@@ -105,19 +105,34 @@ void VexilVST::TimeSignature(int& numerator, int& denominator) {
     denominator = time->timeSigDenominator;
 }
 
-// The rectangle is the open editor's size, or before one is made the size
-// the product registered with its editor factory.
+// The rectangle is the editor's size in device pixels at its scale, the
+// same before the editor is made and while it is open.
 void VexilVST::EditorResized(int, int) {
     if (!editor_.Available()) return;
-    const IGraphics* editor = editor_.Get();
-    effect_.flags |= effFlagsHasEditor;
     editorRect_.top = 0;
     editorRect_.left = 0;
-    editorRect_.bottom = static_cast<std::int16_t>(editor ? editor->Height() : editor_.Height());
-    editorRect_.right = static_cast<std::int16_t>(editor ? editor->Width() : editor_.Width());
+    editorRect_.bottom = static_cast<std::int16_t>(editor_.Height());
+    editorRect_.right = static_cast<std::int16_t>(editor_.Width());
 }
 
+// The scale (and with it the rectangle) is settled when the host first asks,
+// not while a host scans its plug-ins. The format has no scale call: the
+// scale is the user's remembered choice or the desktop's. The user's choice
+// resizes the host's window where the host offers it ("sizeWindow").
 void VexilVST::TakeEditor() {
+    if (!editor_.Available()) return;
+    effect_.flags |= effFlagsHasEditor;
+    editor_.SetResizeHost(
+        [this](int width, int height) {
+            char canDo[] = "sizeWindow";
+            if (CallHost(audioMasterCanDo, 0, 0, canDo) != 1) return false;
+            return CallHost(audioMasterSizeWindow, width, height) != 0;
+        },
+        false);
+}
+
+void VexilVST::EditorIdle() {
+    editor_.Pump();
     EditorResized(0, 0);
 }
 

@@ -55,6 +55,8 @@ class VexilVST final : public IHostServices {
     IGraphics* EditorInstance() const { return editor_.Get(); }
     // Closes the editor's window and destroys the editor.
     void CloseEditor() { editor_.Destroy(); }
+    // effEditIdle: the host's thread's turn for the editor.
+    void EditorIdle();
 
     // Asks the host who it is, once; the host number of the table in use.
     int QueryHost();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/editor/EditorSizing.h"
 #include "framework/vst3/Vst3Plugin.h"
 
 #if defined(_WIN32)
@@ -47,6 +48,9 @@ void SetFactoryContext(FUnknown* context) {
 
 Vst3View::Vst3View(Vst3Plugin* plugin) : plugin_(plugin), editor_(plugin->Plug()) {
     plugin_->addRef();
+    // The user's choice of scale becomes a new size the frame is asked for,
+    // on the host's thread.
+    editor_.SetResizeHost([this](int width, int height) { return AskFrame(width, height); }, false);
 }
 
 Vst3View::~Vst3View() {
@@ -172,6 +176,7 @@ void VST3_API Vst3View::onTimer() {
 #if !defined(_WIN32)
     if (auto* x11 = dynamic_cast<IGraphicsX11*>(editor_.Get())) x11->HostTimer();
 #endif
+    editor_.Pump();
     plugin_->UiTick();
 }
 
@@ -196,10 +201,15 @@ tresult VST3_API Vst3View::onKeyUp(char16, int16, int16) {
 
 bool Vst3View::Size(int& width, int& height) const {
     if (!editor_.Available()) return false;
-    const IGraphics* editor = editor_.Get();
-    width = editor ? editor->Width() : editor_.Width();
-    height = editor ? editor->Height() : editor_.Height();
+    width = editor_.Width();
+    height = editor_.Height();
     return width > 0 && height > 0;
+}
+
+bool Vst3View::AskFrame(int width, int height) {
+    if (!frame_) return false;
+    ViewRect rect{0, 0, width, height};
+    return frame_->resizeView(this, &rect) == kResultOk;
 }
 
 tresult VST3_API Vst3View::getSize(ViewRect* size) {
@@ -212,25 +222,33 @@ tresult VST3_API Vst3View::getSize(ViewRect* size) {
     return kResultOk;
 }
 
-// The editor has one size: the host may only confirm it.
+// A size checkSizeConstraint gives: the editor takes its scale. Others are
+// refused and change nothing.
 tresult VST3_API Vst3View::onSize(ViewRect* newSize) {
-    int w = 0, h = 0;
-    if (!newSize || !Size(w, h)) return kInvalidArgument;
-    return newSize->right - newSize->left == w && newSize->bottom - newSize->top == h
-               ? kResultOk
-               : kResultFalse;
+    if (!newSize || !editor_.Available()) return kInvalidArgument;
+    double scale = 0.0;
+    if (!editor_sizing::ScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(),
+                                 newSize->right - newSize->left, newSize->bottom - newSize->top,
+                                 scale))
+        return kResultFalse;
+    vexil::ScopedLock hold(plugin_->Plug().PluginLock());
+    return editor_.SetScale(scale) ? kResultOk : kResultFalse;
 }
 
+// The nearest size the editor takes: its aspect ratio, from 1x to 3x.
 tresult VST3_API Vst3View::checkSizeConstraint(ViewRect* rect) {
-    int w = 0, h = 0;
-    if (!rect || !Size(w, h)) return kInvalidArgument;
+    if (!rect || !editor_.Available()) return kInvalidArgument;
+    int w = rect->right - rect->left;
+    int h = rect->bottom - rect->top;
+    if (!editor_sizing::Snap(editor_.UnitsWidth(), editor_.UnitsHeight(), w, h))
+        return kInvalidArgument;
     rect->right = rect->left + w;
     rect->bottom = rect->top + h;
     return kResultTrue;
 }
 
 tresult VST3_API Vst3View::canResize() {
-    return kResultFalse;
+    return editor_.Available() ? kResultTrue : kResultFalse;
 }
 
 tresult VST3_API Vst3View::onFocus(TBool) {
@@ -252,7 +270,18 @@ tresult VST3_API Vst3View::setFrame(IPlugFrame* frame) {
     return kResultOk;
 }
 
-// A fixed bitmap: only the scale it was drawn for.
+// The host's scale: the view takes it and asks the frame for its new size.
+// A factor outside 1..3 (or not a number) is refused and changes nothing.
 tresult VST3_API Vst3View::setContentScaleFactor(float factor) {
-    return factor == 1.0f ? kResultOk : kResultFalse;
+    if (!editor_.Available()) return kResultFalse;
+    const int oldWidth = editor_.Width();
+    const int oldHeight = editor_.Height();
+    {
+        vexil::ScopedLock hold(plugin_->Plug().PluginLock());
+        if (!editor_.SetHostScale(static_cast<double>(factor))) return kInvalidArgument;
+    }
+    const int width = editor_.Width();
+    const int height = editor_.Height();
+    if (open_ && (width != oldWidth || height != oldHeight)) AskFrame(width, height);
+    return kResultOk;
 }

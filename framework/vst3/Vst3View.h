@@ -1,5 +1,7 @@
 // The editor as a view in the host's window: a child window of the host's
-// (X11 on Linux, HWND on Windows) at the editor's fixed size. A timer on the
+// (X11 on Linux, HWND on Windows) at the editor's size, which follows the
+// host's content scale, the user's choice or a size the host gives, from 1x
+// to 3x keeping the aspect ratio. A timer on the
 // host's user-interface thread (the host's run loop on Linux, a window timer
 // on Windows) carries the editor's gestures and deferred restarts to the
 // host. On Linux, when the host lends its run loop, the editor's X events
@@ -58,6 +60,8 @@ class Vst3View final : public vst3::IPlugView,
 
   private:
     bool Size(int& width, int& height) const;
+    // Asks the frame to make the view width x height; true when it did.
+    bool AskFrame(int width, int height);
     void StopTimer();
 
     std::atomic<vst3::uint32> refs_{1};

@@ -515,9 +515,18 @@ bool ClapInstance::EnsureGui() {
     if (guiCreated_) return true;
     if (!HasEditor() || !guiExt_->create(plugin_, kWindowApi, false)) return false;
     guiCreated_ = true;
-    // A fixed-size editor may refuse any scale but 1; either answer is fine.
-    guiExt_->set_scale(plugin_, 1.0);
+    // Without a scale of its own the host says nothing: the plug-in follows
+    // the desktop.
+    if (editorScale_) scaleTaken_ = guiExt_->set_scale(plugin_, *editorScale_);
     return true;
+}
+
+bool ClapInstance::SetEditorScale(double scale) {
+    editorScale_ = scale;
+    scaleTaken_ = false;
+    if (!guiCreated_) return EnsureGui() && scaleTaken_;
+    scaleTaken_ = guiExt_->set_scale(plugin_, scale);
+    return scaleTaken_;
 }
 
 std::optional<std::pair<int, int>> ClapInstance::EditorExtent() {

@@ -96,6 +96,7 @@ class ClapInstance final : public Plugin {
     TransportSettings& Transport() override { return transport_; }
     void RestartTransport() override;
     bool HasEditor() const override;
+    bool SetEditorScale(double scale) override;
     std::optional<std::pair<int, int>> EditorExtent() override;
     bool OpenEditor(void* parent) override;
     void EditorIdle() override;
@@ -144,6 +145,8 @@ class ClapInstance final : public Plugin {
     clap_event_transport_t transportEvent_{};
 
     bool guiCreated_ = false;
+    std::optional<double> editorScale_;
+    bool scaleTaken_ = false;
     bool editorOpen_ = false;
 
     // Per-block lists, kept between blocks so that processing does not

@@ -19,6 +19,7 @@
 #include "host/lv2/Lv2Format.h"
 #include "host/lv2/Lv2Instance.h"
 #include "host/lv2/Lv2Properties.h"
+#include "host/validate/ScaleChecks.h"
 #include "host/validate/Validate.h"
 #include "host/validate/WindowChecks.h"
 
@@ -356,6 +357,8 @@ void Run(Report& report, const Options& options, std::shared_ptr<void>& keepAliv
     CheckProcessing(report, options);
     CheckPresets(report, options);
     CheckUi(report, options, keepAlive);
+    CheckEditorScales(
+        report, options, [&] { return std::unique_ptr<Plugin>(Open(options)); }, keepAlive, false);
 }
 
 }  // namespace lv2_checks

@@ -3,7 +3,9 @@
 // every control value the host changes, and its writes and gestures taken
 // as the editor's edits.
 #include <dlfcn.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 
 #include <cmath>
 #include <cstdint>
@@ -56,8 +58,21 @@ bool Lv2Instance::OpenEditor(void* parent) {
     const LV2_Feature idle{LV2_UI__idleInterface, nullptr};
     const LV2_Feature resize{LV2_UI__resize, &uiResize_};
     const LV2_Feature touch{LV2_UI__touch, &uiTouch_};
-    const LV2_Feature* features[] = {&parentFeature,   &access,          &idle,  &resize, &touch,
-                                     &featureData_[0], &featureData_[1], nullptr};
+    // The host's scale, when it has one, as the ui:scaleFactor option.
+    uiOptionScale_ = static_cast<float>(editorScale_.value_or(1.0));
+    uiOptions_ = {{LV2_OPTIONS_INSTANCE, 0, Map(LV2_UI__scaleFactor), sizeof(float),
+                   Map(LV2_ATOM__Float), &uiOptionScale_},
+                  {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    const LV2_Feature options{LV2_OPTIONS__options, uiOptions_.data()};
+    const LV2_Feature* features[] = {&parentFeature,
+                                     &access,
+                                     &idle,
+                                     &resize,
+                                     &touch,
+                                     &featureData_[0],
+                                     &featureData_[1],
+                                     editorScale_ ? &options : nullptr,
+                                     nullptr};
     char* bundle = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(ui_)), nullptr);
     LV2UI_Widget widget = nullptr;
     uiHandle_ = uiDesc_->instantiate(uiDesc_, uri_.c_str(), bundle ? bundle : "", &UiWrite, this,
@@ -102,6 +117,24 @@ void Lv2Instance::EditorIdle() {
                                                      uiDesc_->extension_data(LV2_UI__idleInterface))
                                                : nullptr;
     if (idle && idle->idle) idle->idle(uiHandle_);
+}
+
+bool Lv2Instance::SetEditorScale(double scale) {
+    if (!ui_) return false;
+    editorScale_ = scale;
+    // The size the UI told belongs to the old scale.
+    uiSize_.reset();
+    if (!uiHandle_) return true;
+    const auto* options = uiDesc_->extension_data
+                              ? static_cast<const LV2_Options_Interface*>(
+                                    uiDesc_->extension_data(LV2_OPTIONS__interface))
+                              : nullptr;
+    if (!options || !options->set) return false;
+    uiOptionScale_ = static_cast<float>(scale);
+    uiOptions_ = {{LV2_OPTIONS_INSTANCE, 0, Map(LV2_UI__scaleFactor), sizeof(float),
+                   Map(LV2_ATOM__Float), &uiOptionScale_},
+                  {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    return options->set(uiHandle_, uiOptions_.data()) == LV2_OPTIONS_SUCCESS;
 }
 
 void Lv2Instance::CloseEditor() {

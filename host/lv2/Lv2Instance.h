@@ -97,6 +97,9 @@ class Lv2Instance : public Plugin {
     void RestartTransport() override { position_ = 0; }
 
     bool HasEditor() const override { return ui_ != nullptr; }
+    // Accepted by any UI before it opens (a UI that does not read the
+    // option keeps its own scale); while open, through its options interface.
+    bool SetEditorScale(double scale) override;
     std::optional<std::pair<int, int>> EditorExtent() override;
     bool OpenEditor(void* parent) override;
     void EditorIdle() override;
@@ -139,6 +142,10 @@ class Lv2Instance : public Plugin {
     LV2_URID_Map map_{};
     LV2_URID_Unmap unmap_{};
     std::vector<LV2_Options_Option> options_;
+    // The UI's options: the host's scale, once one was given.
+    std::optional<double> editorScale_;
+    float uiOptionScale_ = 1.0f;
+    std::vector<LV2_Options_Option> uiOptions_;
     std::int32_t optionBlock_ = 0;
     float optionRate_ = 0.0f;
     std::vector<LV2_Feature> featureData_;

@@ -21,6 +21,8 @@ void Validate(validate::Report& report, const validate::Options& options,
     validate::CheckState(report, options);
     validate::CheckProcessing(report, options);
     validate::CheckEditor(report, options, keepAlive);
+    validate::Group(report, "editor scale")
+        .Skip("editor scales", "VST 2 has no scale call; the editor follows the desktop's setting");
 }
 
 }  // namespace

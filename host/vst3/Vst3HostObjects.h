@@ -142,8 +142,10 @@ class RunLoop final : public Counted<vst3::IRunLoop> {
 class PlugFrame final : public Counted<vst3::IPlugFrame> {
   public:
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-    vst3::tresult VST3_API resizeView(vst3::IPlugView*, vst3::ViewRect*) override {
-        return vst3::kResultFalse;
+    // The host's window follows the view: the view is told its new size.
+    vst3::tresult VST3_API resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize) override {
+        if (!view || !newSize) return vst3::kInvalidArgument;
+        return view->onSize(newSize);
     }
     RunLoop loop;
     bool offerRunLoop = true;

@@ -471,9 +471,31 @@ bool Vst3Instance::Process(double** inputs, double** outputs, std::int32_t frame
     return Run(inputs, outputs, frames, changes);
 }
 
+// The view's content scale, asked for through the interface a view may offer.
+bool Vst3Instance::ScaleView(IPlugView* view) {
+    if (!editorScale_ || !view) return false;
+    void* support = nullptr;
+    const UidBytes iid = NativeBytes(IPlugViewContentScaleSupport::kIid);
+    if (view->queryInterface(iid.b, &support) != kResultOk || !support) return false;
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(support);
+    const bool ok = scaling->setContentScaleFactor(static_cast<float>(*editorScale_)) == kResultOk;
+    scaling->release();
+    return ok;
+}
+
+bool Vst3Instance::SetEditorScale(double scale) {
+    editorScale_ = scale;
+    IPlugView* view = view_ ? view_ : controller_->createView("editor");
+    if (!view) return false;
+    const bool ok = ScaleView(view);
+    if (view != view_) view->release();
+    return ok;
+}
+
 std::optional<std::pair<int, int>> Vst3Instance::EditorExtent() {
     IPlugView* view = view_ ? view_ : controller_->createView("editor");
     if (!view) return std::nullopt;
+    if (view != view_) ScaleView(view);
     ViewRect rect{};
     const bool ok = view->getSize(&rect) == kResultOk;
     if (view != view_) view->release();
@@ -503,6 +525,7 @@ bool Vst3Instance::OpenEditor(void* parent) {
     }
     view_ = controller_->createView("editor");
     if (!view_) return false;
+    ScaleView(view_);
 #if defined(_WIN32)
     const char* type = "HWND";
 #else

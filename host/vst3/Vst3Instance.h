@@ -66,6 +66,7 @@ class Vst3Instance final : public Plugin {
     void RestartTransport() override { position_ = 0; }
 
     bool HasEditor() const override { return hasEditor_; }
+    bool SetEditorScale(double scale) override;
     std::optional<std::pair<int, int>> EditorExtent() override;
     bool OpenEditor(void* parent) override;
     void EditorIdle() override;
@@ -108,6 +109,9 @@ class Vst3Instance final : public Plugin {
     vst3host::ParamChanges changes_;
     vst3host::PlugFrame frame_;
     vst3::IPlugView* view_ = nullptr;
+    // The host's content scale for views, once one was given.
+    std::optional<double> editorScale_;
+    bool ScaleView(vst3::IPlugView* view);
     bool hasEditor_ = false;
 
     std::vector<vst3::ParamID> ids_;

@@ -98,7 +98,20 @@ bool CLAP_ABI IsAudio(const clap_host_t*) {
     return true;
 }
 
+bool CLAP_ABI RequestResize(const clap_host_t* host, std::uint32_t width, std::uint32_t height) {
+    HostRecord& record = RecordOf(host);
+    record.resizeRequests.emplace_back(width, height);
+    return record.agreeToResize;
+}
+bool CLAP_ABI GuiRequest(const clap_host_t*) {
+    return false;
+}
+void CLAP_ABI GuiClosed(const clap_host_t*, bool) {}
+
 const clap_host_params_t kHostParams{Rescan, Clear, RequestFlush};
+void CLAP_ABI HintsChanged(const clap_host_t*) {}
+
+const clap_host_gui_t kHostGui{HintsChanged, RequestResize, GuiRequest, GuiRequest, GuiClosed};
 const clap_host_state_t kHostState{MarkDirty};
 const clap_host_log_t kHostLog{Log};
 const clap_host_thread_check_t kHostThreads{IsMain, IsAudio};
@@ -108,6 +121,7 @@ const void* CLAP_ABI HostExtension(const clap_host_t*, const char* id) {
     if (!std::strcmp(id, CLAP_EXT_STATE)) return &kHostState;
     if (!std::strcmp(id, CLAP_EXT_LOG)) return &kHostLog;
     if (!std::strcmp(id, CLAP_EXT_THREAD_CHECK)) return &kHostThreads;
+    if (!std::strcmp(id, CLAP_EXT_GUI)) return &kHostGui;
     return nullptr;
 }
 void CLAP_ABI HostRequest(const clap_host_t*) {}

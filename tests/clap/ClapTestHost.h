@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/clap/ClapAbi.h"
@@ -44,6 +45,9 @@ struct HostRecord {
     int rescans = 0;
     int dirty = 0;
     std::vector<std::string> log;
+    // The editor's requests for another window size, and the host's answer.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    bool agreeToResize = true;
 };
 
 class Instance {

@@ -1,13 +1,19 @@
 // Every plug-in of this build (the test product and the products), driven
 // the way a host drives it: open, texts, programs, chunks, the three
-// processing forms, close.
+// processing forms, close; the editor's size at the scale it settles on.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "host/Render.h"
 #include "host/vst2/PluginInstance.h"
 #include "tests/host/HostTestSupport.h"
+#include "tests/support/ScratchSettings.h"
+
+#if !defined(_WIN32)
+#include "host/EditorHostXvfb.h"
+#endif
 
 namespace {
 
@@ -107,3 +113,49 @@ TEST_F(BuiltPlugins, ThreeProcessingFormsAgree) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+// VST 2 has no scale call: the rectangle is the editor's at the scale the
+// user chose for the product (the settings file), else the desktop's
+// (Xft.dpi of the display).
+TEST_F(BuiltPlugins, EditorRectFollowsTheUsersChoiceThenTheDesktop) {
+    ScratchSettings settings;
+    unsetenv("GDK_SCALE");
+    vhost::PrivateXvfb xvfb(640, 480);
+    auto size = [](const std::string& path) {
+        auto rect = Load(path)->EditorRect();
+        return rect ? std::make_pair(rect->right - rect->left, rect->bottom - rect->top)
+                    : std::make_pair(0, 0);
+    };
+    for (const std::string& path : plugins_) {
+        SCOPED_TRACE(path);
+        if (std::filesystem::path(path).filename().string().rfind("quorvex", 0) != 0) continue;
+        const auto base = size(path);
+        if (base.first == 0) continue;  // no editor
+        struct Case {
+            double dpi;
+            const char* remembered;  // the settings file
+            double scale;
+        };
+        const Case cases[] = {
+            {192, "", 2.0},    {144, "", 1.5}, {96, "", 1.0},
+            {192, "1.5", 1.5}, {96, "2", 2.0}, {192, "7", 2.0},  // out of range: ignored
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.dpi) + " dpi, remembered " + c.remembered);
+            xvfb.SetDpi(c.dpi);
+            std::string text;
+            if (*c.remembered)
+                for (const char* id : {"com.norvu.quorvex", "com.norvu.quorvex.phaser",
+                                       "com.norvu.quorvex.chorus", "com.norvu.quorvex.drive"})
+                    text += std::string(id) + " " + c.remembered + "\n";
+            settings.Write(text);
+            const auto got = size(path);
+            EXPECT_EQ(got.first, std::lround(base.first * c.scale));
+            EXPECT_EQ(got.second, std::lround(base.second * c.scale));
+        }
+        settings.Write("");
+        xvfb.SetDpi(96);
+    }
+}
+#endif

@@ -2,7 +2,8 @@
 // real X11 parent window on a private Xvfb: the
 // description hosts read, painting from idle alone, the user's drags
 // reaching the host through touch and write, port events shown, ten
-// open-and-close rounds, and hosts that never call idle or offer none.
+// open-and-close rounds, hosts that never call idle or offer none, and the
+// host's scale at instantiation and later.
 // gtest first: Xlib's macros would break its names.
 #include <gtest/gtest.h>
 // clang-format off
@@ -11,11 +12,15 @@
 // clang-format on
 #include <dirent.h>
 #include <dlfcn.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -25,6 +30,7 @@
 
 #include "host/EditorHostXvfb.h"
 #include "tests/lv2/Lv2TestHost.h"
+#include "tests/support/ScratchSettings.h"
 
 using namespace lv2_test;
 
@@ -193,6 +199,30 @@ class UiHost {
         send(ButtonRelease, x, y + dy, Button1Mask);
     }
 
+    // The host's scale as the ui:scaleFactor option, from the next Open.
+    void OfferScale(float scale) {
+        scale_ = scale;
+        UridMap& urids = World::Get().Urids();
+        options_ = {{LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_UI__scaleFactor), sizeof(float),
+                     urids.Map(LV2_ATOM__Float), &scale_},
+                    {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        features_.push_back({LV2_OPTIONS__options, options_.data()});
+        featureList_.clear();
+        for (const LV2_Feature& f : features_) featureList_.push_back(&f);
+        featureList_.push_back(nullptr);
+    }
+    // A later scale through the UI's options interface.
+    std::uint32_t SetScale(float scale) {
+        const auto* options = static_cast<const LV2_Options_Interface*>(
+            desc_->extension_data(LV2_OPTIONS__interface));
+        if (!options) return LV2_OPTIONS_ERR_UNKNOWN;
+        UridMap& urids = World::Get().Urids();
+        const LV2_Options_Option set[] = {{LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_UI__scaleFactor),
+                                           sizeof(float), urids.Map(LV2_ATOM__Float), &scale},
+                                          {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        return options->set(handle_, set);
+    }
+
     Calls calls;
 
   private:
@@ -218,6 +248,8 @@ class UiHost {
     LV2UI_Touch touch_{};
     std::vector<LV2_Feature> features_;
     std::vector<const LV2_Feature*> featureList_;
+    float scale_ = 1.0f;
+    std::vector<LV2_Options_Option> options_;
 };
 
 int Distinct(const std::vector<std::uint32_t>& pixels) {
@@ -367,4 +399,60 @@ TEST(Lv2Ui, HostsThatNeverIdleOrLoseTheirWindow) {
         EXPECT_EQ(lost.IdleFor(500), 1) << "idle reports the window gone";
     }
     instance.Run(512);
+}
+
+// The host's ui:scaleFactor at instantiation and through the options
+// interface; the size the UI reports follows it, refused scales change
+// nothing.
+TEST(Lv2Ui, TheHostsScaleFactorSizesTheEditor) {
+    ScratchSettings settings;
+    ASSERT_NE(TestDisplay(), nullptr);  // a desktop at 1x
+    const std::string uri = World::Get().PluginUris().front();
+    const LilvPlugin* plugin = World::Get().Plugin(uri);
+    Instance instance(plugin, 44100.0, 512);
+    instance.ConnectAll(512);
+    instance.Activate();
+    int baseW = 0, baseH = 0;
+    {
+        UiHost host(instance, plugin, true);
+        ASSERT_TRUE(host.Open());
+        baseW = host.calls.width;
+        baseH = host.calls.height;
+    }
+    ASSERT_GT(baseW, 100);
+    struct Case {
+        float offered;
+        double scale;  // what the editor takes
+    };
+    const Case cases[] = {{1.0f, 1.0},  {1.5f, 1.5}, {2.0f, 2.0}, {0.0f, 1.0},
+                          {-2.0f, 1.0}, {0.5f, 1.0}, {3.5f, 1.0}, {std::nanf(""), 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        UiHost host(instance, plugin, true);
+        host.OfferScale(c.offered);
+        ASSERT_TRUE(host.Open());
+        EXPECT_EQ(host.calls.width, std::lround(baseW * c.scale));
+        EXPECT_EQ(host.calls.height, std::lround(baseH * c.scale));
+    }
+    // Later: the new size is reported at once; a bad value changes nothing.
+    UiHost host(instance, plugin, true);
+    host.OfferScale(1.0f);
+    ASSERT_TRUE(host.Open());
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        while (!stop.load()) instance.Run(512);
+    });
+    EXPECT_EQ(host.SetScale(2.0f), std::uint32_t(LV2_OPTIONS_SUCCESS));
+    EXPECT_EQ(host.calls.width, 2 * baseW);
+    host.IdleFor(60);
+    for (float bad : {0.0f, 4.0f, std::nanf("")}) {
+        EXPECT_EQ(host.SetScale(bad), std::uint32_t(LV2_OPTIONS_ERR_BAD_VALUE)) << bad;
+        EXPECT_EQ(host.calls.width, 2 * baseW) << bad;
+    }
+    EXPECT_EQ(host.SetScale(1.5f), std::uint32_t(LV2_OPTIONS_SUCCESS));
+    EXPECT_EQ(host.calls.width, std::lround(baseW * 1.5));
+    EXPECT_EQ(host.IdleFor(60), 0);
+    stop = true;
+    audio.join();
+    EXPECT_FALSE(host.calls.offThread);
 }

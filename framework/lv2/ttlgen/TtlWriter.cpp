@@ -286,8 +286,10 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
       << uiUri << "\n    a ui:X11UI ;\n"
       << "    lv2:requiredFeature ui:parent , ui:idleInterface ,\n"
       << "        <http://lv2plug.in/ns/ext/instance-access> ;\n"
-      << "    lv2:optionalFeature ui:resize , ui:noUserResize , ui:touch ;\n"
-      << "    lv2:extensionData ui:idleInterface .\n";
+      << "    lv2:optionalFeature ui:resize , ui:noUserResize , ui:touch , opts:options ,\n"
+      << "        urid:map ;\n"
+      << "    opts:supportedOption ui:scaleFactor ;\n"
+      << "    lv2:extensionData ui:idleInterface , opts:interface .\n";
     if (!WriteFile(dir + "/" + pluginTtl, o.str(), error)) return false;
 
     for (const Preset& p : bundle.presets) {

@@ -7,6 +7,7 @@
 
 #include "host/HostError.h"
 #include "host/Render.h"
+#include "host/validate/ScaleChecks.h"
 
 namespace vhost::validate {
 
@@ -99,6 +100,8 @@ void ValidateClap(Report& report, const Options& options, std::shared_ptr<void>&
     CheckClapState(report, options);
     CheckClapProcessing(report, options);
     CheckClapEditor(report, options, keepAlive);
+    CheckEditorScales(
+        report, options, [&] { return std::unique_ptr<Plugin>(LoadClap(options)); }, keepAlive);
 }
 
 void CheckClapDescriptor(Report& report, const Options& options) {

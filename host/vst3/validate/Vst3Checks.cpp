@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/HostError.h"
+#include "host/validate/ScaleChecks.h"
 #include "host/vst3/validate/Vst3AudioThread.h"
 
 using namespace vst3;
@@ -233,6 +234,8 @@ void ValidateVst3(Report& report, const Options& options, std::shared_ptr<void>&
     CheckVst3State(report, options);
     CheckVst3Processing(report, options);
     CheckVst3Editor(report, options, keepAlive);
+    CheckEditorScales(
+        report, options, [&] { return std::unique_ptr<Plugin>(LoadVst3(options)); }, keepAlive);
 }
 
 void CheckVst3Module(Report& report, const Options& options) {

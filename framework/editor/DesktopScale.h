@@ -1,0 +1,21 @@
+// The scale the desktop asks of windows when the host says nothing: on X11
+// GDK_SCALE, else the Xft.dpi resource of the display (96 dpi is 1x); on
+// Windows the DPI of the monitor the parent window is on (96 is 1x), else the
+// system's. Always a valid editor scale (1..3): smaller desktops give 1,
+// larger ones 3.
+#pragma once
+
+namespace desktop_scale {
+
+// parent: the window the editor will open in (an HWND on Windows), or null.
+double Lookup(void* parent = nullptr);
+
+// Pieces of the lookup, clamped into 1..3; 0 when the text says nothing.
+// The Xft.dpi line of an X resource string ("Xft.dpi:\t192").
+double FromResources(const char* resources);
+// A GDK_SCALE value (a whole number).
+double FromGdkScale(const char* value);
+// Dots per inch as Windows and X11 count them.
+double FromDpi(double dpi);
+
+}  // namespace desktop_scale
