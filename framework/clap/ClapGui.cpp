@@ -173,11 +173,16 @@ bool ClapPlugin::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) cons
     return true;
 }
 
-// A size adjust_size gives: the editor takes its scale.
+// A size adjust_size gives: the editor takes its scale. Its current size
+// (which a scale from the host may give) is confirmed as it is.
 bool ClapPlugin::GuiSetSize(std::uint32_t width, std::uint32_t height) {
     CheckMainThread("gui set_size");
+    if (!editor_.Available()) return false;
+    if (width == static_cast<std::uint32_t>(editor_.Width()) &&
+        height == static_cast<std::uint32_t>(editor_.Height()))
+        return true;
     double scale = 0.0;
-    if (!editor_.Available() || width > 1000000u || height > 1000000u ||
+    if (width > 1000000u || height > 1000000u ||
         !editor_sizing::ScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(),
                                  static_cast<int>(width), static_cast<int>(height), scale))
         return false;

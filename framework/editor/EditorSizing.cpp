@@ -1,36 +1,44 @@
 #include "framework/editor/EditorSizing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/core/EditorScale.h"
 
 namespace editor_sizing {
 
+namespace {
+
+long long HeightAt(int unitsWidth, int unitsHeight, long long width) {
+    return std::llround(double(unitsHeight) * double(width) / double(unitsWidth));
+}
+
+}  // namespace
+
 bool Snap(int unitsWidth, int unitsHeight, int& width, int& height) {
     if (unitsWidth <= 0 || unitsHeight <= 0) return false;
-    double scale = std::min(double(width) / unitsWidth, double(height) / unitsHeight);
-    scale = std::clamp(scale, editor_scale::kMin, editor_scale::kMax);
-    width = editor_scale::DevicePixels(unitsWidth, scale);
-    height = editor_scale::DevicePixels(unitsHeight, scale);
+    const long long least = unitsWidth;
+    const long long most = editor_scale::DevicePixels(unitsWidth, editor_scale::kMax);
+    const long long wanted = std::clamp<long long>(width, least, most);
+    // The widest the height allows, then corrected for rounding.
+    const double byHeight = (double(height) + 0.5) * unitsWidth / unitsHeight;
+    long long w = std::clamp<long long>(
+        std::min<long long>(wanted, static_cast<long long>(std::floor(byHeight))), least, most);
+    while (w > least && HeightAt(unitsWidth, unitsHeight, w) > height) --w;
+    while (w < wanted && HeightAt(unitsWidth, unitsHeight, w + 1) <= height) ++w;
+    width = static_cast<int>(w);
+    height = static_cast<int>(HeightAt(unitsWidth, unitsHeight, w));
     return true;
 }
 
 bool ScaleFor(int unitsWidth, int unitsHeight, int width, int height, double& scale) {
-    if (unitsWidth <= 0 || unitsHeight <= 0 || width <= 0 || height <= 0) return false;
-    // The scales that round to each side, intersected with the valid range.
-    const double lo =
-        std::max({(width - 0.5) / unitsWidth, (height - 0.5) / unitsHeight, editor_scale::kMin});
-    const double hi =
-        std::min({(width + 0.5) / unitsWidth, (height + 0.5) / unitsHeight, editor_scale::kMax});
-    if (lo > hi) return false;
-    // The exact width's scale when it fits, else the middle of the range.
-    double candidate = double(width) / unitsWidth;
-    if (candidate < lo || candidate > hi) candidate = (lo + hi) / 2.0;
-    if (!editor_scale::Valid(candidate) ||
-        editor_scale::DevicePixels(unitsWidth, candidate) != width ||
-        editor_scale::DevicePixels(unitsHeight, candidate) != height)
+    if (unitsWidth <= 0 || unitsHeight <= 0) return false;
+    if (width < unitsWidth || width > editor_scale::DevicePixels(unitsWidth, editor_scale::kMax))
         return false;
-    scale = candidate;
+    if (height != HeightAt(unitsWidth, unitsHeight, width)) return false;
+    const double s = double(width) / unitsWidth;
+    if (!editor_scale::Valid(s)) return false;
+    scale = s;
     return true;
 }
 

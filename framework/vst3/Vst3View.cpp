@@ -222,10 +222,14 @@ tresult VST3_API Vst3View::getSize(ViewRect* size) {
     return kResultOk;
 }
 
-// A size checkSizeConstraint gives: the editor takes its scale. Others are
+// A size checkSizeConstraint gives: the editor takes its scale. Its current
+// size (which a content scale may give) is confirmed as it is. Others are
 // refused and change nothing.
 tresult VST3_API Vst3View::onSize(ViewRect* newSize) {
     if (!newSize || !editor_.Available()) return kInvalidArgument;
+    if (newSize->right - newSize->left == editor_.Width() &&
+        newSize->bottom - newSize->top == editor_.Height())
+        return kResultOk;
     double scale = 0.0;
     if (!editor_sizing::ScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(),
                                  newSize->right - newSize->left, newSize->bottom - newSize->top,

@@ -44,7 +44,7 @@ TEST(ClapEditor, OpenedAndClosedInAParentWindow) {
             ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
             std::uint32_t w = 0, h = 0;
             ASSERT_TRUE(gui->get_size(p, &w, &h));
-            EXPECT_FALSE(gui->set_size(p, w + 1, h));
+            EXPECT_FALSE(gui->set_size(p, w, h + 5));
             EXPECT_TRUE(gui->set_size(p, w, h));
             const Window parent =
                 XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, w, h, 0, 0, 0);

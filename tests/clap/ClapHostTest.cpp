@@ -144,10 +144,8 @@ TEST(ClapHost, PlainSettingsAreTheValuesThemselves) {
         int index;
         double value;
     } cases[] = {
-        {"cutoff filter frequency=1000", 22, 1000.0},
-        {"cutoff filter frequency=1.5k", 22, 1500.0},
-        {"envelope follower floor=-7.25", 9, -7.25},
-        {"ADSR gate hold=123", 13, 123.0},
+        {"cutoff filter frequency=1000", 22, 1000.0}, {"cutoff filter frequency=1.5k", 22, 1500.0},
+        {"envelope follower floor=-7.25", 9, -7.25},  {"ADSR gate hold=123", 13, 123.0},
         {"cutoff filter frequency=n:1", 22, 18000.0},
     };
     for (const auto& c : cases) {

@@ -284,12 +284,12 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
             ASSERT_NE(gui, nullptr);
             gui->destroy(p);
             gui->destroy(p);
-            EXPECT_FALSE(gui->set_scale(p, 2.0));
+            EXPECT_FALSE(gui->set_scale(p, 0.0));
             EXPECT_TRUE(gui->set_scale(p, 1.0));
             std::uint32_t w = 0, h = 0;
             EXPECT_TRUE(gui->get_size(p, &w, &h));
             EXPECT_GT(w, 0u);
-            EXPECT_FALSE(gui->can_resize(p));
+            EXPECT_TRUE(gui->can_resize(p));
             EXPECT_FALSE(gui->is_api_supported(p, "cocoa", false));
             EXPECT_FALSE(gui->create(p, "cocoa", false));
             clap_window_t window{};

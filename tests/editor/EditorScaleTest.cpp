@@ -175,7 +175,7 @@ TEST(EditorSizing, SnapsToTheAspectRatioAtWholePixels) {
     };
     const Case cases[] = {
         {790, 350, 790, 350},     {1185, 525, 1185, 525},
-        {1580, 700, 1580, 700},   {1600, 700, 1580, 700},  // the narrower side governs
+        {1580, 700, 1580, 700},   {1600, 700, 1581, 700},  // the widest that fits
         {1580, 900, 1580, 700},   {100, 100, 790, 350},    // never below 1x
         {5000, 5000, 2370, 1050},                          // never above 3x
         {1000, 1000, 1000, 443},  {0, 0, 790, 350},
@@ -192,14 +192,20 @@ TEST(EditorSizing, SnapsToTheAspectRatioAtWholePixels) {
         EXPECT_EQ(editor_scale::DevicePixels(790, scale), w);
         EXPECT_EQ(editor_scale::DevicePixels(350, scale), h);
     }
-    // Every width of the narrow editor, from 1x to 3x.
+    // Snap gives each size again, for every width of the narrow editor.
     for (int w0 = 274; w0 <= 3 * 274; ++w0) {
-        int w = w0, h = 10000;
-        ASSERT_TRUE(editor_sizing::Snap(274, 350, w, h));
-        double scale = 0.0;
-        ASSERT_TRUE(editor_sizing::ScaleFor(274, 350, w, h, scale)) << w << " x " << h;
-        EXPECT_EQ(editor_scale::DevicePixels(274, scale), w);
-        EXPECT_EQ(editor_scale::DevicePixels(350, scale), h);
+        for (int h0 : {350, 500, 700, 10000}) {
+            int w = w0, h = h0;
+            ASSERT_TRUE(editor_sizing::Snap(274, 350, w, h));
+            int w2 = w, h2 = h;
+            ASSERT_TRUE(editor_sizing::Snap(274, 350, w2, h2));
+            ASSERT_EQ(w2, w) << w0 << " x " << h0;
+            ASSERT_EQ(h2, h) << w0 << " x " << h0;
+            double scale = 0.0;
+            ASSERT_TRUE(editor_sizing::ScaleFor(274, 350, w, h, scale)) << w << " x " << h;
+            EXPECT_EQ(editor_scale::DevicePixels(274, scale), w);
+            EXPECT_EQ(editor_scale::DevicePixels(350, scale), h);
+        }
     }
     double scale = 0.0;
     EXPECT_FALSE(editor_sizing::ScaleFor(790, 350, 1580, 600, scale));   // another ratio

@@ -167,7 +167,7 @@ TEST(Vst3CallOrder, ReferencesReleasedInHostOrders) {
         EXPECT_EQ(controller->createView("editor"), nullptr) << "one view at a time";
         ViewRect rect{};
         EXPECT_EQ(view->getSize(&rect), kResultOk);
-        EXPECT_EQ(view->canResize(), kResultFalse);
+        EXPECT_EQ(view->canResize(), kResultTrue);
         EXPECT_EQ(view->removed(), kResultFalse) << "never attached";
         switch (order) {
             case 0:  // component first, the view outlives everything
