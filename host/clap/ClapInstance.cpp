@@ -517,16 +517,17 @@ bool ClapInstance::EnsureGui() {
     guiCreated_ = true;
     // Without a scale of its own the host says nothing: the plug-in follows
     // the desktop.
-    if (editorScale_) scaleTaken_ = guiExt_->set_scale(plugin_, *editorScale_);
+    if (editorScale_) guiExt_->set_scale(plugin_, *editorScale_);
     return true;
 }
 
 bool ClapInstance::SetEditorScale(double scale) {
+    if (!EnsureGui()) return false;
+    // A refused scale is not repeated to later editors: the last one taken
+    // stays the host's word.
+    if (!guiExt_->set_scale(plugin_, scale)) return false;
     editorScale_ = scale;
-    scaleTaken_ = false;
-    if (!guiCreated_) return EnsureGui() && scaleTaken_;
-    scaleTaken_ = guiExt_->set_scale(plugin_, scale);
-    return scaleTaken_;
+    return true;
 }
 
 std::optional<std::pair<int, int>> ClapInstance::EditorExtent() {

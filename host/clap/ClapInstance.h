@@ -145,8 +145,8 @@ class ClapInstance final : public Plugin {
     clap_event_transport_t transportEvent_{};
 
     bool guiCreated_ = false;
+    // The host's scale, once the plug-in took one.
     std::optional<double> editorScale_;
-    bool scaleTaken_ = false;
     bool editorOpen_ = false;
 
     // Per-block lists, kept between blocks so that processing does not

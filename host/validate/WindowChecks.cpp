@@ -24,7 +24,8 @@ bool DisplayForEditors(Group& g, const std::string& what, int width, int height,
 #ifndef _WIN32
     if (DisplayConfigured()) return true;
     try {
-        keepAlive = std::make_shared<PrivateXvfb>(width, height);
+        // Room for the editor at 2x, the largest scale the checks ask for.
+        keepAlive = std::make_shared<PrivateXvfb>(2 * width, 2 * height);
     } catch (const HostError& e) {
         g.Skip(what, std::string("no display: DISPLAY is not set and ") + e.what());
         return false;

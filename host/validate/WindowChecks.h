@@ -10,7 +10,8 @@
 
 namespace vhost::validate {
 
-// On Linux without DISPLAY, a private Xvfb of at least the given size, kept
+// On Linux without DISPLAY, a private Xvfb of at least twice the given size
+// (an editor's at 2x), kept
 // alive by keepAlive; false (with the check skipped under `what`) when none
 // can be started. Always true on Windows.
 bool DisplayForEditors(Group& g, const std::string& what, int width, int height,

@@ -472,23 +472,26 @@ bool Vst3Instance::Process(double** inputs, double** outputs, std::int32_t frame
 }
 
 // The view's content scale, asked for through the interface a view may offer.
-bool Vst3Instance::ScaleView(IPlugView* view) {
-    if (!editorScale_ || !view) return false;
+bool Vst3Instance::ScaleView(IPlugView* view, std::optional<double> scale) {
+    if (!scale) scale = editorScale_;
+    if (!scale || !view) return false;
     void* support = nullptr;
     const UidBytes iid = NativeBytes(IPlugViewContentScaleSupport::kIid);
     if (view->queryInterface(iid.b, &support) != kResultOk || !support) return false;
     auto* scaling = static_cast<IPlugViewContentScaleSupport*>(support);
-    const bool ok = scaling->setContentScaleFactor(static_cast<float>(*editorScale_)) == kResultOk;
+    const bool ok = scaling->setContentScaleFactor(static_cast<float>(*scale)) == kResultOk;
     scaling->release();
     return ok;
 }
 
+// A refused scale is not repeated to later views: the last one taken stays
+// the host's word.
 bool Vst3Instance::SetEditorScale(double scale) {
-    editorScale_ = scale;
     IPlugView* view = view_ ? view_ : controller_->createView("editor");
     if (!view) return false;
-    const bool ok = ScaleView(view);
+    const bool ok = ScaleView(view, scale);
     if (view != view_) view->release();
+    if (ok) editorScale_ = scale;
     return ok;
 }
 

@@ -111,7 +111,8 @@ class Vst3Instance final : public Plugin {
     vst3::IPlugView* view_ = nullptr;
     // The host's content scale for views, once one was given.
     std::optional<double> editorScale_;
-    bool ScaleView(vst3::IPlugView* view);
+    // Tells the view the scale (the host's, when none is given).
+    bool ScaleView(vst3::IPlugView* view, std::optional<double> scale = std::nullopt);
     bool hasEditor_ = false;
 
     std::vector<vst3::ParamID> ids_;
