@@ -128,8 +128,8 @@ bool ClapPlugin::GuiApiSupported(const char* api, bool floating) const {
 bool ClapPlugin::GuiCreate(const char* api, bool floating) {
     CheckMainThread("gui create");
     if (!GuiApiSupported(api, floating) || guiCreated_) return false;
-    // The user's choice of scale goes to the host as a new window size;
-    // request_resize may be called from any thread.
+    // The user's choice of scale goes to the host as a new window size, on
+    // the main thread (on_main_thread when made on the editor's own).
     const auto* gui = HostExtension<clap_host_gui_t>(CLAP_EXT_GUI);
     if (gui && gui->request_resize)
         editor_.SetResizeHost(
@@ -137,9 +137,11 @@ bool ClapPlugin::GuiCreate(const char* api, bool floating) {
                 return gui->request_resize(host_, static_cast<std::uint32_t>(width),
                                            static_cast<std::uint32_t>(height));
             },
-            true);
+            [this] {
+                if (host_->request_callback) host_->request_callback(host_);
+            });
     else
-        editor_.SetResizeHost(nullptr, false);
+        editor_.SetResizeHost(nullptr);
     if (!editor_.Make()) return false;
     guiCreated_ = true;
     return true;

@@ -254,6 +254,7 @@ void ClapPlugin::ParameterListChanged() {
 
 void ClapPlugin::OnMainThread() {
     CheckMainThread("on_main_thread");
+    editor_.Pump();
     if (!rescanPending_.exchange(false)) return;
     if (hostParams_ && hostParams_->rescan)
         hostParams_->rescan(host_, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);

@@ -72,9 +72,9 @@ bool EditorSlot::SetHostScale(double scale) {
     return true;
 }
 
-void EditorSlot::SetResizeHost(ResizeHost resize, bool anyThread) {
+void EditorSlot::SetResizeHost(ResizeHost resize, std::function<void()> wake) {
     resize_ = std::move(resize);
-    resizeAnyThread_ = anyThread;
+    wake_ = std::move(wake);
 }
 
 bool EditorSlot::Choose(double scale) {
@@ -90,8 +90,9 @@ bool EditorSlot::Choose(double scale) {
 
 bool EditorSlot::UserChoice(double scale) {
     if (!editor_scale::Valid(scale) || !resize_) return false;
-    if (resizeAnyThread_ || std::this_thread::get_id() == hostThread_) return Choose(scale);
+    if (std::this_thread::get_id() == hostThread_) return Choose(scale);
     pending_.store(scale, std::memory_order_release);
+    if (wake_) wake_();
     return true;
 }
 

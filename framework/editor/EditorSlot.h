@@ -49,11 +49,12 @@ class EditorSlot {
     bool SetHostScale(double scale);
 
     // How the adapter asks its host to make the editor's window width x
-    // height device pixels; true when the host did (or will). anyThread: the
-    // host's call may be made from the editor's own thread; else a choice
-    // made there waits for the adapter's next Pump() on the host's thread.
+    // height device pixels; true when the host did (or will). Called on the
+    // host's thread only: a choice made on the editor's own thread waits for
+    // the adapter's next Pump(), and wake (when given) asks the host for
+    // that turn; it is called on the editor's thread.
     using ResizeHost = std::function<bool(int width, int height)>;
-    void SetResizeHost(ResizeHost resize, bool anyThread);
+    void SetResizeHost(ResizeHost resize, std::function<void()> wake = nullptr);
     // The user chose a scale in the editor: the host is asked for the
     // window's new size; when it agrees the editor takes the scale and the
     // choice is remembered for the product. False, nothing changed, when
@@ -87,7 +88,7 @@ class EditorSlot {
     mutable std::optional<double> remembered_;
     std::optional<double> host_;
     ResizeHost resize_;
-    bool resizeAnyThread_ = false;
+    std::function<void()> wake_;
     std::thread::id hostThread_;
     // A choice from the editor's thread for Pump(); 0 for none.
     std::atomic<double> pending_{0.0};

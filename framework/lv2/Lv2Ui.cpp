@@ -49,8 +49,7 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
         ui->float_ = map->map(map->handle, LV2_ATOM__Float);
         ui->TakeScale(static_cast<const LV2_Options_Option*>(Data(features, LV2_OPTIONS__options)));
     }
-    ui->slot_.SetResizeHost([ui](int width, int height) { return ui->ReportSize(width, height); },
-                            false);
+    ui->slot_.SetResizeHost([ui](int width, int height) { return ui->ReportSize(width, height); });
     IGraphicsX11* editor = ui->editor_ = dynamic_cast<IGraphicsX11*>(ui->slot_.Make());
     if (!editor) {
         delete ui;

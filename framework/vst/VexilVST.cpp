@@ -122,13 +122,11 @@ void VexilVST::EditorResized(int, int) {
 void VexilVST::TakeEditor() {
     if (!editor_.Available()) return;
     effect_.flags |= effFlagsHasEditor;
-    editor_.SetResizeHost(
-        [this](int width, int height) {
-            char canDo[] = "sizeWindow";
-            if (CallHost(audioMasterCanDo, 0, 0, canDo) != 1) return false;
-            return CallHost(audioMasterSizeWindow, width, height) != 0;
-        },
-        false);
+    editor_.SetResizeHost([this](int width, int height) {
+        char canDo[] = "sizeWindow";
+        if (CallHost(audioMasterCanDo, 0, 0, canDo) != 1) return false;
+        return CallHost(audioMasterSizeWindow, width, height) != 0;
+    });
 }
 
 void VexilVST::EditorIdle() {

@@ -50,7 +50,7 @@ Vst3View::Vst3View(Vst3Plugin* plugin) : plugin_(plugin), editor_(plugin->Plug()
     plugin_->addRef();
     // The user's choice of scale becomes a new size the frame is asked for,
     // on the host's thread.
-    editor_.SetResizeHost([this](int width, int height) { return AskFrame(width, height); }, false);
+    editor_.SetResizeHost([this](int width, int height) { return AskFrame(width, height); });
 }
 
 Vst3View::~Vst3View() {

@@ -263,14 +263,12 @@ TEST(EditorSlotScale, TheUsersChoiceThenTheHostThenTheDesktop) {
         EXPECT_FALSE(editor->RequestScale(2.0));
         int asked = 0;
         bool agree = false;
-        slot.SetResizeHost(
-            [&](int w, int h) {
-                ++asked;
-                EXPECT_EQ(w, 1580);
-                EXPECT_EQ(h, 700);
-                return agree;
-            },
-            true);
+        slot.SetResizeHost([&](int w, int h) {
+            ++asked;
+            EXPECT_EQ(w, 1580);
+            EXPECT_EQ(h, 700);
+            return agree;
+        });
         EXPECT_FALSE(editor->RequestScale(2.0));
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(editor->Scale(), 1.5);
@@ -308,18 +306,20 @@ TEST(EditorSlotScale, AChoiceOnTheEditorsThreadWaitsForTheHostsThread) {
     EditorSlot slot(plug);
     ASSERT_TRUE(slot.SetHostScale(1.0));
     int asked = 0;
+    int wakes = 0;
     slot.SetResizeHost(
         [&](int, int) {
             ++asked;
             return true;
         },
-        false);
+        [&] { ++wakes; });
     IGraphics* editor = slot.Make();
     ASSERT_NE(editor, nullptr);
     bool result = false;
     std::thread([&] { result = editor->RequestScale(1.5); }).join();
     EXPECT_TRUE(result);
     EXPECT_EQ(asked, 0);
+    EXPECT_EQ(wakes, 1);
     EXPECT_EQ(editor->Scale(), 1.0);
     slot.Pump();
     EXPECT_EQ(asked, 1);
