@@ -61,8 +61,24 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 #ifdef _WIN32
+// The host's windows count in real pixels on each monitor, as a DAW's do, so
+// that an editor sees the desktop's DPI and is not stretched by the system.
+// Per-monitor awareness where the system has it (looked up at run time),
+// else the system DPI.
+static void DeclareDpiAwareness() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto set = user32 ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+                            GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                      : nullptr;
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (set && set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;
+    SetProcessDPIAware();
+}
+
 // Arguments arrive as UTF-16; the host works in UTF-8 throughout.
 int wmain(int argc, wchar_t** argv) {
+    DeclareDpiAwareness();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
