@@ -19,6 +19,7 @@
 #include "host/vst2/PluginInstance.h"
 #include "tests/editor_host/EditorHostFixture.h"
 #include "tests/host/HostTestSupport.h"
+#include "tests/support/ScratchSettings.h"
 
 #ifndef _WIN32
 #include "host/EditorHostXvfb.h"
@@ -222,6 +223,21 @@ TEST(SnapshotCommand, WritesTheWindowsPixelsForProgramAndSettings) {
     EXPECT_EQ(Differing(ReadPng(out), Offscreen(*plugin)), 0);
 }
 
+// The host's scale told through the format (CLAP set_scale): the window and
+// the picture have the scaled size.
+TEST(SnapshotCommand, AtTheScaleGiven) {
+    const std::string clap = std::string(QUORVEX_PLUGIN_DIR) + "/quorvex_phaser.clap";
+    if (!host_test::FileExists(clap)) GTEST_SKIP() << "no " << clap;
+    ScratchSettings settings;  // no remembered choice of the machine's user
+    std::string out = host_test::TempPath("scaled.png");
+    auto r = host_test::RunHost({"snapshot", clap, out, "--scale", "1.5"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("411 x 525"), std::string::npos) << r.output;
+    const EditorPixels picture = ReadPng(out);
+    EXPECT_EQ(picture.width, 411);
+    EXPECT_EQ(picture.height, 525);
+}
+
 TEST(SnapshotCommand, FailuresAreOneLineAndNonZero) {
     std::string out = host_test::TempPath("never.png");
     struct Case {
@@ -233,6 +249,10 @@ TEST(SnapshotCommand, FailuresAreOneLineAndNonZero) {
         {{"snapshot", host_test::BuiltPluginPath("fixture_gain"), out}, 1, "has no editor"},
         {{"snapshot", FixtureLibrary()}, 2, "snapshot takes"},
         {{"snapshot", FixtureLibrary(), out, "--ticks", "0"}, 2, "--ticks"},
+        {{"snapshot", FixtureLibrary(), out, "--scale", "0"}, 2, "--scale"},
+        {{"snapshot", FixtureLibrary(), out, "--scale", "0.5"}, 2, "--scale"},
+        {{"snapshot", FixtureLibrary(), out, "--scale", "3.5"}, 2, "--scale"},
+        {{"snapshot", FixtureLibrary(), out, "--scale", "nan"}, 2, "--scale"},
         {{"snapshot", FixtureLibrary(), out, "--set", "Nope=1"}, 1, "Nope"},
         {{"snapshot", FixtureLibrary(), host_test::TempPath("no/such/folder/x.png")},
          1,
