@@ -50,7 +50,12 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
         ui->TakeScale(static_cast<const LV2_Options_Option*>(Data(features, LV2_OPTIONS__options)));
     }
     ui->slot_.SetResizeHost([ui](int width, int height) { return ui->ReportSize(width, height); });
-    IGraphicsX11* editor = ui->editor_ = dynamic_cast<IGraphicsX11*>(ui->slot_.Make());
+    IGraphicsX11* editor = nullptr;
+    try {
+        editor = ui->editor_ = dynamic_cast<IGraphicsX11*>(ui->slot_.Make());
+    } catch (...) {
+        editor = nullptr;
+    }
     if (!editor) {
         delete ui;
         return nullptr;
