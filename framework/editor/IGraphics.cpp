@@ -47,9 +47,13 @@ void IGraphics::ResizeEditor(int w, int h) {
 
 bool IGraphics::SetScale(double scale) {
     if (!editor_scale::Valid(scale)) return false;
+    if (scale == scale_) return true;
     scale_ = scale;
+    ScaleChanged();
     return true;
 }
+
+void IGraphics::ScaleChanged() {}
 
 bool IGraphics::RequestScale(double scale) {
     if (!editor_scale::Valid(scale)) return false;

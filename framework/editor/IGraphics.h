@@ -73,6 +73,9 @@ class IGraphics {
     virtual void RegisterSurface(const IImageStrip& strip) = 0;                       // 33
     virtual void ReleaseSurface(const IImageStrip& strip) = 0;                        // 34
     virtual DrelSurface* DecodePngResource(int resourceId, const char* name) = 0;     // 35
+    // SetScale took a new scale (scale_ holds it); the drawing side and the
+    // window follow it.
+    virtual void ScaleChanged();  // 36
 
     // Widget list; the list owns the widgets.
     int AddWidget(IWidget* widget);

@@ -1,0 +1,117 @@
+// The device side of the editor's scale: coordinates in editor units turned
+// into device pixels, and every image an editor loaded held at the scale it
+// is drawn at.
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/EditorScale.h"
+#include "framework/editor/DrelDensity.h"
+#include "framework/editor/IGraphicsDrel.h"
+#include "framework/editor/ImageCache.h"
+#include "framework/platform/Resources.h"
+
+namespace {
+
+int RoundPixel(double v) {
+    return int(std::lround(std::clamp(v, -1.0e9, 1.0e9)));
+}
+
+// The drawn set for an exact density, in percent; 0 for scales between.
+int DrawnPercent(double scale) {
+    for (int d : kDrelDensities)
+        if (scale * 100.0 == double(d)) return d;
+    return 0;
+}
+
+}  // namespace
+
+int IGraphicsDrel::DeviceCoord(int units) const {
+    return drawScale_ == 1.0 ? units : RoundPixel(units * drawScale_);
+}
+
+IBox IGraphicsDrel::DeviceBox(const IBox& box) const {
+    if (drawScale_ == 1.0 || box.Empty()) return box;
+    return {DeviceCoord(box.left), DeviceCoord(box.top), DeviceCoord(box.right),
+            DeviceCoord(box.bottom)};
+}
+
+IBox IGraphicsDrel::DeviceCover(const IBox& box) const {
+    if (drawScale_ == 1.0 || box.Empty()) return box;
+    const double s = drawScale_;
+    return {int(std::floor(box.left * s)), int(std::floor(box.top * s)),
+            int(std::ceil(box.right * s)), int(std::ceil(box.bottom * s))};
+}
+
+IBox IGraphicsDrel::UnitCover(const IBox& deviceBox) const {
+    if (drawScale_ == 1.0 || deviceBox.Empty()) return deviceBox;
+    const double s = drawScale_;
+    return {int(std::floor(deviceBox.left / s)), int(std::floor(deviceBox.top / s)),
+            int(std::ceil(deviceBox.right / s)), int(std::ceil(deviceBox.bottom / s))};
+}
+
+int IGraphicsDrel::UnitCoord(int device) const {
+    if (drawScale_ == 1.0) return device;
+    // The unit whose device span holds the pixel's centre.
+    return int(std::floor((device + 0.5) / drawScale_));
+}
+
+IBox IGraphicsDrel::DevicePaintBox() const {
+    return DeviceCover(paintBox_);
+}
+
+void IGraphicsDrel::ScaleChanged() {
+    ApplyDrawScale(scale_);
+}
+
+void IGraphicsDrel::ApplyDrawScale(double scale) {
+    if (!editor_scale::Valid(scale)) return;
+    drawScale_ = scale;
+    // Made here, once per scale, so that no frame waits for a decode or a
+    // resample.
+    for (Variant& v : variants_)
+        v.device = scale == 1.0 ? v.base : MakeVariant(v.base, v.resourceId);
+    if (drawing_)
+        drawing_->Resize(editor_scale::DevicePixels(width_, scale),
+                         editor_scale::DevicePixels(height_, scale));
+    MarkAllChanged();
+}
+
+IImageStrip IGraphicsDrel::DeviceStrip(const IImageStrip& strip) {
+    if (drawScale_ == 1.0 || !strip.surface || strip.width <= 0 || strip.height <= 0) return strip;
+    for (Variant& v : variants_) {
+        if (v.base.surface != strip.surface) continue;
+        if (!v.device.surface || !image_cache::IsRegistered(v.device.surface))
+            v.device = MakeVariant(strip, v.resourceId);
+        if (v.device.surface) return v.device;
+        break;
+    }
+    // Not loaded by id (a crop or a composed image): resampled as it is.
+    const int frames = std::max(1, strip.frames);
+    IImageStrip made =
+        image_cache::ResampleStrip(strip, DrelScaledLength(strip.width, float(drawScale_)),
+                                   DrelScaledLength(strip.height / frames, float(drawScale_)));
+    return made.surface ? made : strip;
+}
+
+IImageStrip IGraphicsDrel::MakeVariant(const IImageStrip& base, int resourceId) const {
+    const int frames = std::max(1, base.frames);
+    auto load = [&](int percent) -> IImageStrip {
+        const int id = DrelDensityResourceId(resourceId, percent);
+        if (id < 0 || !vexil::FindResourceBytes(id, "PNG").data) return {};
+        return image_cache::LoadStrip(id, frames, [&] {
+            return const_cast<IGraphicsDrel*>(this)->DecodePngResource(id, nullptr);
+        });
+    };
+    const int exact = DrawnPercent(drawScale_);
+    if (exact == 100) return base;
+    if (exact != 0) {
+        IImageStrip drawn = load(exact);
+        if (drawn.surface) return drawn;
+    }
+    // Between the drawn sets: from the nearest larger set (2x above 2), or
+    // from the 1x image when the module has no denser set of it.
+    IImageStrip source = load(int(std::lround(DrelSourceDensity(float(drawScale_)) * 100.0f)));
+    if (!source.surface) source = base;
+    return image_cache::ResampleStrip(source, DrelScaledLength(base.width, float(drawScale_)),
+                                      DrelScaledLength(base.height / frames, float(drawScale_)));
+}
