@@ -154,25 +154,22 @@ bool IGraphicsDrel::StrokeLine(const IArgb& colour, float x1, float y1, float x2
     // drawing it elsewhere would blend it over itself (an additive needle
     // brightens with every partial redraw). Outside a pass it draws whole.
     //
-    // Away from 1x the line is drawn at device resolution, as wide as a unit:
-    // parallel device lines side by side across the line's direction, each
-    // with its own anti-aliased steps, so its edges stay one device pixel
-    // soft as at 1x.
-    const float s = float(drawScale_);
-    const bool across = std::fabs(double(x2) - x1) >= std::fabs(double(y2) - y1);
-    const int passes = drawScale_ == 1.0 ? 1 : std::max(1, int(std::lround(drawScale_)));
+    // Away from 1x the line is drawn at device resolution, one unit wide,
+    // with its edges as soft as at 1x.
     const IBox paint = DevicePaintBox();
-    for (int k = 0; k < passes; ++k) {
-        const float ox = across ? 0.0f : float(k), oy = across ? float(k) : 0.0f;
-        const float a = x1 * s + ox, b = y1 * s + oy, c = x2 * s + ox, d = y2 * s + oy;
-        if (paint.Empty()) {
-            DrelLine(drawing_, a, b, c, d, colour.Packed(), BlendOpacity(blend), BlendMode(blend),
-                     antialias);
-        } else {
-            DrelLineInBox(drawing_, a, b, c, d, colour.Packed(), BlendOpacity(blend),
-                          BlendMode(blend), antialias,
-                          {paint.left, paint.top, paint.right, paint.bottom});
-        }
+    const DrelBox clip = paint.Empty() ? DrelBox{0, 0, drawing_ ? drawing_->Width() : 0,
+                                                 drawing_ ? drawing_->Height() : 0}
+                                       : DrelBox{paint.left, paint.top, paint.right, paint.bottom};
+    if (drawScale_ != 1.0) {
+        const float s = float(drawScale_);
+        DrelWideLineInBox(drawing_, x1 * s, y1 * s, x2 * s, y2 * s, s, colour.Packed(),
+                          BlendOpacity(blend), BlendMode(blend), antialias, clip);
+    } else if (paint.Empty()) {
+        DrelLine(drawing_, x1, y1, x2, y2, colour.Packed(), BlendOpacity(blend), BlendMode(blend),
+                 antialias);
+    } else {
+        DrelLineInBox(drawing_, x1, y1, x2, y2, colour.Packed(), BlendOpacity(blend),
+                      BlendMode(blend), antialias, clip);
     }
     return true;
 }

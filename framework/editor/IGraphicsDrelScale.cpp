@@ -51,8 +51,12 @@ IBox IGraphicsDrel::UnitCover(const IBox& deviceBox) const {
 
 int IGraphicsDrel::UnitCoord(int device) const {
     if (drawScale_ == 1.0) return device;
-    // The unit whose device span holds the pixel's centre.
-    return int(std::floor((device + 0.5) / drawScale_));
+    // The unit whose device span [DeviceCoord(u), DeviceCoord(u + 1)) holds
+    // the pixel; the estimate is off by one at most where spans round.
+    int u = int(std::floor(std::clamp((device + 0.5) / drawScale_, -1.0e8, 1.0e8)));
+    if (DeviceCoord(u) > device) --u;
+    if (DeviceCoord(u + 1) <= device) ++u;
+    return u;
 }
 
 IBox IGraphicsDrel::DevicePaintBox() const {
