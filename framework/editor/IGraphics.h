@@ -15,6 +15,7 @@ class VexilBase;
 class IParameter;
 class IWidget;
 class DrelSurface;
+class IScaleMenu;
 
 class IGraphics {
   public:
@@ -121,6 +122,11 @@ class IGraphics {
     void HandleWheel(int x, int y, const IMouseKeys& keys, int notches);
     bool HandlePointerHover(int x, int y, const IMouseKeys& keys);
     void HandlePointerLeave();
+    // Escape from the window: closes the scale menu; false when none was open.
+    bool HandleEscape();
+    // The scale menu a right-click on the background opens (IScaleMenu.h);
+    // its pick goes through RequestScale. Null while closed.
+    const IScaleMenu* ScaleMenu() const { return scaleMenu_; }
 
     VexilBase* Plug() const { return plug_; }
     // Size in editor units.
@@ -147,6 +153,8 @@ class IGraphics {
 
   protected:
     void DeleteWidgets();
+    void OpenScaleMenu(int x, int y);
+    void CloseScaleMenu();
 
     std::vector<IWidget*> widgets_;
     VexilBase* plug_;
@@ -163,4 +171,6 @@ class IGraphics {
     DisplayFrame frame_;
     int lastX_ = 0;
     int lastY_ = 0;
+    IScaleMenu* scaleMenu_ = nullptr;
+    bool swallowUp_ = false;  // the press went to the scale menu; so does its release
 };

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -156,6 +157,7 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     windowGone_ = false;
     ticks_ = 0;
     capture_ = false;
+    keysSelected_ = false;
     exposed_ = IBox{};
     doubleClick_.Reset();
     SyncFromPlug();
@@ -374,6 +376,11 @@ void IGraphicsX11::HandleEvent(XEvent& event) {
             Pointer(e);
             break;
         }
+        case KeyPress:
+            // Selected only while the scale menu is open (FollowScaleMenu).
+            if (XLookupKeysym(&event.xkey, 0) == XK_Escape) HandleEscape();
+            FollowScaleMenu();
+            break;
         case LeaveNotify:
             if (event.xcrossing.mode == NotifyNormal) {
                 PointerEvent e;
@@ -400,6 +407,16 @@ void IGraphicsX11::Pointer(const PointerEvent& device) {
     if (result.capture == CaptureChange::Take) capture_ = true;
     if (result.capture == CaptureChange::Release) capture_ = false;
     DropClosedEntry();
+    FollowScaleMenu();
+}
+
+void IGraphicsX11::FollowScaleMenu() {
+    // Keys reach the window only while its menu is open, so that the host's
+    // own shortcuts keep working the rest of the time.
+    const bool want = ScaleMenu() != nullptr;
+    if (want == keysSelected_ || !display_ || windowGone_) return;
+    keysSelected_ = want;
+    XSelectInput(display_, window_, kEditorEvents | (want ? KeyPressMask : 0));
 }
 
 void IGraphicsX11::Tick() {

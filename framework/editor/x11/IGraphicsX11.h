@@ -69,6 +69,7 @@ class IGraphicsX11 : public IGraphicsDrel {
 
   private:
     void TakeScale(double scale);
+    void FollowScaleMenu();
     void TakePendingScale();
     void Run();
     void HandleEvent(_XEvent& event);
@@ -97,6 +98,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     std::atomic<double> pendingScale_{0.0};  // for the window's thread; 0 = none
     int wake_[2] = {-1, -1};
     bool capture_ = false;
+    bool keysSelected_ = false;  // KeyPressMask selected (the scale menu is open)
     DoubleClickRule doubleClick_;
     IBox exposed_;
     std::unique_ptr<X11Entry> entry_;
