@@ -285,6 +285,10 @@ void IGraphicsDrel::RegisterSurface(const IImageStrip& strip) {
 }
 
 void IGraphicsDrel::ReleaseSurface(const IImageStrip& strip) {
+    // The image's pixels at the drawing scale are no longer its own.
+    std::erase_if(variants_, [&](const Variant& v) {
+        return v.base.surface == strip.surface || v.device.surface == strip.surface;
+    });
     image_cache::Release(strip.surface);
 }
 

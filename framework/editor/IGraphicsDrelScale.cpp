@@ -84,8 +84,8 @@ IImageStrip IGraphicsDrel::DeviceStrip(const IImageStrip& strip) {
     if (drawScale_ == 1.0 || !strip.surface || strip.width <= 0 || strip.height <= 0) return strip;
     for (Variant& v : variants_) {
         if (v.base.surface != strip.surface) continue;
-        if (!v.device.surface || !image_cache::IsRegistered(v.device.surface))
-            v.device = MakeVariant(strip, v.resourceId);
+        // Made when the scale was taken; only a failed make is tried again.
+        if (!v.device.surface) v.device = MakeVariant(strip, v.resourceId);
         if (v.device.surface) return v.device;
         break;
     }
