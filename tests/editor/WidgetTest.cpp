@@ -116,6 +116,23 @@ TEST_F(BoundWidget, HostValueEqualToTheCurrentOneMarksNothing) {
     knob->ApplyHostValue(0.5);
     EXPECT_TRUE(knob->NeedsRedraw());
     EXPECT_TRUE(plug.log.empty());  // host values never echo back
+    // Below the limits it shows the limit, drawn once, not again for the
+    // same value on every tick; a value inside draws again.
+    knob->SetClamp(0.25, 1.0);
+    const struct {
+        double value, shown;
+        bool drawn;
+    } steps[] = {{-0.3, 0.25, true},
+                 {-0.3, 0.25, false},
+                 {0.1, 0.25, false},
+                 {std::nan(""), 0.25, false},
+                 {0.6, 0.6, true}};
+    for (const auto& step : steps) {
+        while (knob->NeedsRedraw()) knob->MarkDrawn();
+        knob->ApplyHostValue(step.value);
+        EXPECT_EQ(knob->Value(), step.shown) << step.value;
+        EXPECT_EQ(knob->NeedsRedraw(), step.drawn) << step.value;
+    }
 }
 
 TEST_F(BoundWidget, DisablingSetsTheWeightAndEnablingRestoresFullWeight) {
