@@ -43,15 +43,18 @@ void IWidget::PointerLeave() {}
 void IWidget::SpareHook2() {}
 
 void IWidget::ApplyHostValue(double v) {
+    // A value outside the widget's limits is shown at the limit; the same
+    // value again (a meter resting below its scale in silence) changes
+    // nothing and is not drawn again on every tick.
+    const bool shown = v == Value() || Clamped(v) == Value();
     if (DefaultValue() < 0) {
-        // The first value from the plug-in becomes the double-click default.
+        // The first value from the plug-in becomes the double-click default
+        // (a negative one is kept too, so it is only first once).
+        if (shown && v == DefaultValue()) return;
         default_.store(v, kRelaxed);
         SetValue(v);
     } else {
-        // A value outside the widget's limits is shown at the limit; the
-        // same value again (a meter resting below its scale in silence)
-        // changes nothing and is not drawn again on every tick.
-        if (v == Value() || Clamped(v) == Value()) return;
+        if (shown) return;
         SetValue(v);
     }
     MarkChanged(false);

@@ -133,6 +133,15 @@ TEST_F(BoundWidget, HostValueEqualToTheCurrentOneMarksNothing) {
         EXPECT_EQ(knob->Value(), step.shown) << step.value;
         EXPECT_EQ(knob->NeedsRedraw(), step.drawn) << step.value;
     }
+    // A display widget whose first value lies below its scale: drawn for it
+    // once, then at rest.
+    IFrameWidget meter(nullptr, 0, 0, -1, Strip(10), BlendNormal);
+    for (bool drawn : {true, false, false}) {
+        while (meter.NeedsRedraw()) meter.MarkDrawn();
+        meter.ApplyHostValue(-0.07);
+        EXPECT_EQ(meter.Value(), 0.0);
+        EXPECT_EQ(meter.NeedsRedraw(), drawn);
+    }
 }
 
 TEST_F(BoundWidget, DisablingSetsTheWeightAndEnablingRestoresFullWeight) {
