@@ -173,7 +173,9 @@ void FeedDragAndRedraw(double scale, double laterScale) {
     int paints = 0;
     while (!audioDone.load(std::memory_order_acquire)) {
         const int k = gestures.fetch_add(1, std::memory_order_relaxed);
-        if (k == kGestures / 2) EXPECT_TRUE(editor.SetScale(laterScale));
+        if (k == kGestures / 2) {
+            EXPECT_TRUE(editor.SetScale(laterScale));
+        }
         if (k % 7 == 3) {
             window.Click(g.WidgetByIndex(24));
         } else if (k % 11 == 5) {
