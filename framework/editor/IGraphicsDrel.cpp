@@ -71,7 +71,8 @@ void IGraphicsDrel::BlitDevice(DrelSurface* src, int dx, int dy, int sx, int sy,
 bool IGraphicsDrel::BlitStrip(const IImageStrip& strip, const IBox& box, int srcX, int srcY,
                               const IBlendSpec* blend) {
     if (drawScale_ == 1.0) {
-        BlitDevice(strip.surface, box.left, box.top, srcX, srcY, box.W(), box.H(), blend);
+        BlitDevice(DeviceStrip(strip).surface, box.left, box.top, srcX, srcY, box.W(), box.H(),
+                   blend);
         return true;
     }
     // The image's own pixels at its own device size, placed at the rounded
@@ -229,6 +230,11 @@ void IGraphicsDrel::ResizeEditor(int w, int h) {
 }
 
 IImageStrip IGraphicsDrel::LoadStrip(int resourceId, const char* name, int frames) {
+    for (const Variant& v : variants_)
+        if (v.resourceId == resourceId && v.base.frames == frames) return v.base;
+    // An editor made at another scale decodes only that scale's images.
+    if (drawScale_ != 1.0)
+        if (IImageStrip strip = LoadAtDrawScale(resourceId, frames); strip.surface) return strip;
     const IImageStrip strip = image_cache::LoadStrip(
         resourceId, frames, [&] { return DecodePngResource(resourceId, name); });
     if (!strip.surface) return strip;

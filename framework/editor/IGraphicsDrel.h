@@ -94,9 +94,15 @@ class IGraphicsDrel : public IGraphics {
         IImageStrip device;
     };
     IImageStrip MakeVariant(const IImageStrip& base, int resourceId) const;
+    // Image `resourceId` for an editor drawing at another scale than 1x:
+    // only that scale's pixels are made; the record has the 1x size (read
+    // from the image's header) and names the image by those pixels. Null
+    // when the module lacks the image or its header is unreadable.
+    IImageStrip LoadAtDrawScale(int resourceId, int frames);
 
     std::vector<Variant> variants_;
     double drawScale_ = 1.0;
+    bool denseKeys_ = false;  // some image is named by pixels other than its 1x ones
     DrelSurface* drawing_ = nullptr;
     DrelSurface* scratch_ = nullptr;
     void* module_ = nullptr;

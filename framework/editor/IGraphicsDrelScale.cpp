@@ -3,6 +3,7 @@
 // is drawn at.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "framework/core/EditorScale.h"
 #include "framework/editor/DrelDensity.h"
@@ -73,7 +74,7 @@ void IGraphicsDrel::ApplyDrawScale(double scale) {
     // Made here, once per scale, so that no frame waits for a decode or a
     // resample.
     for (Variant& v : variants_)
-        v.device = scale == 1.0 ? v.base : MakeVariant(v.base, v.resourceId);
+        v.device = scale == 1.0 && !denseKeys_ ? v.base : MakeVariant(v.base, v.resourceId);
     if (drawing_)
         drawing_->Resize(editor_scale::DevicePixels(width_, scale),
                          editor_scale::DevicePixels(height_, scale));
@@ -81,7 +82,8 @@ void IGraphicsDrel::ApplyDrawScale(double scale) {
 }
 
 IImageStrip IGraphicsDrel::DeviceStrip(const IImageStrip& strip) {
-    if (drawScale_ == 1.0 || !strip.surface || strip.width <= 0 || strip.height <= 0) return strip;
+    if (drawScale_ == 1.0 && !denseKeys_) return strip;
+    if (!strip.surface || strip.width <= 0 || strip.height <= 0) return strip;
     for (Variant& v : variants_) {
         if (v.base.surface != strip.surface) continue;
         // Made when the scale was taken; only a failed make is tried again.
@@ -89,6 +91,7 @@ IImageStrip IGraphicsDrel::DeviceStrip(const IImageStrip& strip) {
         if (v.device.surface) return v.device;
         break;
     }
+    if (drawScale_ == 1.0) return strip;
     // Not loaded by id (a crop or a composed image): resampled as it is.
     const int frames = std::max(1, strip.frames);
     IImageStrip made =
@@ -107,7 +110,12 @@ IImageStrip IGraphicsDrel::MakeVariant(const IImageStrip& base, int resourceId) 
         });
     };
     const int exact = DrawnPercent(drawScale_);
-    if (exact == 100) return base;
+    if (exact == 100) {
+        // The 1x image itself (not yet decoded when the editor was made at
+        // another scale).
+        IImageStrip one = load(100);
+        return one.surface ? one : base;
+    }
     if (exact != 0) {
         IImageStrip drawn = load(exact);
         if (drawn.surface) return drawn;
@@ -118,4 +126,25 @@ IImageStrip IGraphicsDrel::MakeVariant(const IImageStrip& base, int resourceId) 
     if (!source.surface) source = base;
     return image_cache::ResampleStrip(source, DrelScaledLength(base.width, float(drawScale_)),
                                       DrelScaledLength(base.height / frames, float(drawScale_)));
+}
+
+IImageStrip IGraphicsDrel::LoadAtDrawScale(int resourceId, int frames) {
+    // The 1x image's size from its header, without decoding it.
+    const vexil::ResourceBytes png = vexil::FindResourceBytes(resourceId, "PNG");
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!png.data || png.size < 24 || !std::equal(kSignature, kSignature + 8, png.data)) return {};
+    auto word = [&](int at) {
+        return int(std::uint32_t(png.data[at]) << 24 | std::uint32_t(png.data[at + 1]) << 16 |
+                   std::uint32_t(png.data[at + 2]) << 8 | std::uint32_t(png.data[at + 3]));
+    };
+    const int width = word(16), height = word(20);
+    if (width <= 0 || height <= 0 || width > 1 << 16 || height > 1 << 20) return {};
+    const IImageStrip unit = {nullptr, width, height, frames};
+    const IImageStrip device = MakeVariant(unit, resourceId);
+    if (!device.surface) return {};
+    // Handed out in editor units; the surface only names the image.
+    const IImageStrip key = {device.surface, width, height, frames};
+    variants_.push_back({key, resourceId, device});
+    denseKeys_ = true;
+    return key;
 }

@@ -98,3 +98,28 @@ TEST(QuorvexEditorScaleMenu, StaysInsideTheEditorAndIsDrawnOverThePanel) {
     g.RenderArea(dirty);
     EXPECT_NE(bits[box.top * w + box.left + box.W() / 2], rim);
 }
+
+// An editor made at 2x decodes only the 2x images; taken back to 1x it
+// draws exactly what an editor made at 1x draws, and at 2x again exactly
+// its first 2x picture.
+TEST(QuorvexEditorScale, MadeAtAScaleAndTakenToAnotherDrawsAsIfMadeThere) {
+    auto picture = [](IGraphics& g) {
+        g.SyncFromPlug();
+        g.MarkAllChanged();
+        g.RenderArea({0, 0, g.Width(), g.Height()});
+        const auto* bits = static_cast<const std::uint32_t*>(g.SurfaceBits());
+        return std::vector<std::uint32_t>(bits, bits + g.DeviceWidth() * g.DeviceHeight());
+    };
+    EditorPlug one;
+    const std::vector<std::uint32_t> at1 = picture(one.G());
+    EditorPlug two;
+    two.editor.Destroy();
+    ASSERT_TRUE(two.editor.SetScale(2.0));
+    two.editor.Make();
+    const std::vector<std::uint32_t> at2 = picture(two.G());
+    ASSERT_EQ(at2.size(), 4 * at1.size());
+    ASSERT_TRUE(two.G().SetScale(1.0));
+    EXPECT_TRUE(picture(two.G()) == at1);
+    ASSERT_TRUE(two.G().SetScale(2.0));
+    EXPECT_TRUE(picture(two.G()) == at2);
+}
