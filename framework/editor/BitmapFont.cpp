@@ -251,3 +251,54 @@ bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int
     }
     return true;
 }
+
+bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
+                      double density, std::uint32_t colour) {
+    if (!surface || !surface->Bits() || !text) return false;
+    // The densest drawing of the glyphs that is no larger than asked: a
+    // drawn set, magnified by whole pixels (1.5x twice is 3x).
+    const BitmapGlyphSet* set = &kSets[0];
+    int mag = 1;
+    double best = 0.0;
+    for (int i = 2; i >= 0; --i)
+        for (int m = 1; m <= 8; ++m) {
+            const double size = m * (i == 0 ? 1.0 : i == 1 ? 1.5 : 2.0);
+            if (size <= density + 1e-9 && size > best + 1e-9) {
+                best = size;
+                set = &kSets[i];
+                mag = m;
+            }
+        }
+    const bool opaque = (colour >> 24) == 255;
+    int y = box.top;
+    for (const char* p = text; *p;) {
+        int n = 0;
+        for (const char* q = p; *q && *q != '\n'; ++n) {
+            int g;
+            q = NextGlyph(q, g);
+        }
+        const int w = n > 0 ? ((n - 1) * set->advance + set->width) * mag : 0;
+        int x = box.left;
+        if (align == AlignCentre) x = box.left + (box.right - box.left - w) / 2;
+        if (align == AlignRight) x = box.right - w;
+        while (*p && *p != '\n') {
+            int glyph;
+            p = NextGlyph(p, glyph);
+            for (int row = 0; row < set->height; ++row)
+                for (int col = 0; col < set->width; ++col) {
+                    if (!(set->rows[glyph][row] >> (set->width - 1 - col) & 1)) continue;
+                    const int px = x + col * mag, py = y + row * mag;
+                    if (opaque) {
+                        DrelMaskFill(surface, px, py, mag, mag, 0, colour);
+                    } else {
+                        DrelFillBox(surface, px, py, mag, mag, colour, 1.0f,
+                                    DrelModeCopy | DrelUseSourceAlpha);
+                    }
+                }
+            x += set->advance * mag;
+        }
+        if (*p == '\n') ++p;
+        y += set->lineHeight * mag;
+    }
+    return true;
+}

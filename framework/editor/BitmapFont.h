@@ -31,3 +31,8 @@ int BitmapTextWidth(const char* text, int scale);
 // draw as '?', one per UTF-8 character. False without a drawing surface.
 bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int align, int scale,
                     std::uint32_t colour);
+// The same in device pixels for text `density` device pixels per font
+// pixel: the densest drawn glyph set, magnified by whole pixels, that is no
+// larger (1x, 1.5x, 2x, 3x, ...).
+bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
+                      double density, std::uint32_t colour);

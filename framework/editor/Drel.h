@@ -44,6 +44,15 @@ void DrelLine(DrelSurface* s, float x1, float y1, float x2, float y2, std::uint3
 void DrelLineInBox(DrelSurface* s, float x1, float y1, float x2, float y2, std::uint32_t colour,
                    float opacity, int mode, bool antialias, const DrelBox& box);
 
+// A line `width` pixels wide (for a scaled editor): each step along it
+// covers [m, m + width) across it, m on the exact line, and a pixel takes
+// the part of that span it holds when anti-aliased (its centre decides
+// otherwise); the edges stay one pixel soft. Width 1 or less is the line
+// above. Only pixels inside `box` (picture coordinates) are written.
+void DrelWideLineInBox(DrelSurface* s, float x1, float y1, float x2, float y2, float width,
+                       std::uint32_t colour, float opacity, int mode, bool antialias,
+                       const DrelBox& box);
+
 void DrelScaledBlit(DrelSurface* dest, DrelSurface* src, int dx, int dy, int dw, int dh, float sx,
                     float sy, float sw, float sh, float opacity, int mode);
 void DrelRotatedBlit(DrelSurface* dest, DrelSurface* src, int dx, int dy, int dw, int dh, float sx,

@@ -158,3 +158,50 @@ void DrelLineInBox(DrelSurface* s, float fx1, float fy1, float fx2, float fy2, s
         y += majY;
     }
 }
+
+void DrelWideLineInBox(DrelSurface* s, float fx1, float fy1, float fx2, float fy2, float width,
+                       std::uint32_t colour, float opacity, int mode, bool antialias,
+                       const DrelBox& box) {
+    if (!(width > 1.0f) || !std::isfinite(width)) {
+        DrelLineInBox(s, fx1, fy1, fx2, fy2, colour, opacity, mode, antialias, box);
+        return;
+    }
+    if (!s || !s->Bits()) return;
+    if (std::isnan(fx1) || std::isnan(fy1) || std::isnan(fx2) || std::isnan(fy2)) return;
+    if (!DrelModeDraws(mode, opacity)) return;
+    const int w = s->Width(), h = s->Height();
+    int x1 = ToCoord(fx1), y1 = ToCoord(fy1), x2 = ToCoord(fx2), y2 = ToCoord(fy2);
+    if (!ClipSegment(x1, y1, x2, y2, w, h)) return;
+    const int full = DrelWeight(opacity);
+    const bool bottomUp = s->IsBottomUp();
+    // Picture coordinates, checked against the box before the row flip.
+    auto plot = [&](int x, int y, int weight) {
+        if (weight <= 0 || x < box.left || x >= box.right || y < box.top || y >= box.bottom) return;
+        if (std::uint32_t* p = DrelStoredPixel(s, x, bottomUp ? h - 1 - y : y))
+            *p = DrelCombine(*p, colour, weight, mode);
+    };
+    const bool yMajor = std::abs(y2 - y1) > std::abs(x2 - x1);
+    const int a1 = yMajor ? y1 : x1, a2 = yMajor ? y2 : x2;
+    const int m1 = yMajor ? x1 : y1, m2 = yMajor ? x2 : y2;
+    const int n = std::abs(a2 - a1), step = a2 >= a1 ? 1 : -1;
+    // Each step along the major axis covers [m, m + width) across it, m on
+    // the exact line; a pixel takes the part of that span it holds. At
+    // width 1 that is the two-pixel anti-aliased step of the thin line.
+    for (int i = 0; i <= n; ++i) {
+        const int a = a1 + step * i;
+        const double lo = n == 0 ? m1 : m1 + double(m2 - m1) * i / n, hi = lo + width;
+        for (int j = int(std::floor(lo)); j < int(std::ceil(hi)); ++j) {
+            int weight = full;
+            if (antialias) {
+                const double cover = std::fmin(j + 1.0, hi) - std::fmax(double(j), lo);
+                weight = int(double(opacity) * cover * 256.0);
+            } else if (!(j + 0.5 >= lo && j + 0.5 < hi)) {
+                continue;
+            }
+            if (yMajor)
+                plot(j, a, weight);
+            else
+                plot(a, j, weight);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "framework/core/IParameter.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IFrameWidget.h"
+#include "framework/editor/IScaleMenu.h"
 #include "framework/editor/IWidget.h"
 
 IBox IBox::Intersection(const IBox& o) const {
@@ -26,6 +27,7 @@ IGraphics::IGraphics(VexilBase* plug, int width, int height, int fps)
     : plug_(plug), width_(width), height_(height), fps_(fps > 0 ? fps : 24) {}
 
 IGraphics::~IGraphics() {
+    delete scaleMenu_;
     DeleteWidgets();
 }
 
@@ -41,15 +43,20 @@ void IGraphics::ResizeEditor(int w, int h) {
     height_ = h;
     capture_ = -1;
     lastX_ = lastY_ = -1;
+    CloseScaleMenu();
     DeleteWidgets();
     if (plug_) plug_->EditorResized(w, h);
 }
 
 bool IGraphics::SetScale(double scale) {
     if (!editor_scale::Valid(scale)) return false;
+    if (scale == scale_) return true;
     scale_ = scale;
+    ScaleChanged();
     return true;
 }
+
+void IGraphics::ScaleChanged() {}
 
 bool IGraphics::RequestScale(double scale) {
     if (!editor_scale::Valid(scale)) return false;
@@ -147,6 +154,10 @@ bool IGraphics::CollectDirtyArea(IBox& box) {
             found = true;
         }
     }
+    if (scaleMenu_ && scaleMenu_->NeedsRedraw()) {
+        box = box.Union(scaleMenu_->Box());
+        found = true;
+    }
     return found;
 }
 
@@ -156,6 +167,11 @@ bool IGraphics::RenderArea(const IBox& box) {
     for (IWidget* w : widgets_) {
         if (!w->IsHidden() && box.Intersects(w->Box())) w->Render(*this);
         w->MarkDrawn();
+    }
+    // The menu lies over every widget.
+    if (scaleMenu_) {
+        if (box.Intersects(scaleMenu_->Box())) scaleMenu_->Render(*this);
+        scaleMenu_->MarkDrawn();
     }
     PresentArea(box);
     return true;
@@ -190,7 +206,23 @@ void IGraphics::StrokeRadial(const IArgb& colour, float cx, float cy, float angl
 void IGraphics::HandlePointerDown(int x, int y, const IMouseKeys& keys) {
     capture_ = -1;
     lastX_ = lastY_ = -1;
+    swallowUp_ = false;
+    if (scaleMenu_) {
+        // Any press while the menu is open is the menu's: a pick, or a
+        // press outside that only closes it.
+        const double pick = scaleMenu_->ScaleAt(x, y);
+        CloseScaleMenu();
+        swallowUp_ = true;
+        if (pick > 0.0) RequestScale(pick);
+        return;
+    }
     const int i = WidgetAt(x, y);
+    // The background: no widget, or only those bound to no parameter.
+    if (keys.right && (i < 0 || widgets_[std::size_t(i)]->ParamIdx() < 0)) {
+        OpenScaleMenu(x, y);
+        swallowUp_ = true;
+        return;
+    }
     if (i < 0) return;
     capture_ = i;
     lastX_ = x;
@@ -201,6 +233,12 @@ void IGraphics::HandlePointerDown(int x, int y, const IMouseKeys& keys) {
 }
 
 void IGraphics::HandlePointerUp(int x, int y) {
+    if (swallowUp_) {
+        swallowUp_ = false;
+        capture_ = -1;
+        lastX_ = lastY_ = -1;
+        return;
+    }
     const int i = WidgetAt(x, y);
     capture_ = -1;
     lastX_ = lastY_ = -1;
@@ -220,6 +258,10 @@ void IGraphics::HandlePointerDrag(int x, int y, const IMouseKeys& keys) {
 }
 
 bool IGraphics::HandleDoubleClick(int x, int y, const IMouseKeys& keys) {
+    if (scaleMenu_) {
+        HandlePointerDown(x, y, keys);
+        return false;
+    }
     capture_ = -1;
     lastX_ = lastY_ = -1;
     const int i = WidgetAt(x, y);
@@ -239,4 +281,24 @@ bool IGraphics::HandlePointerHover(int, int, const IMouseKeys&) {
 void IGraphics::HandlePointerLeave() {
     for (IWidget* w : widgets_) w->PointerLeave();
     hover_ = -1;
+}
+
+bool IGraphics::HandleEscape() {
+    if (!scaleMenu_) return false;
+    CloseScaleMenu();
+    return true;
+}
+
+void IGraphics::OpenScaleMenu(int x, int y) {
+    CloseScaleMenu();
+    scaleMenu_ = new IScaleMenu(x, y, width_, height_);
+    scaleMenu_->SetGraphics(this);
+}
+
+void IGraphics::CloseScaleMenu() {
+    if (!scaleMenu_) return;
+    delete scaleMenu_;
+    scaleMenu_ = nullptr;
+    // What the menu covered is drawn again.
+    MarkAllChanged();
 }

@@ -15,6 +15,7 @@ class VexilBase;
 class IParameter;
 class IWidget;
 class DrelSurface;
+class IScaleMenu;
 
 class IGraphics {
   public:
@@ -73,6 +74,9 @@ class IGraphics {
     virtual void RegisterSurface(const IImageStrip& strip) = 0;                       // 33
     virtual void ReleaseSurface(const IImageStrip& strip) = 0;                        // 34
     virtual DrelSurface* DecodePngResource(int resourceId, const char* name) = 0;     // 35
+    // SetScale took a new scale (scale_ holds it); the drawing side and the
+    // window follow it.
+    virtual void ScaleChanged();  // 36
 
     // Widget list; the list owns the widgets.
     int AddWidget(IWidget* widget);
@@ -118,6 +122,11 @@ class IGraphics {
     void HandleWheel(int x, int y, const IMouseKeys& keys, int notches);
     bool HandlePointerHover(int x, int y, const IMouseKeys& keys);
     void HandlePointerLeave();
+    // Escape from the window: closes the scale menu; false when none was open.
+    bool HandleEscape();
+    // The scale menu a right-click on the background opens (IScaleMenu.h);
+    // its pick goes through RequestScale. Null while closed.
+    const IScaleMenu* ScaleMenu() const { return scaleMenu_; }
 
     VexilBase* Plug() const { return plug_; }
     // Size in editor units.
@@ -144,6 +153,8 @@ class IGraphics {
 
   protected:
     void DeleteWidgets();
+    void OpenScaleMenu(int x, int y);
+    void CloseScaleMenu();
 
     std::vector<IWidget*> widgets_;
     VexilBase* plug_;
@@ -160,4 +171,6 @@ class IGraphics {
     DisplayFrame frame_;
     int lastX_ = 0;
     int lastY_ = 0;
+    IScaleMenu* scaleMenu_ = nullptr;
+    bool swallowUp_ = false;  // the press went to the scale menu; so does its release
 };

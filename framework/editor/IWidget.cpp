@@ -43,16 +43,29 @@ void IWidget::PointerLeave() {}
 void IWidget::SpareHook2() {}
 
 void IWidget::ApplyHostValue(double v) {
+    // A value outside the widget's limits is shown at the limit; the same
+    // value again (a meter resting below its scale in silence) changes
+    // nothing and is not drawn again on every tick.
+    const bool shown = v == Value() || Clamped(v) == Value();
     if (DefaultValue() < 0) {
-        // The first value from the plug-in becomes the double-click default.
+        // The first value from the plug-in becomes the double-click default
+        // (a negative one is kept too, so it is only first once).
+        if (shown && v == DefaultValue()) return;
         default_.store(v, kRelaxed);
         SetValue(v);
     } else {
-        if (v == Value()) return;
+        if (shown) return;
         SetValue(v);
     }
     MarkChanged(false);
     SetRedrawPending(true);
+}
+
+double IWidget::Clamped(double v) const {
+    // NaN lands on the low limit; when low exceeds high, high wins.
+    const double low = clampLow_.load(kRelaxed), high = clampHigh_.load(kRelaxed);
+    const double m = v >= low ? v : low;
+    return m < high ? m : high;
 }
 
 void IWidget::SetHidden(bool hidden) {
@@ -77,12 +90,8 @@ void IWidget::SetClamp(double low, double high) {
 }
 
 void IWidget::MarkChanged(bool report) {
-    // Written so that a NaN lands on the low limit instead of staying NaN;
-    // when low exceeds high, high wins.
-    const double low = clampLow_.load(kRelaxed), high = clampHigh_.load(kRelaxed);
     const double v = Value();
-    const double m = v >= low ? v : low;
-    const double clamped = m < high ? m : high;
+    const double clamped = Clamped(v);
     // Stored only when clamping changed it: an unconditional store would put
     // back a stale value over one the audio thread stored in the meantime.
     if (!(clamped == v)) SetValue(clamped);

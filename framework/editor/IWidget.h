@@ -62,6 +62,8 @@ class IWidget {
     IBlendSpec Blend() const { return {blendKind_, blendWeight_.load(std::memory_order_relaxed)}; }
 
   protected:
+    // The value held to the widget's limits, as MarkChanged stores it.
+    double Clamped(double v) const;
     void SetRedrawPending(bool b) { redrawPending_.store(b, std::memory_order_relaxed); }
     void SetDirty(bool b) { dirty_.store(b, std::memory_order_relaxed); }
 

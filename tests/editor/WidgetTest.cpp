@@ -116,6 +116,32 @@ TEST_F(BoundWidget, HostValueEqualToTheCurrentOneMarksNothing) {
     knob->ApplyHostValue(0.5);
     EXPECT_TRUE(knob->NeedsRedraw());
     EXPECT_TRUE(plug.log.empty());  // host values never echo back
+    // Below the limits it shows the limit, drawn once, not again for the
+    // same value on every tick; a value inside draws again.
+    knob->SetClamp(0.25, 1.0);
+    const struct {
+        double value, shown;
+        bool drawn;
+    } steps[] = {{-0.3, 0.25, true},
+                 {-0.3, 0.25, false},
+                 {0.1, 0.25, false},
+                 {std::nan(""), 0.25, false},
+                 {0.6, 0.6, true}};
+    for (const auto& step : steps) {
+        while (knob->NeedsRedraw()) knob->MarkDrawn();
+        knob->ApplyHostValue(step.value);
+        EXPECT_EQ(knob->Value(), step.shown) << step.value;
+        EXPECT_EQ(knob->NeedsRedraw(), step.drawn) << step.value;
+    }
+    // A display widget whose first value lies below its scale: drawn for it
+    // once, then at rest.
+    IFrameWidget meter(nullptr, 0, 0, -1, Strip(10), BlendNormal);
+    for (bool drawn : {true, false, false}) {
+        while (meter.NeedsRedraw()) meter.MarkDrawn();
+        meter.ApplyHostValue(-0.07);
+        EXPECT_EQ(meter.Value(), 0.0);
+        EXPECT_EQ(meter.NeedsRedraw(), drawn);
+    }
 }
 
 TEST_F(BoundWidget, DisablingSetsTheWeightAndEnablingRestoresFullWeight) {

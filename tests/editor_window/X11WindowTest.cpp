@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -96,9 +97,9 @@ class X11Window : public ::testing::Test {
             << "an error of the editor's connection reached the host";
     }
     // Side by side, so that no editor hides another's pixels.
-    Window NewParent(int x = 0) {
-        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, 0, kWidth + 40, kHeight + 40, 0,
-                                       0, 0x00ff00ff);
+    Window NewParent(int x = 0, int size = 1) {
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, 0, size * kWidth + 40,
+                                       size * kHeight + 40, 0, 0, 0x00ff00ff);
         XMapWindow(d, w);
         XSync(d, False);
         return w;
@@ -149,20 +150,23 @@ class X11Window : public ::testing::Test {
     // Pixels of the window against an offscreen editor whose parameters
     // hold the given plug-in's values. Returns the number of differing
     // pixels (colour only: the window's depth has no alpha).
-    int DiffWithOffscreen(Window w, FixturePlug& source) {
+    int DiffWithOffscreen(Window w, FixturePlug& source, double scale = 1.0) {
         FixturePlug reference;
         for (int i = 0; i < reference.NParams(); ++i)
             reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
         auto* offscreen = new IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
+        offscreen->SetScale(scale);
         BuildEditor(reference, offscreen);
         offscreen->RenderAll();
         const auto* bits = static_cast<const std::uint32_t*>(offscreen->SurfaceBits());
-        XImage* image = XGetImage(d, w, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        const int width = offscreen->DeviceWidth(), height = offscreen->DeviceHeight();
+        XImage* image =
+            XGetImage(d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         if (!image) return -1;
         int differing = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if ((XGetPixel(image, x, y) & 0xffffff) != (bits[y * kWidth + x] & 0xffffff))
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((XGetPixel(image, x, y) & 0xffffff) != (bits[y * width + x] & 0xffffff))
                     ++differing;
         XDestroyImage(image);
         return differing;
@@ -301,6 +305,62 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
     ASSERT_TRUE(e.Open(parent));
     Send(e.window, ButtonPress, x, y, Button3, 0);
     ASSERT_TRUE(WaitFor([&] { return EntryShown(e); }));
+}
+
+TEST_F(X11Window, ClicksAndDragsMeanTheSameAtEveryScale) {
+    Window big = NewParent(0, 3);
+    const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;
+    for (double s : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        Editor e;
+        ASSERT_TRUE(e.graphics->SetScale(s));
+        ASSERT_TRUE(e.Open(big));
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(d, e.window, &a));
+        EXPECT_EQ(a.width, std::lround(kWidth * s));
+        EXPECT_EQ(a.height, std::lround(kHeight * s));
+        // 30 units up on the knob, as device pixels: the same 0.1 at every
+        // scale.
+        const double before = e.plug->Param(kKnobParam)->Normalized();
+        Drag(e.window, int(std::lround(x * s)), int(std::lround(y * s)), -int(std::lround(30 * s)));
+        ASSERT_TRUE(WaitFor([&] { return e.plug->Calls().size() >= 3; })) << s;
+        EXPECT_EQ(e.plug->Calls()[0].param, kKnobParam) << s;
+        EXPECT_NEAR(e.plug->Param(kKnobParam)->Normalized(), before + 0.1, 1e-9) << s;
+        // The choice knob's first and last device pixels are the choice's.
+        e.plug->ClearCalls();
+        for (int px :
+             {int(std::lround(kChoiceBox.left * s)), int(std::lround(kChoiceBox.right * s)) - 1}) {
+            Send(e.window, ButtonPress, px, int(std::lround(y * s)), Button1, 0);
+            Send(e.window, ButtonRelease, px, int(std::lround(y * s)), Button1, Button1Mask);
+        }
+        ASSERT_TRUE(WaitFor([&] { return e.plug->Calls().size() >= 4; })) << s;
+        for (const HostCall& c : e.plug->Calls()) EXPECT_EQ(c.param, kChoiceParam) << s;
+        e.WaitTicks(2);
+        EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug, s), 0) << s;
+    }
+    XDestroyWindow(d, big);
+}
+
+TEST_F(X11Window, AScaleChangeWhileOpenResizesAndRedrawsTheSameWindow) {
+    Window big = NewParent(0, 3);
+    Editor e;
+    ASSERT_TRUE(e.Open(big));
+    e.WaitTicks(1);
+    for (double s : {2.0, 1.5, 3.0, 1.0}) {
+        const Window before = e.window;
+        ASSERT_TRUE(e.graphics->SetScale(s));
+        EXPECT_EQ(e.graphics->EditorWindow(), reinterpret_cast<void*>(before));
+        ASSERT_TRUE(WaitFor([&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(d, e.window, &a) && a.width == std::lround(kWidth * s) &&
+                   a.height == std::lround(kHeight * s);
+        })) << s;
+        e.WaitTicks(2);
+        EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug, s), 0) << s;
+    }
+    EXPECT_EQ(Children(big).size(), 1u);
+    e.graphics->CloseEditorWindow();
+    EXPECT_TRUE(Children(big).empty());
+    XDestroyWindow(d, big);
 }
 
 TEST_F(X11Window, CloseUnderThePluginLockWhileTheWindowWaitsForIt) {

@@ -123,11 +123,14 @@ class WindowSide {
     bool capture_ = false;
 };
 
-TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
+// The editor made at `scale`, which changes to `laterScale` halfway through
+// the gestures, between two ticks of the window thread.
+void FeedDragAndRedraw(double scale, double laterScale) {
     auto owner = StartedWithEverythingOn();
     auto& plug = static_cast<Quorvex&>(owner->Plug());
     AEffect* fx = owner->Effect();
     EditorSlot editor(plug);
+    ASSERT_TRUE(editor.SetScale(scale));
     ASSERT_NE(editor.Make(), nullptr);
     IGraphics& g = *editor.Get();
     ASSERT_NE(g.SurfaceBits(), nullptr);
@@ -170,6 +173,9 @@ TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
     int paints = 0;
     while (!audioDone.load(std::memory_order_acquire)) {
         const int k = gestures.fetch_add(1, std::memory_order_relaxed);
+        if (k == kGestures / 2) {
+            EXPECT_TRUE(editor.SetScale(laterScale));
+        }
         if (k % 7 == 3) {
             window.Click(g.WidgetByIndex(24));
         } else if (k % 11 == 5) {
@@ -190,7 +196,7 @@ TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
     EXPECT_FALSE(window.Tick()) << "something stays dirty with nothing feeding it";
 
     // All those partial redraws leave the picture a full redraw makes.
-    const int w = g.Width(), h = g.Height();
+    const int w = g.DeviceWidth(), h = g.DeviceHeight();
     const auto* bits = static_cast<const std::uint32_t*>(g.SurfaceBits());
     const std::vector<std::uint32_t> partial(bits, bits + size_t(w) * size_t(h));
     g.MarkAllChanged();
@@ -203,6 +209,16 @@ TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
     EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
 
     fx->dispatcher(fx, effMainsChanged, 0, 0, nullptr, 0.0f);
+}
+
+TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
+    FeedDragAndRedraw(1.0, 1.0);
+}
+
+// Partial redraws at a scale whose unit edges fall between device pixels,
+// and a scale change while the audio feeds the display.
+TEST(QuorvexEditorThreads, AudioFeedsAScaledEditorThatChangesScale) {
+    FeedDragAndRedraw(1.5, 1.25);
 }
 
 }  // namespace

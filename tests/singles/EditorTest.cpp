@@ -2,6 +2,7 @@
 // product's images linked in), driven by pointer events without a window.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -181,3 +182,33 @@ TEST(SinglesEditor, FeedbackLampFollowsTheSwitchAtOnce) {
     EXPECT_EQ(g.WidgetByIndex(5)->Value(), 0.0);
 }
 #endif
+
+TEST(SinglesEditor, DenserScalesDrawTheDenserArtworkNotTheSmallOneMagnified) {
+    Opened<Product> o;
+    IGraphics& g = *o.Editor();
+    for (double s : {1.5, 2.0}) {
+        ASSERT_TRUE(g.SetScale(s));
+        g.SyncFromPlug();
+        g.MarkAllChanged();
+        g.RenderArea({0, 0, g.Width(), g.Height()});
+        const int w = g.DeviceWidth(), h = g.DeviceHeight();
+        ASSERT_EQ(w, std::lround(274 * s));
+        ASSERT_EQ(h, std::lround(350 * s));
+        // A magnified 1x picture repeats each pixel over the device pixels of
+        // its unit; the drawn artwork has detail inside many units (about
+        // one in six here).
+        const auto* bits = static_cast<const std::uint32_t*>(g.SurfaceBits());
+        auto at = [&](int units, double scale) { return int(std::lround(units * scale)); };
+        int detailed = 0;
+        for (int y = 0; y < 350; ++y)
+            for (int x = 0; x < 274; ++x) {
+                const std::uint32_t first = bits[at(y, s) * w + at(x, s)];
+                bool same = true;
+                for (int dy = at(y, s); dy < at(y + 1, s); ++dy)
+                    for (int dx = at(x, s); dx < at(x + 1, s); ++dx)
+                        same = same && bits[dy * w + dx] == first;
+                detailed += !same;
+            }
+        EXPECT_GT(detailed, 274 * 350 / 10) << s;
+    }
+}

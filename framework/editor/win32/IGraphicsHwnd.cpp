@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/core/EditorScale.h"
 #include "framework/core/IParameter.h"
 #include "framework/editor/IWidget.h"
 #include "framework/platform/Module.h"
@@ -40,6 +41,39 @@ LRESULT CALLBACK EntryWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* g = reinterpret_cast<IGraphicsHwnd*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!g || g->EntryWindow() != hwnd) return DefWindowProcA(hwnd, msg, wp, lp);
     return LRESULT(g->EntryMessage(hwnd, msg, wp, lp));
+}
+
+// Per-monitor DPI awareness for the windows this thread creates, where the
+// system has it (Windows 10 1607 and later); looked up at run time so that
+// older systems still load the plug-in. Restores the previous context when
+// it goes.
+class PerMonitorDpi {
+  public:
+    PerMonitorDpi() {
+        using SetContext = HANDLE(WINAPI*)(HANDLE);
+        HMODULE user = GetModuleHandleA("user32.dll");
+        if (!user) return;
+        set_ = reinterpret_cast<SetContext>(
+            reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")));
+        // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the first version.
+        if (set_) previous_ = set_(reinterpret_cast<HANDLE>(LONG_PTR(-4)));
+        if (set_ && !previous_) previous_ = set_(reinterpret_cast<HANDLE>(LONG_PTR(-3)));
+    }
+    ~PerMonitorDpi() {
+        if (set_ && previous_) set_(previous_);
+    }
+    PerMonitorDpi(const PerMonitorDpi&) = delete;
+    PerMonitorDpi& operator=(const PerMonitorDpi&) = delete;
+
+  private:
+    HANDLE(WINAPI* set_)(HANDLE) = nullptr;
+    HANDLE previous_ = nullptr;
+};
+
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+
+RECT ToRect(const IBox& b) {
+    return {b.left, b.top, b.right, b.bottom};
 }
 
 IMouseKeys KeysFrom(WPARAM wp) {
@@ -139,7 +173,15 @@ void IGraphicsHwnd::ClearEntryFields() {
 
 void* IGraphicsHwnd::OpenEditorWindow(void* parent) {
     parent_ = parent;
-    int x = 0, y = 0, w = width_, h = height_;
+    // The scale asked for last is the one drawn; a window at another scale
+    // takes that scale's size.
+    bool rescaled = false;
+    if (drawScale_ != scale_) {
+        TakeScale();
+        rescaled = true;
+    }
+    int x = 0, y = 0, w = editor_scale::DevicePixels(width_, drawScale_),
+        h = editor_scale::DevicePixels(height_, drawScale_);
     if (window_) {
         RECT pr{}, wr{};
         GetWindowRect(static_cast<HWND>(parent), &pr);
@@ -147,8 +189,10 @@ void* IGraphicsHwnd::OpenEditorWindow(void* parent) {
         CloseEditorWindow();
         x = wr.left - pr.left;
         y = wr.top - pr.top;
-        w = wr.right - wr.left;
-        h = wr.bottom - wr.top;
+        if (!rescaled) {
+            w = wr.right - wr.left;
+            h = wr.bottom - wr.top;
+        }
     }
     HINSTANCE instance = static_cast<HINSTANCE>(ModuleInstance());
     if (openWindows++ == 0) {
@@ -161,8 +205,12 @@ void* IGraphicsHwnd::OpenEditorWindow(void* parent) {
         RegisterClassA(&wc);
     }
     timerRate = fps_;
-    HWND hwnd = CreateWindowExA(0, kClassName, "Vexil", WS_CHILD | WS_VISIBLE, x, y, w, h,
-                                static_cast<HWND>(parent), nullptr, instance, this);
+    HWND hwnd = nullptr;
+    {
+        const PerMonitorDpi aware;
+        hwnd = CreateWindowExA(0, kClassName, "Vexil", WS_CHILD | WS_VISIBLE, x, y, w, h,
+                               static_cast<HWND>(parent), nullptr, instance, this);
+    }
     if (!hwnd) {
         if (--openWindows == 0) UnregisterClassA(kClassName, instance);
         return nullptr;
@@ -191,6 +239,7 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
     e.x = int(short(LOWORD(lp)));
     e.y = int(short(HIWORD(lp)));
     e.keys = KeysFrom(wp);
+    bool device = true;  // positions in device pixels, turned into units below
     bool pointer = true;
     switch (msg) {
         case WM_MOUSEMOVE:
@@ -228,12 +277,17 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
         case WM_MOUSELEAVE:
             tracking_ = false;
             e.kind = PointerKind::Leave;
+            device = false;
             break;
         default:
             pointer = false;
             break;
     }
     if (pointer) {
+        if (device) {
+            e.x = UnitCoord(e.x);
+            e.y = UnitCoord(e.y);
+        }
         if (msg == WM_LBUTTONDOWN || (msg == WM_RBUTTONDOWN && !logic_.HasEntry())) {
             if (!logic_.EventsHeldByEntry()) SetCapture(hwnd);
         }
@@ -249,7 +303,7 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
             // region to the default handling would validate it unpainted.
             RECT r{};
             if (GetUpdateRect(hwnd, &r, FALSE) && r.right > r.left && r.bottom > r.top) {
-                RenderArea({int(r.left), int(r.top), int(r.right), int(r.bottom)});
+                RenderArea(UnitCover({int(r.left), int(r.top), int(r.right), int(r.bottom)}));
                 return 0;
             }
             return DefWindowProcA(hwnd, msg, wp, lp);
@@ -261,6 +315,16 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
         case WM_CLOSE:
             CloseEditorWindow();
             return 0;
+        case WM_KEYDOWN:
+            if (wp == VK_ESCAPE && HandleEscape()) return 0;
+            return DefWindowProcA(hwnd, msg, wp, lp);
+        case kDpiChanged: {
+            // Moved to a screen of another density: ask for its scale (96
+            // dots per inch is 1x); the request handler negotiates the size.
+            const double scale = double(LOWORD(wp)) / 96.0;
+            if (editor_scale::Valid(scale) && scale != scale_) RequestScale(scale);
+            return 0;
+        }
         case WM_COMMAND:
             // The value list reports its choice to us, its parent.
             if (entryWindow_ && reinterpret_cast<HWND>(lp) == entryWindow_ &&
@@ -277,7 +341,7 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
 void IGraphicsHwnd::Tick() {
     IBox dirty;
     if (logic_.Tick(dirty)) {
-        RECT r{dirty.left, dirty.top, dirty.right, dirty.bottom};
+        RECT r = ToRect(DeviceCover(dirty));
         InvalidateRect(static_cast<HWND>(window_), &r, FALSE);
         UpdateWindow(static_cast<HWND>(window_));
     }
@@ -318,8 +382,8 @@ bool IGraphicsHwnd::PresentArea(const IBox& box) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(hwnd, &ps);
     HDC source = drawing_ ? static_cast<HDC>(drawing_->DeviceContext()) : nullptr;
-    if (dc && source)
-        BitBlt(dc, box.left, box.top, box.W(), box.H(), source, box.left, box.top, SRCCOPY);
+    const IBox b = DeviceCover(box);
+    if (dc && source) BitBlt(dc, b.left, b.top, b.W(), b.H(), source, b.left, b.top, SRCCOPY);
     EndPaint(hwnd, &ps);
     return true;
 }
@@ -330,10 +394,11 @@ bool IGraphicsHwnd::WriteText(const IFontSpec& font, const char* text, const IBo
     if (!dc) return false;
     bool justSelected = false;
     if (!fontSelected_) {
-        HFONT f = CreateFontA(font.size, 0, font.angle * 10, font.angle * 10,
-                              font.style == FontBold ? FW_BOLD : 0, font.style == FontItalic, FALSE,
-                              FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.face);
+        HFONT f = CreateFontA(editor_scale::DevicePixels(font.size, drawScale_), 0, font.angle * 10,
+                              font.angle * 10, font.style == FontBold ? FW_BOLD : 0,
+                              font.style == FontItalic, FALSE, FALSE, ANSI_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_DONTCARE, font.face);
         if (!f) return false;
         font_ = f;
         SelectObject(dc, f);
@@ -348,8 +413,32 @@ bool IGraphicsHwnd::WriteText(const IFontSpec& font, const char* text, const IBo
     UINT align = font.align == AlignCentre  ? DT_CENTER
                  : font.align == AlignRight ? DT_RIGHT
                                             : DT_LEFT;
-    RECT r{box.left, box.top, box.right, box.bottom};
+    RECT r = ToRect(DeviceBox(box));
     return DrawTextA(dc, text, -1, &r, align | DT_NOCLIP) != 0;
+}
+
+void IGraphicsHwnd::ScaleChanged() {
+    // Messages run on the thread that made the window, which is the one
+    // the host changes the scale from.
+    TakeScale();
+    HWND hwnd = static_cast<HWND>(window_);
+    if (!hwnd) return;
+    SetWindowPos(hwnd, nullptr, 0, 0, editor_scale::DevicePixels(width_, drawScale_),
+                 editor_scale::DevicePixels(height_, drawScale_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void IGraphicsHwnd::TakeScale() {
+    // The text font is made for the drawing scale: made again at the next text.
+    if (font_) {
+        if (HDC dc = drawing_ ? static_cast<HDC>(drawing_->DeviceContext()) : nullptr)
+            SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(static_cast<HFONT>(font_));
+        font_ = nullptr;
+    }
+    fontSelected_ = false;
+    ApplyDrawScale(scale_);
 }
 
 void IGraphicsHwnd::ResizeEditor(int w, int h) {
@@ -357,7 +446,10 @@ void IGraphicsHwnd::ResizeEditor(int w, int h) {
     IGraphicsDrel::ResizeEditor(w, h);
     HWND hwnd = static_cast<HWND>(window_);
     if (!hwnd) return;
-    int dw = w - oldW, dh = h - oldH;
+    int dw =
+        editor_scale::DevicePixels(w, drawScale_) - editor_scale::DevicePixels(oldW, drawScale_);
+    int dh =
+        editor_scale::DevicePixels(h, drawScale_) - editor_scale::DevicePixels(oldH, drawScale_);
     RECT wr{};
     GetWindowRect(hwnd, &wr);
     auto grow = [&](HWND target) {
@@ -387,6 +479,7 @@ void IGraphicsHwnd::PromptParamEntry(IWidget* widget, IParameter* param) {
     if (!window_ || !logic_.CanOpenEntry(widget, param)) return;
     EntryLayout layout;
     if (!EditorWindowLogic::LayoutEntry(widget, param, layout)) return;
+    layout.box = DeviceBox(layout.box);  // over the widget, in device pixels
     HINSTANCE instance = static_cast<HINSTANCE>(ModuleInstance());
     HWND parent = static_cast<HWND>(window_);
     HWND w;

@@ -39,8 +39,12 @@ class IGraphicsHwnd : public IGraphicsDrel {
     std::intptr_t EditorMessage(void* hwnd, unsigned msg, std::uintptr_t wp, std::intptr_t lp);
     std::intptr_t EntryMessage(void* hwnd, unsigned msg, std::uintptr_t wp, std::intptr_t lp);
 
+  protected:
+    void ScaleChanged() override;
+
   private:
     class Entry;
+    void TakeScale();
     void Tick();
     void ClearEntryFields();
     void* ModuleInstance() const;

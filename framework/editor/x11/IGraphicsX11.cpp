@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "framework/core/EditorScale.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/x11/X11Entry.h"
 #include "framework/editor/x11/X11ErrorTrap.h"
@@ -79,13 +81,26 @@ void* IGraphicsX11::EditorWindow() {
 }
 
 void* IGraphicsX11::OpenEditorWindow(void* parent) {
-    IBox geometry{0, 0, width_, height_};
+    IBox geometry;
+    bool reopen = false;
     if (display_) {
         // Reopening keeps where the window was and how large it was. The
         // window's thread writes the geometry, so it is read once that
         // thread has ended.
         CloseEditorWindow();
         geometry = geometry_;
+        reopen = true;
+    }
+    // No thread draws now: the scale asked for last is the one drawn, and a
+    // window at another scale takes that scale's size.
+    pendingScale_.store(0.0);
+    if (drawScale_ != scale_) {
+        ApplyDrawScale(scale_);
+        reopen = false;
+    }
+    if (!reopen) {
+        geometry.right = geometry.left + editor_scale::DevicePixels(width_, drawScale_);
+        geometry.bottom = geometry.top + editor_scale::DevicePixels(height_, drawScale_);
     }
     if (!parent) return nullptr;
     InitXlibThreads();
@@ -142,12 +157,40 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     windowGone_ = false;
     ticks_ = 0;
     capture_ = false;
+    keysSelected_ = false;
     exposed_ = IBox{};
     doubleClick_.Reset();
     SyncFromPlug();
     MarkAllChanged();
     if (!hostLoop_) thread_ = std::thread([this] { Run(); });
     return EditorWindow();
+}
+
+void IGraphicsX11::ScaleChanged() {
+    if (thread_.joinable()) {
+        // The window's thread draws; it takes the scale between frames.
+        pendingScale_.store(scale_);
+        Wake();
+        return;
+    }
+    TakeScale(scale_);
+}
+
+void IGraphicsX11::TakeScale(double scale) {
+    ApplyDrawScale(scale);
+    if (!display_ || windowGone_) return;
+    // The whole window at the new size: the server's copy of the old
+    // pixels is stale.
+    XResizeWindow(display_, window_,
+                  unsigned(std::max(1, editor_scale::DevicePixels(width_, scale))),
+                  unsigned(std::max(1, editor_scale::DevicePixels(height_, scale))));
+    exposed_ = {0, 0, width_, height_};
+    XFlush(display_);
+}
+
+void IGraphicsX11::TakePendingScale() {
+    const double scale = pendingScale_.exchange(0.0);
+    if (scale != 0.0 && scale != drawScale_) TakeScale(scale);
 }
 
 void IGraphicsX11::CloseEditorWindow() {
@@ -203,6 +246,7 @@ void IGraphicsX11::Run() {
     const int fd = ConnectionNumber(display_);
     while (!stop_) {
         if (x11trap::ConnectionLost(display_)) break;
+        TakePendingScale();
         while (!stop_ && XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
@@ -272,7 +316,7 @@ void IGraphicsX11::HandleEvent(XEvent& event) {
     switch (event.type) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;
-            exposed_ = exposed_.Union({e.x, e.y, e.x + e.width, e.y + e.height});
+            exposed_ = exposed_.Union(UnitCover({e.x, e.y, e.x + e.width, e.y + e.height}));
             break;
         }
         case ConfigureNotify: {
@@ -332,6 +376,11 @@ void IGraphicsX11::HandleEvent(XEvent& event) {
             Pointer(e);
             break;
         }
+        case KeyPress:
+            // Selected only while the scale menu is open (FollowScaleMenu).
+            if (XLookupKeysym(&event.xkey, 0) == XK_Escape) HandleEscape();
+            FollowScaleMenu();
+            break;
         case LeaveNotify:
             if (event.xcrossing.mode == NotifyNormal) {
                 PointerEvent e;
@@ -344,7 +393,11 @@ void IGraphicsX11::HandleEvent(XEvent& event) {
     }
 }
 
-void IGraphicsX11::Pointer(const PointerEvent& e) {
+void IGraphicsX11::Pointer(const PointerEvent& device) {
+    // The window reports device pixels; the editor works in units.
+    PointerEvent e = device;
+    e.x = UnitCoord(device.x);
+    e.y = UnitCoord(device.y);
     // While the entry has the focus only a right press counts; that one
     // does not reach the plug-in, so there is no need for its lock.
     if (logic_.EventsHeldByEntry() && e.kind != PointerKind::RightDown) return;
@@ -354,6 +407,16 @@ void IGraphicsX11::Pointer(const PointerEvent& e) {
     if (result.capture == CaptureChange::Take) capture_ = true;
     if (result.capture == CaptureChange::Release) capture_ = false;
     DropClosedEntry();
+    FollowScaleMenu();
+}
+
+void IGraphicsX11::FollowScaleMenu() {
+    // Keys reach the window only while its menu is open, so that the host's
+    // own shortcuts keep working the rest of the time.
+    const bool want = ScaleMenu() != nullptr;
+    if (want == keysSelected_ || !display_ || windowGone_) return;
+    keysSelected_ = want;
+    XSelectInput(display_, window_, kEditorEvents | (want ? KeyPressMask : 0));
 }
 
 void IGraphicsX11::Tick() {
@@ -394,7 +457,7 @@ bool IGraphicsX11::PresentArea(const IBox& box) {
     if (!display_ || windowGone_ || !drawing_ || !drawing_->Bits()) return true;
     const int sw = drawing_->Width();
     const int sh = drawing_->Height();
-    IBox b = box.Intersection({0, 0, sw, sh});
+    IBox b = DeviceCover(box).Intersection({0, 0, sw, sh});
     if (b.W() <= 0 || b.H() <= 0) return true;
     if (directImage_ && !drawing_->IsBottomUp()) {
         XImage* image = XCreateImage(display_, AsVisual(visual_), unsigned(depth_), ZPixmap, 0,
@@ -435,7 +498,9 @@ bool IGraphicsX11::PresentArea(const IBox& box) {
 void IGraphicsX11::ResizeEditor(int w, int h) {
     IGraphicsDrel::ResizeEditor(w, h);
     if (display_ && !windowGone_) {
-        XResizeWindow(display_, window_, unsigned(std::max(1, w)), unsigned(std::max(1, h)));
+        XResizeWindow(display_, window_,
+                      unsigned(std::max(1, editor_scale::DevicePixels(w, drawScale_))),
+                      unsigned(std::max(1, editor_scale::DevicePixels(h, drawScale_))));
         XFlush(display_);
     }
 }
@@ -444,7 +509,11 @@ void IGraphicsX11::PromptParamEntry(IWidget* widget, IParameter* param) {
     if (!display_ || windowGone_ || !logic_.CanOpenEntry(widget, param)) return;
     EntryLayout layout;
     if (!EditorWindowLogic::LayoutEntry(widget, param, layout)) return;
-    auto entry = std::make_unique<X11Entry>(display_, window_, layout, logic_, width_, height_);
+    // The entry sits over the widget in device pixels.
+    layout.box = DeviceBox(layout.box);
+    auto entry = std::make_unique<X11Entry>(display_, window_, layout, logic_,
+                                            editor_scale::DevicePixels(width_, drawScale_),
+                                            editor_scale::DevicePixels(height_, drawScale_));
     if (!entry->Valid()) return;
     logic_.EntryOpened(entry.get(), widget, param);
     entry_ = std::move(entry);

@@ -62,7 +62,15 @@ class IGraphicsX11 : public IGraphicsDrel {
     // Timer ticks run so far in the current window (any thread may read).
     int TickCount() const { return ticks_.load(std::memory_order_relaxed); }
 
+  protected:
+    // A new scale while the window is open: its thread takes it between
+    // frames; without a thread of its own, at once.
+    void ScaleChanged() override;
+
   private:
+    void TakeScale(double scale);
+    void FollowScaleMenu();
+    void TakePendingScale();
     void Run();
     void HandleEvent(_XEvent& event);
     void Pointer(const PointerEvent& e);
@@ -87,8 +95,10 @@ class IGraphicsX11 : public IGraphicsDrel {
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowGone_{false};
     std::atomic<int> ticks_{0};
+    std::atomic<double> pendingScale_{0.0};  // for the window's thread; 0 = none
     int wake_[2] = {-1, -1};
     bool capture_ = false;
+    bool keysSelected_ = false;  // KeyPressMask selected (the scale menu is open)
     DoubleClickRule doubleClick_;
     IBox exposed_;
     std::unique_ptr<X11Entry> entry_;
