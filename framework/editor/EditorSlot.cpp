@@ -77,28 +77,41 @@ void EditorSlot::SetResizeHost(ResizeHost resize, std::function<void()> wake) {
     wake_ = std::move(wake);
 }
 
-bool EditorSlot::Choose(double scale) {
+bool EditorSlot::Choose(double scale, bool remember) {
     if (!editor_scale::Valid(scale) || !resize_) return false;
+    // The screen's density is the desktop's word: the user's remembered
+    // choice and the host's word both overrule it.
+    if (!remember && (remembered_ || host_)) return false;
     const int width = editor_scale::DevicePixels(UnitsWidth(), scale);
     const int height = editor_scale::DevicePixels(UnitsHeight(), scale);
     if (!resize_(width, height)) return false;
     Apply(scale);
+    if (!remember) return true;
     remembered_ = scale;
     if (const char* key = Key()) user_settings::Write(key, scale);
     return true;
 }
 
-bool EditorSlot::UserChoice(double scale) {
+bool EditorSlot::Request(double scale, bool remember) {
     if (!editor_scale::Valid(scale) || !resize_) return false;
-    if (std::this_thread::get_id() == hostThread_) return Choose(scale);
-    pending_.store(scale, std::memory_order_release);
+    if (std::this_thread::get_id() == hostThread_) return Choose(scale, remember);
+    // A screen's word is carried as its negative.
+    pending_.store(remember ? scale : -scale, std::memory_order_release);
     if (wake_) wake_();
     return true;
 }
 
+bool EditorSlot::UserChoice(double scale) {
+    return Request(scale, true);
+}
+
+bool EditorSlot::ScreenChange(double scale) {
+    return Request(scale, false);
+}
+
 void EditorSlot::Pump() {
     const double scale = pending_.exchange(0.0, std::memory_order_acq_rel);
-    if (scale != 0.0 && editor_) Choose(scale);
+    if (scale != 0.0 && editor_) Choose(scale < 0.0 ? -scale : scale, scale > 0.0);
 }
 
 IGraphics* EditorSlot::Make() {
@@ -116,7 +129,9 @@ IGraphics* EditorSlot::Make() {
     hostThread_ = std::this_thread::get_id();
     pending_.store(0.0, std::memory_order_relaxed);
     editor_->SetScale(scale_);
-    editor_->SetScaleRequest([this](double scale) { return UserChoice(scale); });
+    editor_->SetScaleRequest([this](double scale, IGraphics::ScaleSource source) {
+        return source == IGraphics::ScaleSource::User ? UserChoice(scale) : ScreenChange(scale);
+    });
     VEXIL_TRACE("%p", static_cast<void*>(editor_.get()));
     editor_->SyncFromPlug();
     editor_->PrepareSurfaces();

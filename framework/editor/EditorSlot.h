@@ -61,6 +61,10 @@ class EditorSlot {
     // the scale is invalid, the adapter gave no way to resize or the host
     // refused.
     bool UserChoice(double scale);
+    // The editor's window moved to a screen of another density: taken like
+    // a choice, but only while neither a remembered choice nor the host's
+    // word overrules the desktop, and not remembered.
+    bool ScreenChange(double scale);
     // Carries out a choice made on the editor's own thread; on the host's
     // thread.
     void Pump();
@@ -78,7 +82,8 @@ class EditorSlot {
     // on first use.
     void Settle() const;
     void Apply(double scale) const;
-    bool Choose(double scale);
+    bool Request(double scale, bool remember);
+    bool Choose(double scale, bool remember);
     const char* Key() const;
 
     VexilBase& plug_;
@@ -90,6 +95,7 @@ class EditorSlot {
     ResizeHost resize_;
     std::function<void()> wake_;
     std::thread::id hostThread_;
-    // A choice from the editor's thread for Pump(); 0 for none.
+    // A choice from the editor's thread for Pump(): the scale, negative for
+    // a screen's word; 0 for none.
     std::atomic<double> pending_{0.0};
 };

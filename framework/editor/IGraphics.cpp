@@ -58,9 +58,9 @@ bool IGraphics::SetScale(double scale) {
 
 void IGraphics::ScaleChanged() {}
 
-bool IGraphics::RequestScale(double scale) {
+bool IGraphics::RequestScale(double scale, ScaleSource source) {
     if (!editor_scale::Valid(scale)) return false;
-    return scaleRequest_ ? scaleRequest_(scale) : SetScale(scale);
+    return scaleRequest_ ? scaleRequest_(scale, source) : SetScale(scale);
 }
 
 int IGraphics::DeviceWidth() const {

@@ -143,10 +143,13 @@ class IGraphics {
     // window moved to a screen of another density). The format adapter that
     // made the editor installs the handler, which negotiates the new size
     // with the host and then calls SetScale; without a handler the editor
-    // takes the scale at once. False when the scale was refused.
-    using ScaleRequest = std::function<bool(double scale)>;
+    // takes the scale at once. False when the scale was refused. Only the
+    // user's own choice is remembered; a screen's density is the desktop's
+    // word, which a remembered choice or the host's word overrules.
+    enum class ScaleSource { User, Screen };
+    using ScaleRequest = std::function<bool(double scale, ScaleSource source)>;
     void SetScaleRequest(ScaleRequest handler) { scaleRequest_ = std::move(handler); }
-    bool RequestScale(double scale);
+    bool RequestScale(double scale, ScaleSource source = ScaleSource::User);
     int FramesPerSecond() const { return fps_; }
     const IBox& PaintBox() const { return paintBox_; }
     int CaptureIndex() const { return capture_; }

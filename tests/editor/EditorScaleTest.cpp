@@ -327,3 +327,34 @@ TEST(EditorSlotScale, AChoiceOnTheEditorsThreadWaitsForTheHostsThread) {
     slot.Pump();  // once only
     EXPECT_EQ(asked, 1);
 }
+
+TEST(EditorSlotScale, AScreensDensityIsTakenOnlyWhileNothingOverrulesIt) {
+    SettingsFolder folder;
+    ScalePlug plug;
+    EditorSlot slot(plug);
+    int asked = 0;
+    slot.SetResizeHost([&](int, int) {
+        ++asked;
+        return true;
+    });
+    IGraphics* editor = slot.Make();
+    ASSERT_NE(editor, nullptr);
+    constexpr auto kScreen = IGraphics::ScaleSource::Screen;
+    // Nothing but the desktop had a word: the new screen's density is taken,
+    // and not remembered as the user's choice.
+    EXPECT_TRUE(editor->RequestScale(2.0, kScreen));
+    EXPECT_EQ(editor->Scale(), 2.0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(user_settings::Read(plug.Info().id), std::nullopt);
+    // The host's word overrules the screen's.
+    ASSERT_TRUE(slot.SetHostScale(1.5));
+    EXPECT_FALSE(editor->RequestScale(2.0, kScreen));
+    EXPECT_EQ(editor->Scale(), 1.5);
+    // So does the user's remembered choice.
+    EXPECT_TRUE(editor->RequestScale(1.25));
+    EXPECT_EQ(user_settings::Read(plug.Info().id), 1.25);
+    EXPECT_FALSE(editor->RequestScale(3.0, kScreen));
+    EXPECT_EQ(editor->Scale(), 1.25);
+    EXPECT_EQ(user_settings::Read(plug.Info().id), 1.25);
+    EXPECT_EQ(asked, 2);
+}

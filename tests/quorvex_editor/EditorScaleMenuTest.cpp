@@ -34,7 +34,7 @@ TEST(QuorvexEditorScaleMenu, PickGoesThroughTheRequestAndOtherwiseNothingChanges
     EditorPlug plug;
     IGraphics& g = plug.G();
     std::vector<double> asked;
-    g.SetScaleRequest([&](double s) {
+    g.SetScaleRequest([&](double s, IGraphics::ScaleSource) {
         asked.push_back(s);
         return g.SetScale(s);
     });

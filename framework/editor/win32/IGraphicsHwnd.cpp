@@ -322,7 +322,8 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
             // Moved to a screen of another density: ask for its scale (96
             // dots per inch is 1x); the request handler negotiates the size.
             const double scale = double(LOWORD(wp)) / 96.0;
-            if (editor_scale::Valid(scale) && scale != scale_) RequestScale(scale);
+            if (editor_scale::Valid(scale) && scale != scale_)
+                RequestScale(scale, ScaleSource::Screen);
             return 0;
         }
         case WM_COMMAND:
