@@ -6,9 +6,11 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/DisplayBlock.h"
+#include "framework/editor/EditorThreadCheck.h"
 #include "framework/editor/IGraphicsTypes.h"
 
 class VexilBase;
@@ -142,6 +144,25 @@ class IGraphics {
     const IBox& PaintBox() const { return paintBox_; }
     int CaptureIndex() const { return capture_; }
 
+    // The editor's threads (EditorThreadCheck.h): the thread that made it,
+    // and a window's own event thread, which announces itself when it starts
+    // and is let go by the thread that joins it.
+#if VEXIL_EDITOR_THREAD_CHECKS
+    void EnterWindowThread() {
+        windowThread_.store(std::this_thread::get_id());
+    }
+    void LeaveWindowThread() {
+        windowThread_.store(std::thread::id{});
+    }
+    bool OnEditorThread() const {
+        const std::thread::id self = std::this_thread::get_id();
+        return self == makerThread_ || self == windowThread_.load();
+    }
+#else
+    void EnterWindowThread() {}
+    void LeaveWindowThread() {}
+#endif
+
   protected:
     void DeleteWidgets();
 
@@ -160,4 +181,8 @@ class IGraphics {
     DisplayFrame frame_;
     int lastX_ = 0;
     int lastY_ = 0;
+#if VEXIL_EDITOR_THREAD_CHECKS
+    const std::thread::id makerThread_ = std::this_thread::get_id();
+    std::atomic<std::thread::id> windowThread_{};
+#endif
 };

@@ -43,6 +43,7 @@ void IWidget::PointerLeave() {}
 void IWidget::SpareHook2() {}
 
 void IWidget::ApplyHostValue(double v) {
+    NoteWrite();
     if (DefaultValue() < 0) {
         // The first value from the plug-in becomes the double-click default.
         default_.store(v, kRelaxed);
@@ -56,11 +57,13 @@ void IWidget::ApplyHostValue(double v) {
 }
 
 void IWidget::SetHidden(bool hidden) {
+    NoteWrite();
     hidden_.store(hidden, kRelaxed);
     MarkChanged(false);
 }
 
 void IWidget::SetDisabled(bool disabled) {
+    NoteWrite();
     disabled_.store(disabled, kRelaxed);
     blendWeight_.store(disabled ? 0.25f : 1.0f, kRelaxed);
     MarkChanged(false);
@@ -72,11 +75,13 @@ bool IWidget::Contains(int x, int y) {
 }
 
 void IWidget::SetClamp(double low, double high) {
+    NoteWrite();
     clampLow_.store(low, kRelaxed);
     clampHigh_.store(high, kRelaxed);
 }
 
 void IWidget::MarkChanged(bool report) {
+    NoteWrite();
     // Written so that a NaN lands on the low limit instead of staying NaN;
     // when low exceeds high, high wins.
     const double low = clampLow_.load(kRelaxed), high = clampHigh_.load(kRelaxed);
@@ -95,6 +100,7 @@ void IWidget::MarkChanged(bool report) {
 }
 
 void IWidget::MarkDrawn() {
+    NoteWrite();
     // Taking the pending flag and clearing it in one step: a value stored
     // from another thread in between is never lost.
     SetDirty(redrawPending_.exchange(false, kRelaxed));

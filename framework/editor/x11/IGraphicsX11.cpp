@@ -162,6 +162,7 @@ void IGraphicsX11::CloseEditorWindow() {
         stop_ = true;
         Wake();
         thread_.join();
+        LeaveWindowThread();
     }
     // An open entry is abandoned; its window goes with ours.
     logic_.AbandonEntry();
@@ -197,6 +198,7 @@ void IGraphicsX11::Wake() {
 }
 
 void IGraphicsX11::Run() {
+    EnterWindowThread();
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(EditorWindowLogic::TimerPeriodMs(fps_));
     auto next = Clock::now() + period;
