@@ -47,7 +47,6 @@ class Quorvex : public VexilBase {
 
     // Read access for the editor and for tests.
     const ModTarget& Target(int i) const { return targets[i]; }
-    bool Motorized() const { return motorized; }
     double LimitLampValue() const { return limitLamp.Value(); }
     const ThresholdGate& Gate() const { return gate; }
     const EnvelopeFollower& Follower() const { return follower; }
