@@ -75,10 +75,6 @@ bool IGraphics::IsWindowOpen() {
     return EditorWindow() != nullptr;
 }
 
-int IGraphics::SpareHook(int, int) {
-    return 0;
-}
-
 void IGraphics::SetBackground(int resourceId, const char* name) {
     IImageStrip strip = LoadStrip(resourceId, name, 1);
     widgets_.insert(widgets_.begin(), new IFrameWidget(plug_, 0, 0, strip, BlendReplace));

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/DisplayBlock.h"
+#include "framework/editor/EditorThreadCheck.h"
 #include "framework/editor/IGraphicsTypes.h"
 
 class VexilBase;
@@ -28,55 +30,31 @@ class IGraphics {
     virtual bool PresentArea(const IBox& box) = 0;  // 1
     virtual bool BlitStrip(const IImageStrip& strip, const IBox& box, int srcX, int srcY,
                            const IBlendSpec* blend = nullptr) = 0;  // 2
-    virtual bool BlitRotated(const IImageStrip& strip, int centreX, int centreY, double angle,
-                             int yOffset = 0, const IBlendSpec* blend = nullptr) = 0;  // 3
-    virtual bool BlitRotatedMask(const IImageStrip& base, const IImageStrip& mask,
-                                 const IImageStrip& top, int x, int y, double angle,
-                                 const IBlendSpec* blend = nullptr) = 0;  // 4
-    virtual bool PlotPoint(const IArgb& colour, float x, float y, const IBlendSpec* blend = nullptr,
-                           bool antialias = false) = 0;            // 5
-    virtual bool PutPixel(const IArgb& colour, int x, int y) = 0;  // 6
     virtual bool StrokeLine(const IArgb& colour, float x1, float y1, float x2, float y2,
-                            const IBlendSpec* blend = nullptr, bool antialias = false) = 0;  // 7
-    virtual bool StrokeArc(const IArgb& colour, float cx, float cy, float r, float fromAngle,
-                           float toAngle, const IBlendSpec* blend = nullptr,
-                           bool antialias = false) = 0;  // 8
-    virtual bool StrokeCircle(const IArgb& colour, float cx, float cy, float r,
-                              const IBlendSpec* blend = nullptr, bool antialias = false) = 0;  // 9
+                            const IBlendSpec* blend = nullptr, bool antialias = false) = 0;  // 3
     virtual bool FillBox(const IArgb& colour, const IBox& box,
-                         const IBlendSpec* blend = nullptr) = 0;                           // 10
-    virtual bool WriteText(const IFontSpec& font, const char* text, const IBox& box) = 0;  // 11
-    virtual IArgb ReadPixel(int x, int y) = 0;                                             // 12
-    virtual void* SurfaceBits() = 0;                                                       // 13
-    virtual void ResizeEditor(int w, int h);                                               // 14
-    virtual bool IsWindowOpen();                                                           // 15
-    virtual void PromptParamEntry(IWidget* widget, IParameter* param) = 0;                 // 16
-    virtual void HostDirectory(std::string& out) = 0;                                      // 17
-    virtual void ModuleDirectory(std::string& out) = 0;                                    // 18
-    virtual void AskForFile(std::string& out, int action, const char* directory,
-                            const char* extensions) = 0;               // 19
-    virtual bool AskForColour(IArgb& colour, const char* prompt) = 0;  // 20
+                         const IBlendSpec* blend = nullptr) = 0;                           // 4
+    virtual bool WriteText(const IFontSpec& font, const char* text, const IBox& box) = 0;  // 5
+    virtual IArgb ReadPixel(int x, int y) = 0;                                             // 6
+    virtual void* SurfaceBits() = 0;                                                       // 7
+    virtual void ResizeEditor(int w, int h);                                               // 8
+    virtual bool IsWindowOpen();                                                           // 9
+    virtual void PromptParamEntry(IWidget* widget, IParameter* param) = 0;                 // 10
+    virtual void ModuleDirectory(std::string& out) = 0;                                    // 11
     virtual bool OpenTarget(const char* target, const char* caption, const char* question,
-                            const char* failureText) = 0;  // 21
-    virtual int SpareHook(int a, int b);                   // 22
+                            const char* failureText) = 0;  // 12
     // Returns the native window (HWND on Windows, the X11 Window id cast to a
     // pointer on Linux), or null on failure.
-    virtual void* OpenEditorWindow(void* parent) = 0;                                 // 23
-    virtual void CloseEditorWindow() = 0;                                             // 24
-    virtual void* EditorWindow() = 0;                                                 // 25
-    virtual ~IGraphics();                                                             // 26
-    virtual IImageStrip LoadStrip(int resourceId, const char* name, int frames) = 0;  // 27
-    virtual IImageStrip ScaleStrip(const IImageStrip& strip, int w, int h) = 0;       // 28
-    virtual IImageStrip CropStrip(const IImageStrip& strip, const IBox& box) = 0;     // 29
-    virtual void SetBackground(int resourceId, const char* name);                     // 30
-    virtual bool VerticalLine(const IArgb& colour, int x, int y1, int y2) = 0;        // 31
-    virtual bool HorizontalLine(const IArgb& colour, int y, int x1, int x2) = 0;      // 32
-    virtual void RegisterSurface(const IImageStrip& strip) = 0;                       // 33
-    virtual void ReleaseSurface(const IImageStrip& strip) = 0;                        // 34
-    virtual DrelSurface* DecodePngResource(int resourceId, const char* name) = 0;     // 35
+    virtual void* OpenEditorWindow(void* parent) = 0;                                 // 13
+    virtual void CloseEditorWindow() = 0;                                             // 14
+    virtual void* EditorWindow() = 0;                                                 // 15
+    virtual ~IGraphics();                                                             // 16
+    virtual IImageStrip LoadStrip(int resourceId, const char* name, int frames) = 0;  // 17
+    virtual void SetBackground(int resourceId, const char* name);                     // 18
+    virtual DrelSurface* DecodePngResource(int resourceId, const char* name) = 0;     // 19
     // SetScale took a new scale (scale_ holds it); the drawing side and the
     // window follow it.
-    virtual void ScaleChanged();  // 36
+    virtual void ScaleChanged();  // 20
 
     // Widget list; the list owns the widgets.
     int AddWidget(IWidget* widget);
@@ -154,6 +132,25 @@ class IGraphics {
     const IBox& PaintBox() const { return paintBox_; }
     int CaptureIndex() const { return capture_; }
 
+    // The editor's threads (EditorThreadCheck.h): the thread that made it,
+    // and a window's own event thread, which announces itself when it starts
+    // and is let go by the thread that joins it.
+#if VEXIL_EDITOR_THREAD_CHECKS
+    void EnterWindowThread() {
+        windowThread_.store(std::this_thread::get_id());
+    }
+    void LeaveWindowThread() {
+        windowThread_.store(std::thread::id{});
+    }
+    bool OnEditorThread() const {
+        const std::thread::id self = std::this_thread::get_id();
+        return self == makerThread_ || self == windowThread_.load();
+    }
+#else
+    void EnterWindowThread() {}
+    void LeaveWindowThread() {}
+#endif
+
   protected:
     void DeleteWidgets();
     void OpenScaleMenu(int x, int y);
@@ -176,4 +173,8 @@ class IGraphics {
     int lastY_ = 0;
     IScaleMenu* scaleMenu_ = nullptr;
     bool swallowUp_ = false;  // the press went to the scale menu; so does its release
+#if VEXIL_EDITOR_THREAD_CHECKS
+    const std::thread::id makerThread_ = std::this_thread::get_id();
+    std::atomic<std::thread::id> windowThread_{};
+#endif
 };

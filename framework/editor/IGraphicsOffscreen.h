@@ -11,11 +11,7 @@ class IGraphicsOffscreen : public IGraphicsDrel {
 
     bool PresentArea(const IBox& box) override;
     void PromptParamEntry(IWidget* widget, IParameter* param) override;
-    void HostDirectory(std::string& out) override;
     void ModuleDirectory(std::string& out) override;
-    void AskForFile(std::string& out, int action, const char* directory,
-                    const char* extensions) override;
-    bool AskForColour(IArgb& colour, const char* prompt) override;
     bool OpenTarget(const char* target, const char* caption, const char* question,
                     const char* failureText) override;
     void* OpenEditorWindow(void* parent) override;

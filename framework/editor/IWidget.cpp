@@ -43,6 +43,7 @@ void IWidget::PointerLeave() {}
 void IWidget::SpareHook2() {}
 
 void IWidget::ApplyHostValue(double v) {
+    NoteWrite();
     // A value outside the widget's limits is shown at the limit; the same
     // value again (a meter resting below its scale in silence) changes
     // nothing and is not drawn again on every tick.
@@ -69,11 +70,13 @@ double IWidget::Clamped(double v) const {
 }
 
 void IWidget::SetHidden(bool hidden) {
+    NoteWrite();
     hidden_.store(hidden, kRelaxed);
     MarkChanged(false);
 }
 
 void IWidget::SetDisabled(bool disabled) {
+    NoteWrite();
     disabled_.store(disabled, kRelaxed);
     blendWeight_.store(disabled ? 0.25f : 1.0f, kRelaxed);
     MarkChanged(false);
@@ -85,11 +88,13 @@ bool IWidget::Contains(int x, int y) {
 }
 
 void IWidget::SetClamp(double low, double high) {
+    NoteWrite();
     clampLow_.store(low, kRelaxed);
     clampHigh_.store(high, kRelaxed);
 }
 
 void IWidget::MarkChanged(bool report) {
+    NoteWrite();
     const double v = Value();
     const double clamped = Clamped(v);
     // Stored only when clamping changed it: an unconditional store would put
@@ -104,6 +109,7 @@ void IWidget::MarkChanged(bool report) {
 }
 
 void IWidget::MarkDrawn() {
+    NoteWrite();
     // Taking the pending flag and clearing it in one step: a value stored
     // from another thread in between is never lost.
     SetDirty(redrawPending_.exchange(false, kRelaxed));

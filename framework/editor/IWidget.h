@@ -1,11 +1,13 @@
 // Base of every editor control: its box, its binding to a plug-in
 // parameter, its normalized value and the flags of the redraw cycle.
-// Values and flags are written from the host and audio threads while the
-// window thread draws, so they are relaxed atomics.
+// Widgets are written only on the editor's threads (EditorThreadCheck.h);
+// a window with an event thread of its own draws there while the host's
+// thread may store a value, so values and flags are relaxed atomics.
 #pragma once
 
 #include <atomic>
 
+#include "framework/editor/EditorThreadCheck.h"
 #include "framework/editor/IGraphicsTypes.h"
 
 class VexilBase;
@@ -47,10 +49,16 @@ class IWidget {
     void SetGraphics(IGraphics* graphics) { graphics_ = graphics; }
     const IBox& Box() const { return box_; }
     const IBox& HitBox() const { return hitBox_; }
-    void SetHitBox(const IBox& box) { hitBox_ = box; }
+    void SetHitBox(const IBox& box) {
+        NoteWrite();
+        hitBox_ = box;
+    }
     int ParamIdx() const { return paramIdx_; }
     double Value() const { return value_.load(std::memory_order_relaxed); }
-    void SetValue(double v) { value_.store(v, std::memory_order_relaxed); }
+    void SetValue(double v) {
+        NoteWrite();
+        value_.store(v, std::memory_order_relaxed);
+    }
     double DefaultValue() const { return default_.load(std::memory_order_relaxed); }
     void SetClamp(double low, double high);
     bool IsHidden() const { return hidden_.load(std::memory_order_relaxed); }
@@ -58,14 +66,26 @@ class IWidget {
     bool IsDirty() const { return dirty_.load(std::memory_order_relaxed); }
     bool RedrawPending() const { return redrawPending_.load(std::memory_order_relaxed); }
     bool NoTextEntry() const { return noTextEntry_; }
-    void SetNoTextEntry(bool b) { noTextEntry_ = b; }
+    void SetNoTextEntry(bool b) {
+        NoteWrite();
+        noTextEntry_ = b;
+    }
     IBlendSpec Blend() const { return {blendKind_, blendWeight_.load(std::memory_order_relaxed)}; }
 
   protected:
     // The value held to the widget's limits, as MarkChanged stores it.
     double Clamped(double v) const;
-    void SetRedrawPending(bool b) { redrawPending_.store(b, std::memory_order_relaxed); }
-    void SetDirty(bool b) { dirty_.store(b, std::memory_order_relaxed); }
+    // Every write to a widget's state passes here first: the thread check
+    // of debug builds, nothing otherwise.
+    void NoteWrite() const { vexil::CheckEditorThread(graphics_, "a widget"); }
+    void SetRedrawPending(bool b) {
+        NoteWrite();
+        redrawPending_.store(b, std::memory_order_relaxed);
+    }
+    void SetDirty(bool b) {
+        NoteWrite();
+        dirty_.store(b, std::memory_order_relaxed);
+    }
 
     VexilBase* plug_;
     IGraphics* graphics_ = nullptr;

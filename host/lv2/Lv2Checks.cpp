@@ -20,6 +20,7 @@
 #include "host/lv2/Lv2Instance.h"
 #include "host/lv2/Lv2Properties.h"
 #include "host/validate/ScaleChecks.h"
+#include "host/validate/SharedChecks.h"
 #include "host/validate/Validate.h"
 #include "host/validate/WindowChecks.h"
 
@@ -207,18 +208,7 @@ void CheckState(Report& report, const Options& options) {
         g.Skip("state", "the plug-in stores no state properties");
         return;
     }
-    g.Check("a saved state restores into a fresh instance", [&] {
-        for (int i = 0; i < source->NumParams(); ++i) source->SetParam(i, (i % 3) / 2.0f);
-        Audio a(source->NumInputs(), source->NumOutputs(), options.blockSize);
-        source->Resume();
-        source->RunRaw(a.inPtr.data(), a.outPtr.data(),
-                       static_cast<std::uint32_t>(options.blockSize));
-        const auto bytes = source->SaveState();
-        auto fresh = Open(options);
-        if (!fresh->LoadState(bytes)) return Fail("the fresh instance refused it");
-        if (fresh->SaveState() != bytes) return Fail("the fresh instance saves another state");
-        return Ok();
-    });
+    CheckSharedState(g, [&] { return std::unique_ptr<Plugin>(Open(options)); });
     g.Check("damaged, mistyped and missing properties are refused with nothing changed", [&] {
         auto target = Open(options);
         const auto before = target->SaveState();
@@ -251,33 +241,35 @@ void CheckState(Report& report, const Options& options) {
     });
 }
 
+void CheckParameters(Report& report, const Options& options) {
+    Group g(report, "parameters");
+    CheckSharedParameters(g, [&] { return std::unique_ptr<Plugin>(Open(options)); });
+}
+
 void CheckProcessing(Report& report, const Options& options) {
     Group g(report, "processing");
+    CheckSharedProcessing(g, [&] { return std::unique_ptr<Plugin>(Open(options)); });
     auto plugin = Open(options);
     const int block = options.blockSize;
     Audio a(plugin->NumInputs(), plugin->NumOutputs(), block);
     plugin->Resume();
-    const struct {
-        const char* what;
-        int kind;
-    } inputs[] = {{"silence", 0}, {"noise", 1}, {"NaN and infinity in noise", 2}};
-    for (const auto& input : inputs)
-        g.Check(std::string(input.what) + " gives finite output", [&] {
-            for (int round = 0; round < 8; ++round) {
-                a.Fill(input.kind, static_cast<std::uint32_t>(round + 1));
-                plugin->RunRaw(a.inPtr.data(), a.outPtr.data(), static_cast<std::uint32_t>(block));
-                if (!a.Finite(block))
-                    return Fail("non-finite output in block " + std::to_string(round));
-            }
-            return Ok();
-        });
-    g.Check("odd frame counts, 0 included", [&] {
-        for (int frames : {0, 1, 7, 333, block - 1, block, 13}) {
-            if (frames < 0 || frames > block) continue;
-            a.Fill(1, static_cast<std::uint32_t>(frames));
-            plugin->RunRaw(a.inPtr.data(), a.outPtr.data(), static_cast<std::uint32_t>(frames));
-            if (!a.Finite(frames)) return Fail(std::to_string(frames) + " frames: non-finite");
+    // Stricter than the shared rule, which lets the block that carries the
+    // NaN out as it is.
+    g.Check("NaN and infinity in noise give finite output in the same block", [&] {
+        for (int round = 0; round < 8; ++round) {
+            a.Fill(2, static_cast<std::uint32_t>(round + 1));
+            plugin->RunRaw(a.inPtr.data(), a.outPtr.data(), static_cast<std::uint32_t>(block));
+            if (!a.Finite(block))
+                return Fail("non-finite output in block " + std::to_string(round));
         }
+        return Ok();
+    });
+    g.Check("a run of no frames", [&] {
+        a.Fill(1, 1);
+        plugin->RunRaw(a.inPtr.data(), a.outPtr.data(), 0);
+        a.Fill(1, 2);
+        plugin->RunRaw(a.inPtr.data(), a.outPtr.data(), static_cast<std::uint32_t>(block));
+        if (!a.Finite(block)) return Fail("non-finite output in the block after it");
         return Ok();
     });
     plugin->Suspend();
@@ -353,6 +345,7 @@ namespace lv2_checks {
 void Run(Report& report, const Options& options, std::shared_ptr<void>& keepAlive) {
     CheckDescription(report, options);
     CheckLifecycle(report, options);
+    CheckParameters(report, options);
     CheckState(report, options);
     CheckProcessing(report, options);
     CheckPresets(report, options);

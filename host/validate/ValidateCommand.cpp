@@ -20,7 +20,10 @@ const char* const kValidateOptionsHelp =
     "The groups for VST 2: lifecycle, strings, parameters, programs, state,\n"
     "processing, editor; for CLAP: descriptor, lifecycle, parameters, programs,\n"
     "state, processing, editor, threads; for VST 3: module, lifecycle, buses,\n"
-    "parameters, state, processing, editor, threads. A plug-in that crashes or\n"
+    "parameters, state, processing, editor, threads; for LV2: turtle, ports,\n"
+    "features, lifecycle, parameters, state, processing, presets, editor. Silence,\n"
+    "signal, NaN and block sizes, values set again and state into a fresh instance\n"
+    "are checked alike in every format. A plug-in that crashes or\n"
     "hangs (60 s in one check) ends the run with that check failed. Editor\n"
     "windows go to $DISPLAY on Linux, or to a private Xvfb when DISPLAY is not set.\n";
 

@@ -47,7 +47,6 @@ class Quorvex : public VexilBase {
 
     // Read access for the editor and for tests.
     const ModTarget& Target(int i) const { return targets[i]; }
-    bool Motorized() const { return motorized; }
     double LimitLampValue() const { return limitLamp.Value(); }
     const ThresholdGate& Gate() const { return gate; }
     const EnvelopeFollower& Follower() const { return follower; }
@@ -56,19 +55,15 @@ class Quorvex : public VexilBase {
     double ChorusDelayBase() const { return chorusDelayBase; }
     double InputGain() const { return inputGain; }
     double FloorAmp() const { return floorAmp; }
-    double CeilingAmp() const { return ceilingAmp; }
     double GateOnAmp() const { return gateOnAmp; }
     double GateOffAmp() const { return gateOffAmp; }
     const Lfo& Lfo1() const { return lfo1; }
     const Lfo& Lfo2() const { return lfo2; }
     const Lfo& Lfo1Half() const { return lfo1Half; }
-    const Lfo& Lfo2Half() const { return lfo2Half; }
     int Period1() const { return period1; }
-    int Period2() const { return period2; }
     int HalfPeriod1() const { return halfPeriod1; }
     int Counter1() const { return counter1; }
     const Phaser& GetPhaser() const { return phaser; }
-    const Chorus& GetChorus() const { return chorus; }
 
   protected:
     // The editor, made when a host opens it.

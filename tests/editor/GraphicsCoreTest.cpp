@@ -8,6 +8,7 @@
 #include "FakePlug.h"
 #include "TestGraphics.h"
 #include "framework/editor/IFrameWidget.h"
+#include "framework/editor/ImageCache.h"
 
 namespace {
 using Log = std::vector<std::string>;
@@ -209,7 +210,7 @@ TEST_F(Editor, BlitStripIsClippedToThePaintBox) {
     TestGraphics big(&plug, 60, 60, 18);
     big.PrepareSurfaces();
     const IImageStrip strip = big.LoadStrip(1100, "strip", 1);  // 10 x 100, pixel = row<<8 | x
-    const IImageStrip wide = big.ScaleStrip(strip, 40, 100);
+    const IImageStrip wide = image_cache::ScaleStrip(strip, 40, 100);
     IBlendSpec replace = {BlendReplace, 1.0f};
     big.FillBox({255, 0, 0, 0}, {0, 0, 60, 60}, &replace);
     big.SetPaintBox({0, 0, 20, 20});
@@ -287,23 +288,6 @@ TEST_F(Editor, LinesInARedrawPassStayInsideThePaintBox) {
     delete g;
 }
 
-TEST_F(Editor, StraightLinesClampToTheSurface) {
-    Attach();
-    const IArgb red = {255, 255, 0, 0};
-    g->VerticalLine(red, 3, -5, 1000);
-    g->HorizontalLine(red, 100, 38, 2);  // x2 < x1: nothing
-    int column = 0, lastRow = 0;
-    for (int y = 0; y < 30; ++y) column += g->ReadPixel(3, y) == red;
-    for (int x = 0; x < 40; ++x) lastRow += g->ReadPixel(x, 29) == red;
-    EXPECT_EQ(column, 30);
-    EXPECT_EQ(lastRow, 1);
-    g->HorizontalLine(red, 100, -4, 5);
-    lastRow = 0;
-    for (int x = 0; x < 40; ++x) lastRow += g->ReadPixel(x, 29) == red;
-    EXPECT_EQ(lastRow, 6);
-    EXPECT_EQ(g->ReadPixel(-1, 0), (IArgb{0, 0, 0, 0}));
-}
-
 TEST_F(Editor, TextKeepsTheFirstSizeAndFollowsTheColour) {
     Attach();
     g->FillBox({255, 0, 0, 0}, {0, 0, 40, 30});
@@ -359,7 +343,8 @@ TEST_F(Editor, ResizeDropsTheWidgetsAndTellsThePlugIn) {
     EXPECT_EQ(g->WidgetCount(), 0);
     EXPECT_EQ(g->Width(), 50);
     EXPECT_EQ(plug.log, (Log{"resized"}));
-    g->PutPixel({255, 1, 2, 3}, 49, 19);
+    const IBlendSpec replace = {BlendReplace, 1.0f};
+    g->FillBox({255, 1, 2, 3}, {49, 19, 50, 20}, &replace);
     EXPECT_EQ(g->ReadPixel(49, 19), (IArgb{255, 1, 2, 3}));
 }
 

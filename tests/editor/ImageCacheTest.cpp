@@ -6,6 +6,7 @@
 
 #include "FakePlug.h"
 #include "TestGraphics.h"
+#include "framework/editor/ImageCache.h"
 
 namespace {
 TEST(ImageCache, FirstLoadWinsAndEditorsShareTheImage) {
@@ -25,34 +26,34 @@ TEST(ImageCache, ReleasedImagesAreDecodedAgain) {
     FakePlug p;
     TestGraphics g(&p, 10, 10, 18);
     const IImageStrip first = g.LoadStrip(2041, "img", 2);
-    g.ReleaseSurface(first);
+    image_cache::Release(first.surface);
     EXPECT_FALSE(IsRegisteredSurface(first.surface));
     const int before = TestGraphics::decodes;
     const IImageStrip again = g.LoadStrip(2041, "img", 3);
     EXPECT_EQ(TestGraphics::decodes - before, 1);
     EXPECT_EQ(again.frames, 3);
-    g.ReleaseSurface(first);  // no longer registered: ignored
-    g.ReleaseSurface({});
+    image_cache::Release(first.surface);  // no longer registered: ignored
+    image_cache::Release(nullptr);
 }
 
 TEST(ImageCache, ScaledAndCroppedCopiesAreCachedByKey) {
     FakePlug p;
     TestGraphics g(&p, 10, 10, 18);
     const IImageStrip strip = g.LoadStrip(2050, "img", 2);  // 10 x 50
-    const IImageStrip half = g.ScaleStrip(strip, 5, 25);
-    EXPECT_EQ(g.ScaleStrip(strip, 5, 25).surface, half.surface);
-    EXPECT_NE(g.ScaleStrip(strip, 5, 26).surface, half.surface);
+    const IImageStrip half = image_cache::ScaleStrip(strip, 5, 25);
+    EXPECT_EQ(image_cache::ScaleStrip(strip, 5, 25).surface, half.surface);
+    EXPECT_NE(image_cache::ScaleStrip(strip, 5, 26).surface, half.surface);
     EXPECT_EQ(half.frames, 2);
     EXPECT_EQ(half.surface->Width(), 5);
-    const IImageStrip crop = g.CropStrip(strip, {2, 3, 6, 9});
-    EXPECT_EQ(g.CropStrip(strip, {2, 3, 6, 9}).surface, crop.surface);
+    const IImageStrip crop = image_cache::CropStrip(strip, {2, 3, 6, 9});
+    EXPECT_EQ(image_cache::CropStrip(strip, {2, 3, 6, 9}).surface, crop.surface);
     EXPECT_EQ(crop.width, 4);
     EXPECT_EQ(crop.height, 6);
     EXPECT_EQ(crop.surface->Row(0)[0], strip.surface->Row(3)[2]);
     EXPECT_EQ(crop.surface->Row(5)[3], strip.surface->Row(8)[5]);
     // A released derived image is made again on the next request.
-    g.ReleaseSurface(crop);
-    const IImageStrip remade = g.CropStrip(strip, {2, 3, 6, 9});
+    image_cache::Release(crop.surface);
+    const IImageStrip remade = image_cache::CropStrip(strip, {2, 3, 6, 9});
     EXPECT_TRUE(IsRegisteredSurface(remade.surface));
     EXPECT_EQ(remade.surface->Row(5)[3], strip.surface->Row(8)[5]);
 }
@@ -68,8 +69,8 @@ TEST(ImageCache, ConcurrentEditorsDecodeEachImageOnce) {
             for (int round = 0; round < 50; ++round)
                 for (int id = 0; id < 6; ++id) {
                     const IImageStrip s = g.LoadStrip(2100 + id, "img", 1);
-                    g.ScaleStrip(s, 4 + id, 4);
-                    g.CropStrip(s, {0, 0, 2, 2 + round % 3});
+                    image_cache::ScaleStrip(s, 4 + id, 4);
+                    image_cache::CropStrip(s, {0, 0, 2, 2 + round % 3});
                     if (round == 0) seen[std::size_t(t * 6 + id)] = s;
                 }
         });

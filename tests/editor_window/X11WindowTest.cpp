@@ -482,11 +482,6 @@ TEST_F(X11Window, OpenTargetReportsWhatTheOpenerDid) {
     setenv("PATH", oldPath.c_str(), 1);
     unlink(opener.c_str());
     rmdir(dir);
-    std::string s;
-    e.graphics->AskForFile(s, 0, nullptr, nullptr);
-    EXPECT_TRUE(s.empty());
-    IArgb colour;
-    EXPECT_FALSE(e.graphics->AskForColour(colour, "Colour"));
 }
 
 int main(int argc, char** argv) {

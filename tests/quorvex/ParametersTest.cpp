@@ -111,7 +111,7 @@ TEST(QuorvexParameters, EngineStateAfterOpen) {
     }
     EXPECT_DOUBLE_EQ(plug.Lfo1().Rate(), 8.0);
     EXPECT_DOUBLE_EQ(plug.Lfo2().Rate(), 3.2);
-    EXPECT_FALSE(plug.Motorized());
+    EXPECT_FALSE(test::MotorsShown(plug));
     // Gate on -12 dB with 3 dB hysteresis: on above 0.2512, off below 0.1778.
     EXPECT_NEAR(plug.GateOnAmp(), 0.2512, 1e-4);
     EXPECT_NEAR(plug.GateOffAmp(), 0.1778, 1e-4);
@@ -134,9 +134,9 @@ TEST(QuorvexParameters, HandlerFollowsEveryChange) {
     EXPECT_EQ(plug.Target(kTargetDrive).source, kSourceAdsr);
     EXPECT_EQ(plug.Target(kTargetDrive).strength, -0.4);
     plug.Set(kMotorizedKnobs, 1.0);
-    EXPECT_TRUE(plug.Motorized());
+    EXPECT_TRUE(test::MotorsShown(plug));
     plug.ResetState();  // every reset turns the motor display off
-    EXPECT_FALSE(plug.Motorized());
+    EXPECT_FALSE(test::MotorsShown(plug));
     plug.Set(kFollowerSpeed, 1.0);
     EXPECT_NEAR(plug.Follower().AttackCoef(), std::exp(-1.0 / (10.0 * 0.001 * 44100.0)), 1e-15);
     EXPECT_NEAR(plug.Follower().ReleaseCoef(), std::exp(-1.0 / (100.0 * 0.001 * 44100.0)), 1e-15);

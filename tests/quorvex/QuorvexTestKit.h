@@ -7,8 +7,20 @@
 #include <vector>
 
 #include "products/quorvex/Quorvex.h"
+#include "products/quorvex/QuorvexDisplay.h"
+#include "products/quorvex/QuorvexEditorLayout.h"
 
 namespace quorvex::test {
+
+// Whether the display block has the knobs follow their modulation, as the
+// output knob (whose block always runs) shows it.
+inline bool MotorsShown(const Quorvex& plug) {
+    DisplayFrame frame;
+    if (!plug.Display().Read(frame)) return false;
+    for (int i = 0; i < kNumModTargets; ++i)
+        if (editor::kDisplayOrder[i] == kTargetOutput) return frame[display::kMotorMode + i] == 1.0;
+    return false;
+}
 
 struct DisplayCall {
     double follower, adsr, lfo1, lfo2;

@@ -6,6 +6,7 @@
 #include "EditorTestKit.h"
 #include "products/quorvex/QuorvexEditorLayout.h"
 #include "products/quorvex/widgets/IMotorKnobWidget.h"
+#include "tests/quorvex/QuorvexTestKit.h"
 
 using namespace quorvex;
 using namespace quorvex::editor;
@@ -52,14 +53,14 @@ TEST(QuorvexEditorInteraction, MotorsButtonRunsTheMotorsOnlyWhileHeld) {
     IMouseKeys keys;
     keys.left = true;
     g.HandlePointerDown(358 + 20, 160 + 10, keys);
-    EXPECT_TRUE(plug.Motorized());
+    EXPECT_TRUE(quorvex::test::MotorsShown(plug));
     EXPECT_EQ(plug.Param(kMotorizedKnobs)->Value(), 1.0);
     plug.Tick();
     EXPECT_TRUE(output->MotorMode());
     EXPECT_FALSE(plug.Motor(0)->MotorMode());  // cutoff is off by default
     g.HandlePointerDrag(700, 20, keys);
     g.HandlePointerUp(700, 20);  // released away from the button
-    EXPECT_FALSE(plug.Motorized());
+    EXPECT_FALSE(quorvex::test::MotorsShown(plug));
     EXPECT_EQ(plug.Param(kMotorizedKnobs)->Value(), 0.0);
     plug.Tick();
     EXPECT_FALSE(output->MotorMode());

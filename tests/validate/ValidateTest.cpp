@@ -49,6 +49,16 @@ bool Summary(const std::string& output, int& checks, int& failed) {
     return false;
 }
 
+// The checks every format runs the same way, with the same block sizes:
+// each format's battery passes them under the same words.
+const std::vector<const char*> kSharedChecks = {
+    "ok   processing: silence in gives finite output, from the start and after the signal",
+    "ok   processing: block sizes 1, 7, 17, 64, 333, 4099 and 8192 give finite output",
+    "ok   processing: after a block of NaN and infinite input, silence gives finite output at "
+    "once",
+    "ok   parameters: a value read back and set again changes neither the value nor its text",
+    "ok   state: a saved state loads into a fresh instance: every parameter and the same bytes"};
+
 TEST(Validate, PassesEveryPluginOfOurs) {
     std::vector<std::string> plugins = host_test::BuiltPlugins();
     ASSERT_FALSE(plugins.empty()) << "no plug-ins built in " << QUORVEX_PLUGIN_DIR;
@@ -70,6 +80,13 @@ TEST(Validate, PassesEveryPluginOfOurs) {
         if (hasEditor) {
             EXPECT_EQ(LinesStartingWith(r.output, "ok   editor:").size(), 5u) << r.output;
         }
+        // Ours keep no chunks: hosts save their parameters, so there is no
+        // state of the plug-in's own to load.
+        for (const char* check : kSharedChecks) {
+            if (!Contains(check, "state:")) {
+                EXPECT_TRUE(Contains(r.output, check)) << check << "\n" << r.output;
+            }
+        }
     }
 }
 
@@ -85,6 +102,8 @@ std::vector<std::pair<std::string, std::string>> PassesEveryBundle(
         if (std::filesystem::exists(bundle)) plugins.push_back(bundle);
     }
     EXPECT_FALSE(plugins.empty()) << "no " << suffix << " built";
+    std::vector<const char*> expected = named;
+    expected.insert(expected.end(), kSharedChecks.begin(), kSharedChecks.end());
     std::vector<std::pair<std::string, std::string>> outputs;
     for (const std::string& path : plugins) {
         SCOPED_TRACE(path);
@@ -96,7 +115,7 @@ std::vector<std::pair<std::string, std::string>> PassesEveryBundle(
         for (const char* group : groups)
             EXPECT_TRUE(Contains(r.output, "ok   " + std::string(group))) << group << "\n"
                                                                           << r.output;
-        for (const char* check : named)
+        for (const char* check : expected)
             EXPECT_TRUE(Contains(r.output, check)) << check << "\n" << r.output;
         outputs.emplace_back(path, r.output);
     }
@@ -110,6 +129,15 @@ TEST(Validate, PassesEveryClapOfOurs) {
                        "processing:", "editor:", "threads:"},
                       {"opened, painted and closed 10 times"});
 }
+
+#if !defined(_WIN32)
+// The LV2 battery (its host side is built on Linux only).
+TEST(Validate, PassesEveryLv2OfOurs) {
+    PassesEveryBundle(".lv2", {"turtle:", "lifecycle:", "parameters:", "state:", "processing:"},
+                      {"ok   processing: NaN and infinity in noise give finite output in the "
+                       "same block"});
+}
+#endif
 
 // The VST 3 battery, the editor's ten attachments and its removal under
 // running audio included; the side chain is tried where there is one.
@@ -147,7 +175,7 @@ TEST(Validate, FailsEachBrokenFixtureAtItsFault) {
          "FAIL parameters: values outside 0..1, infinities and NaN read back finite",
          "parameter 0 (Gain) set to nan reads nan"},
         {"validate_fixture_stuck_nan", "FAIL processing: after a block of NaN and infinite input",
-         "after 8 blocks of silence output 0 is nan"},
+         "the silence after it: output 0 is nan"},
         {"validate_fixture_shared_state",
          "FAIL lifecycle: two instances at once, processing in turn, keep to themselves",
          "differs from one alone"},

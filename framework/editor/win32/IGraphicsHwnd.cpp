@@ -2,7 +2,6 @@
 
 // clang-format off
 #include <windows.h>
-#include <commdlg.h>
 #include <shellapi.h>
 #include <wininet.h>
 // clang-format on
@@ -99,15 +98,6 @@ bool IsNetworkAddress(const char* target) {
     return _strnicmp(target, "file://", 7) != 0;
 }
 
-UINT_PTR CALLBACK ColourHook(HWND dialog, UINT msg, WPARAM, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        auto* cc = reinterpret_cast<CHOOSECOLORA*>(lp);
-        const char* prompt = reinterpret_cast<const char*>(cc->lCustData);
-        if (prompt) SetWindowTextA(dialog, prompt);
-    }
-    return 0;
-}
-
 }  // namespace
 
 // The native entry control as the shared logic sees it.
@@ -157,7 +147,6 @@ IGraphicsHwnd::IGraphicsHwnd(VexilBase* plug, int width, int height, int fps)
 
 IGraphicsHwnd::~IGraphicsHwnd() {
     CloseEditorWindow();
-    delete[] customColours_;
     if (font_) DeleteObject(static_cast<HFONT>(font_));
 }
 
@@ -508,16 +497,6 @@ void IGraphicsHwnd::PromptParamEntry(IWidget* widget, IParameter* param) {
     logic_.EntryOpened(entry_.get(), widget, param);
 }
 
-void IGraphicsHwnd::HostDirectory(std::string& out) {
-    char path[256] = {};
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) {
-        out.clear();
-        return;
-    }
-    FolderOf(path, out);
-}
-
 void IGraphicsHwnd::ModuleDirectory(std::string& out) {
     char path[256] = {};
     DWORD n = GetModuleFileNameA(static_cast<HMODULE>(ModuleInstance()), path, sizeof path);
@@ -526,47 +505,6 @@ void IGraphicsHwnd::ModuleDirectory(std::string& out) {
         return;
     }
     FolderOf(path, out);
-}
-
-void IGraphicsHwnd::AskForFile(std::string& out, int action, const char* directory, const char*) {
-    out.clear();
-    if (!window_) return;
-    std::string folder = directory && *directory ? directory : "";
-    if (folder.empty()) HostDirectory(folder);
-    char file[256] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = static_cast<HWND>(window_);
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file - 1;
-    ofn.lpstrInitialDir = folder.c_str();
-    bool ok;
-    if (action == 1) {
-        ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-        ok = GetSaveFileNameA(&ofn) != 0;
-    } else {
-        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-        ok = GetOpenFileNameA(&ofn) != 0;
-    }
-    if (ok) out = file;
-}
-
-bool IGraphicsHwnd::AskForColour(IArgb& colour, const char* prompt) {
-    if (!window_) return false;
-    if (!customColours_) customColours_ = new unsigned long[16]();
-    CHOOSECOLORA cc{};
-    cc.lStructSize = sizeof cc;
-    cc.hwndOwner = static_cast<HWND>(window_);
-    cc.rgbResult = RGB(colour.r, colour.g, colour.b);
-    cc.lpCustColors = reinterpret_cast<COLORREF*>(customColours_);
-    cc.Flags = CC_ANYCOLOR | CC_SOLIDCOLOR | CC_ENABLEHOOK | CC_FULLOPEN | CC_RGBINIT;
-    cc.lpfnHook = ColourHook;
-    cc.lCustData = reinterpret_cast<LPARAM>(prompt);
-    if (!ChooseColorA(&cc)) return false;
-    colour.r = GetRValue(cc.rgbResult);
-    colour.g = GetGValue(cc.rgbResult);
-    colour.b = GetBValue(cc.rgbResult);
-    return true;
 }
 
 bool IGraphicsHwnd::OpenTarget(const char* target, const char* caption, const char* question,

@@ -20,11 +20,7 @@ class IGraphicsHwnd : public IGraphicsDrel {
     bool WriteText(const IFontSpec& font, const char* text, const IBox& box) override;
     void ResizeEditor(int w, int h) override;
     void PromptParamEntry(IWidget* widget, IParameter* param) override;
-    void HostDirectory(std::string& out) override;
     void ModuleDirectory(std::string& out) override;
-    void AskForFile(std::string& out, int action, const char* directory,
-                    const char* extensions) override;
-    bool AskForColour(IArgb& colour, const char* prompt) override;
     bool OpenTarget(const char* target, const char* caption, const char* question,
                     const char* failureText) override;
     void* OpenEditorWindow(void* parent) override;
@@ -54,7 +50,6 @@ class IGraphicsHwnd : public IGraphicsDrel {
     void* entryWindow_ = nullptr;
     void* entryProc_ = nullptr;  // previous WNDPROC of the entry window
     std::unique_ptr<Entry> entry_;
-    unsigned long* customColours_ = nullptr;  // 16 COLORREFs
     void* parent_ = nullptr;
     bool tracking_ = false;  // leave tracking requested
     bool fontSelected_ = false;

@@ -205,6 +205,7 @@ void IGraphicsX11::CloseEditorWindow() {
         stop_ = true;
         Wake();
         thread_.join();
+        LeaveWindowThread();
     }
     // An open entry is abandoned; its window goes with ours.
     logic_.AbandonEntry();
@@ -240,6 +241,7 @@ void IGraphicsX11::Wake() {
 }
 
 void IGraphicsX11::Run() {
+    EnterWindowThread();
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(EditorWindowLogic::TimerPeriodMs(fps_));
     auto next = Clock::now() + period;

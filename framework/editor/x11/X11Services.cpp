@@ -56,31 +56,9 @@ void Report(const char* caption, const char* text) {
 
 }  // namespace
 
-void IGraphicsX11::HostDirectory(std::string& out) {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) {
-        out.clear();
-        return;
-    }
-    buffer[n] = 0;
-    FolderOf(buffer, out);
-}
-
 void IGraphicsX11::ModuleDirectory(std::string& out) {
     const char* path = vexil::ModulePath();
     FolderOf(path ? path : "", out);
-}
-
-void IGraphicsX11::AskForFile(std::string& out, int action, const char* directory,
-                              const char* extensions) {
-    out.clear();
-    Report(nullptr, "no file dialog is available in this editor on Linux");
-}
-
-bool IGraphicsX11::AskForColour(IArgb& colour, const char* prompt) {
-    Report(prompt, "no colour dialog is available in this editor on Linux");
-    return false;
 }
 
 // Opens a document or address with the desktop's opener, xdg-open. Its exit

@@ -39,7 +39,7 @@ std::unique_ptr<ClapInstance> LoadClap(const Options& options, const ClapHostOpt
     return ClapInstance::Load(options.path, load, host);
 }
 
-AudioBuffer MakeSignal(ClapInstance& plugin, Signal kind, std::size_t frames) {
+AudioBuffer MakeTones(ClapInstance& plugin, std::size_t frames) {
     AudioBuffer b;
     b.sampleRate = plugin.SampleRate();
     b.channels.assign(static_cast<std::size_t>(std::max(1, plugin.NumInputs())),
@@ -47,24 +47,11 @@ AudioBuffer MakeSignal(ClapInstance& plugin, Signal kind, std::size_t frames) {
     std::uint32_t noise = 0x1234567u;
     for (std::size_t c = 0; c < b.channels.size(); ++c)
         for (std::size_t i = 0; i < frames; ++i) {
-            float& s = b.channels[c][i];
-            switch (kind) {
-                case Signal::Silence:
-                    break;
-                case Signal::Tones: {
-                    noise = noise * 1664525u + 1013904223u;
-                    const double t = static_cast<double>(i) / b.sampleRate;
-                    s = static_cast<float>(
-                        0.3 * std::sin(6.283185307179586 * (220.0 + 110.0 * c) * t) +
-                        0.05 * ((noise >> 8) / 8388608.0 - 1.0));
-                    break;
-                }
-                case Signal::NonFinite: {
-                    static const float kBad[] = {NAN, INFINITY, -INFINITY, 1e30f};
-                    s = kBad[(i + c) % 4];
-                    break;
-                }
-            }
+            noise = noise * 1664525u + 1013904223u;
+            const double t = static_cast<double>(i) / b.sampleRate;
+            b.channels[c][i] =
+                static_cast<float>(0.3 * std::sin(6.283185307179586 * (220.0 + 110.0 * c) * t) +
+                                   0.05 * ((noise >> 8) / 8388608.0 - 1.0));
         }
     return b;
 }
@@ -164,8 +151,7 @@ void CheckClapLifecycle(Report& report, const Options& options) {
                 for (int i = 0; i < kCycles; ++i) {
                     plugin->SetSampleRate(kRates[i % 5]);
                     plugin->SetBlockSize(kBlocks[i % 5]);
-                    AudioBuffer out =
-                        Render(*plugin, MakeSignal(*plugin, Signal::Tones, frames), {});
+                    AudioBuffer out = Render(*plugin, MakeTones(*plugin, frames), {});
                     if (auto bad = NonFiniteAt(out); !bad.empty())
                         return Fail("at " + Num(kRates[i % 5]) + " Hz: " + bad);
                 }
@@ -189,7 +175,7 @@ void CheckClapLifecycle(Report& report, const Options& options) {
         auto a = LoadClap(options);
         auto b = LoadClap(options);
         if (a->NumParams() > 0) b->SetParam(0, a->GetParam(0) < 0.5f ? 1.0f : 0.0f);
-        AudioBuffer in = MakeSignal(*a, Signal::Tones, frames);
+        AudioBuffer in = MakeTones(*a, frames);
         AudioBuffer first = Render(*a, in, {});
         Render(*b, in, {});
         auto fresh = LoadClap(options);

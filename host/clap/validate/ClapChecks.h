@@ -25,9 +25,8 @@ void CheckClapEditor(Report& report, const Options& options, std::shared_ptr<voi
 // A fresh instance at the run's rate and block size.
 std::unique_ptr<ClapInstance> LoadClap(const Options& options, const ClapHostOptions& host = {});
 
-enum class Signal { Tones, Silence, NonFinite };
-// 'frames' frames of the kind for every input of the plug-in.
-AudioBuffer MakeSignal(ClapInstance& plugin, Signal kind, std::size_t frames);
+// 'frames' frames of tones and a little noise for every input of the plug-in.
+AudioBuffer MakeTones(ClapInstance& plugin, std::size_t frames);
 
 // "" when every sample is finite, else where the first that is not is.
 std::string NonFiniteAt(const AudioBuffer& output, std::size_t from = 0);

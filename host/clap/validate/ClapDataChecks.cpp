@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/clap/validate/ClapChecks.h"
+#include "host/validate/SharedChecks.h"
 
 namespace vhost::validate {
 
@@ -116,6 +117,7 @@ void CheckClapParameters(Report& report, const Options& options) {
                 }
                 return f.ToVerdict();
             });
+    CheckSharedParameters(g, [&] { return std::unique_ptr<Plugin>(LoadClap(options)); });
     g.Check("a value flushed while inactive reads back, stepped ones on a step", [&] {
         Findings f;
         for (int i = 0; i < plugin->NumParams(); ++i) {
@@ -178,15 +180,7 @@ void CheckClapState(Report& report, const Options& options) {
     MoveEveryParameter(*plugin);
     const std::vector<double> values = Values(*plugin);
     const std::vector<std::uint8_t> saved = plugin->SaveState();
-    g.Check("saved state loads into a fresh instance: every parameter, the program, the same bytes",
-            [&] {
-                if (saved.empty()) return Fail("save gave nothing");
-                auto fresh = LoadClap(options);
-                if (!fresh->LoadState(saved)) return Fail("the fresh instance refused the state");
-                if (Values(*fresh) != values) return Fail("the parameters differ after loading");
-                if (fresh->SaveState() != saved) return Fail("saving again gives other bytes");
-                return Ok();
-            });
+    CheckSharedState(g, [&] { return std::unique_ptr<Plugin>(LoadClap(options)); });
     g.Check("state read a byte at a time, and while active, loads the same", [&] {
         auto fresh = LoadClap(options);
         HostileStream stream{&saved};

@@ -11,7 +11,6 @@ namespace vhost::validate {
 namespace {
 
 constexpr float kInRange[] = {0.0f, 0.5f, 1.0f};
-constexpr float kReadBackTolerance = 1e-6f;
 constexpr size_t kTextBound = 32;
 
 const std::vector<float>& OutsideValues() {
@@ -81,22 +80,7 @@ void CheckParameters(Report& report, const Options& options) {
         return f.ToVerdict();
     });
 
-    g.Check("a value read back and set again changes neither the value nor its text", [&] {
-        Findings f;
-        for (int i = 0; i < n; ++i)
-            for (float x : {0.0f, 0.3f, 0.77f, 1.0f}) {
-                plugin->SetParam(i, x);
-                const float v = plugin->GetParam(i);
-                const std::string text = plugin->ParamDisplay(i);
-                plugin->SetParam(i, v);
-                const float again = plugin->GetParam(i);
-                const std::string textAgain = plugin->ParamDisplay(i);
-                if (!(std::fabs(again - v) <= kReadBackTolerance) || textAgain != text)
-                    f.Add(ParamTitle(*plugin, i) + " reads " + Number(v) + " ('" + text +
-                          "'), set to that it reads " + Number(again) + " ('" + textAgain + "')");
-            }
-        return f.ToVerdict();
-    });
+    CheckSharedParameters(g, [&] { return std::unique_ptr<Plugin>(LoadPlugin(options)); });
 
     g.Check(
         "processing stays finite with every parameter at 0, at 1, and after outside values "

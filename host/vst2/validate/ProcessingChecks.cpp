@@ -15,15 +15,8 @@ namespace vhost::validate {
 namespace {
 
 constexpr double kRates[] = {22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
-// The largest block a host announces in practice (offline rendering).
-constexpr int kLargestBlock = 8192;
-constexpr int kBlocks[] = {1, 17, 64, kLargestBlock};
 constexpr int kAnnounced = 64;
 constexpr int kOversized[] = {4 * kAnnounced, 1000};
-// Blocks of silence within which the output must be finite again after a
-// block of NaN and infinities.
-constexpr int kRecoveryBlocks = 8;
-constexpr double kWideTolerance = 1e-4;
 constexpr double kInPlaceTolerance = 1e-6;
 
 long Frames(const PluginInstance& plugin, double seconds) {
@@ -77,6 +70,7 @@ void CheckProcessing(Report& report, const Options& options) {
             return;
         }
     }
+    CheckSharedProcessing(g, [&] { return std::unique_ptr<Plugin>(LoadPlugin(options)); });
 
     g.Check("sample rates 22050, 44100, 48000, 96000 and 192000 give finite output", [&] {
         auto plugin = LoadPlugin(options);
@@ -90,20 +84,6 @@ void CheckProcessing(Report& report, const Options& options) {
         }
         return f.ToVerdict();
     });
-
-    g.Check("block sizes 1, 17, 64 and " + std::to_string(kLargestBlock) + " give finite output",
-            [&] {
-                auto plugin = LoadPlugin(options);
-                plugin->Resume();
-                Findings f;
-                for (int block : kBlocks) {
-                    plugin->SetBlockSize(block);
-                    const long frames = std::max(2048L, 2L * block);
-                    if (auto bad = NonFinite(Run(*plugin, Input::Signal, frames)); !bad.empty())
-                        f.Add("blocks of " + std::to_string(block) + ": " + bad);
-                }
-                return f.ToVerdict();
-            });
 
     g.Check("32-bit processing writes every frame of every output", [&] {
         auto plugin = LoadPlugin(options);
@@ -135,17 +115,6 @@ void CheckProcessing(Report& report, const Options& options) {
         return f.ToVerdict();
     });
 
-    g.Check("silence in gives finite output, from the start and after the signal", [&] {
-        auto plugin = LoadPlugin(options);
-        plugin->Resume();
-        if (auto bad = NonFinite(Run(*plugin, Input::Silence, Frames(*plugin, 0.5))); !bad.empty())
-            return Fail("from the start: " + bad);
-        Run(*plugin, Input::Signal, Frames(*plugin, 0.25));
-        if (auto bad = NonFinite(Run(*plugin, Input::Silence, Frames(*plugin, 0.5))); !bad.empty())
-            return Fail("after the signal: " + bad);
-        return Ok();
-    });
-
     g.Check("denormal input gives finite output", [&] {
         auto plugin = LoadPlugin(options);
         plugin->Resume();
@@ -162,49 +131,6 @@ void CheckProcessing(Report& report, const Options& options) {
         const Output tail = Run(*plugin, Input::Silence, frames);
         if (auto bad = Subnormal(tail, frames - Frames(*plugin, 0.25)); !bad.empty())
             return Fail(bad + " after " + Number(2.0 - 0.25) + " s and more of silence");
-        return Ok();
-    });
-
-    g.Check("after a block of NaN and infinite input, silence gives finite output within " +
-                std::to_string(kRecoveryBlocks) + " blocks and the signal passes again",
-            [&] {
-                double reference = 0.0;
-                {
-                    auto fresh = LoadPlugin(options);
-                    fresh->Resume();
-                    reference = Peak(Run(*fresh, Input::Signal, Frames(*fresh, 0.25)));
-                }
-                auto plugin = LoadPlugin(options);
-                plugin->Resume();
-                const long block = plugin->BlockSize();
-                Run(*plugin, Input::Signal, 4 * block);
-                Run(*plugin, Input::NonFinite, block);
-                const Output silence = Run(*plugin, Input::Silence, 2 * kRecoveryBlocks * block);
-                if (auto bad = NonFinite(silence, kRecoveryBlocks * block); !bad.empty())
-                    return Fail("after " + std::to_string(kRecoveryBlocks) + " blocks of silence " +
-                                bad);
-                const Output after = Run(*plugin, Input::Signal, Frames(*plugin, 0.25));
-                if (auto bad = NonFinite(after); !bad.empty())
-                    return Fail("the signal after it: " + bad);
-                const double peak = Peak(after);
-                if (reference > 1e-3 && peak < 0.01 * reference)
-                    return Fail("the output stays silent: peak " + Number(peak) + " against " +
-                                Number(reference) + " from a fresh instance");
-                return Ok();
-            });
-
-    g.Check("32-bit and 64-bit processing agree within " + Number(kWideTolerance), [&] {
-        auto narrow = LoadPlugin(options);
-        if (!narrow->SupportsDouble())
-            return Skip("the plug-in has no 64-bit processing (effFlagsCanDoubleReplacing)");
-        auto wide = LoadPlugin(options);
-        narrow->Resume();
-        wide->Resume();
-        const long frames = Frames(*narrow, 0.25);
-        const Output a = Run(*narrow, Input::Signal, frames, false);
-        const Output b = Run(*wide, Input::Signal, frames, true);
-        if (auto d = Difference(a, b, kWideTolerance); !d.empty())
-            return Fail("32-bit against 64-bit, " + d);
         return Ok();
     });
 

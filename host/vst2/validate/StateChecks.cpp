@@ -156,6 +156,10 @@ void CheckState(Report& report, const Options& options) {
     // that answers must answer soundly, so its chunks are checked as well.
     CheckKind(g, options, false);
     CheckKind(g, options, true);
+    // A project keeps the bank chunk; without chunks the checks above say
+    // why there is nothing to keep.
+    if (LoadPlugin(options)->HasFlag(effFlagsProgramChunks))
+        CheckSharedState(g, [&] { return std::unique_ptr<Plugin>(LoadPlugin(options)); });
 }
 
 }  // namespace vhost::validate

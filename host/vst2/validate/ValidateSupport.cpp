@@ -10,31 +10,10 @@ namespace vhost::validate {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Large enough that a plug-in copying a long text whole stays inside it.
 constexpr size_t kGuardedBuffer = 4096;
 constexpr unsigned char kGuardA = 0xA5;
 constexpr unsigned char kGuardB = 0x5A;
-
-// A fixed pseudo-random sequence, the same on every platform.
-float Noise(long position, int pin) {
-    std::uint32_t x = static_cast<std::uint32_t>(position) * 2654435761u ^
-                      static_cast<std::uint32_t>(pin + 1) * 40503u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return static_cast<float>(x & 0xffff) / 65535.0f * 2.0f - 1.0f;
-}
-
-template <typename T>
-T SignalSample(long position, int pin, double rate) {
-    const double t = static_cast<double>(position) / rate;
-    const double tone = 0.35 * std::sin(2.0 * kPi * 110.0 * (pin + 1) * t) +
-                        0.15 * std::sin(2.0 * kPi * 1870.0 * t + pin);
-    // Rounded to float first, so 32- and 64-bit runs see the same samples.
-    return static_cast<T>(static_cast<float>(tone + 0.05 * Noise(position, pin)));
-}
 
 }  // namespace
 
@@ -73,10 +52,10 @@ void FillInput(PinBuffers<T>& buffers, Input kind, long position, int frames, do
             const long n = position + i;
             switch (kind) {
                 case Input::Signal:
-                    x[i] = SignalSample<T>(n, p, rate);
+                    x[i] = static_cast<T>(SignalSample(n, p, rate));
                     break;
                 case Input::Loud:
-                    x[i] = 4 * SignalSample<T>(n, p + 3, rate);
+                    x[i] = 4 * static_cast<T>(SignalSample(n, p + 3, rate));
                     break;
                 case Input::Silence:
                     x[i] = 0;
@@ -170,14 +149,6 @@ std::string Difference(const Output& a, const Output& b, double tolerance) {
     return {};
 }
 
-double Peak(const Output& output, long from) {
-    double peak = 0.0;
-    for (const auto& channel : output)
-        for (size_t i = size_t(std::max(from, 0L)); i < channel.size(); ++i)
-            peak = std::max(peak, static_cast<double>(std::fabs(channel[i])));
-    return peak;
-}
-
 TextReply AskText(PluginInstance& plugin, VstInt32 opcode, VstInt32 index, VstIntPtr value) {
     TextReply reply;
     std::vector<unsigned char> buffer(kGuardedBuffer);
@@ -238,14 +209,6 @@ std::string ParamTitle(PluginInstance& plugin, int index) {
     std::string name = AskText(plugin, effGetParamName, index).text;
     if (name.size() > 40) name = name.substr(0, 40) + "...";
     return "parameter " + std::to_string(index) + (name.empty() ? "" : " (" + name + ")");
-}
-
-std::string Number(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
 }
 
 }  // namespace vhost::validate

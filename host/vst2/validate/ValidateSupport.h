@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/vst/VstAbi.h"
+#include "host/validate/SharedChecks.h"
 #include "host/validate/Validate.h"
 #include "host/vst2/PluginInstance.h"
 
@@ -80,8 +81,6 @@ std::string NonFinite(const Output& output, long from = 0);
 // "" when the outputs agree within 'tolerance' (absolute, scaled up for
 // loud outputs), else the first difference.
 std::string Difference(const Output& a, const Output& b, double tolerance);
-// The largest magnitude in the output from 'from' on.
-double Peak(const Output& output, long from = 0);
 
 // A text the plug-in wrote into a buffer filled with guard bytes.
 struct TextReply {
@@ -103,7 +102,5 @@ std::vector<float> ParamValues(PluginInstance& plugin);
 std::string InvalidParam(PluginInstance& plugin);
 // A parameter named for messages: "parameter 3 (Gain)".
 std::string ParamTitle(PluginInstance& plugin, int index);
-// A float as messages show it ("nan", "inf", "0.25").
-std::string Number(double value);
 
 }  // namespace vhost::validate

@@ -1,8 +1,6 @@
-// Buses (their info and the arrangements negotiated) and processing
-// (silence, noise and NaN in odd block sizes, both sample sizes).
-#include <cmath>
-#include <functional>
-
+// Buses (their info and the arrangements negotiated) and processing (the
+// checks every format shares).
+#include "host/validate/SharedChecks.h"
 #include "host/vst3/validate/Vst3Checks.h"
 
 using namespace vst3;
@@ -49,34 +47,6 @@ Asked Ask(IComponent& component, IAudioProcessor& processor, SpeakerArrangement 
             (dir == kInput ? asked.in : asked.out).push_back(a);
         }
     return asked;
-}
-
-template <class Fill>
-Verdict Blocks(Vst3Instance& plugin, Fill fill, const std::vector<int>& sizes) {
-    const int nIn = plugin.NumInputs(), nOut = plugin.NumOutputs();
-    Findings findings;
-    for (int frames : sizes) {
-        std::vector<std::vector<double>> in(static_cast<std::size_t>(nIn),
-                                            std::vector<double>(static_cast<std::size_t>(frames)));
-        std::vector<std::vector<double>> out(static_cast<std::size_t>(nOut),
-                                             std::vector<double>(static_cast<std::size_t>(frames)));
-        for (auto& c : in)
-            for (std::size_t i = 0; i < c.size(); ++i) c[i] = fill(i);
-        std::vector<double*> pin, pout;
-        for (auto& c : in) pin.push_back(c.data());
-        for (auto& c : out) pout.push_back(c.data());
-        if (!plugin.Process(pin.data(), pout.data(), frames, {})) {
-            findings.Add(std::to_string(frames) + " frames refused");
-            continue;
-        }
-        for (auto& c : out)
-            for (double x : c)
-                if (!std::isfinite(x) || std::fabs(x) > 16.0) {
-                    findings.Add(std::to_string(frames) + " frames: output " + std::to_string(x));
-                    break;
-                }
-    }
-    return findings.ToVerdict();
 }
 
 }  // namespace
@@ -184,46 +154,7 @@ void CheckVst3Buses(Report& report, const Options& options) {
 
 void CheckVst3Processing(Report& report, const Options& options) {
     Group processing(report, "processing");
-    const std::vector<int> sizes{1, 17, options.blockSize / 2 + 3, options.blockSize};
-    processing.Check("silence, noise and NaN in odd block sizes (64-bit)", [&] {
-        auto plugin = LoadVst3(options);
-        unsigned seed = 1;
-        for (auto fill : std::vector<std::function<double(std::size_t)>>{
-                 [](std::size_t) { return 0.0; },
-                 [&](std::size_t) {
-                     seed = seed * 1664525u + 1013904223u;
-                     return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
-                 }}) {
-            Verdict v = Blocks(*plugin, fill, sizes);
-            if (v.outcome != Outcome::Ok) return v;
-        }
-        // NaN in, then the plug-in must recover on silence.
-        Blocks(*plugin, [](std::size_t) { return std::nan(""); }, {options.blockSize});
-        std::vector<int> many(64, options.blockSize);
-        return Blocks(
-            *plugin, [](std::size_t) { return 0.0; }, many);
-    });
-    processing.Check("32-bit processing", [&] {
-        auto plugin = LoadVst3(options);
-        if (!plugin->Supports(ProcessForm::Replacing)) return Fail("32-bit refused");
-        std::vector<std::vector<float>> in(
-            static_cast<std::size_t>(plugin->NumInputs()),
-            std::vector<float>(static_cast<std::size_t>(options.blockSize), 0.25f));
-        std::vector<std::vector<float>> out(
-            static_cast<std::size_t>(plugin->NumOutputs()),
-            std::vector<float>(static_cast<std::size_t>(options.blockSize)));
-        std::vector<float*> pin, pout;
-        for (auto& c : in) pin.push_back(c.data());
-        for (auto& c : out) pout.push_back(c.data());
-        for (int b = 0; b < 8; ++b)
-            if (!plugin->Process(ProcessForm::Replacing, pin.data(), pout.data(), options.blockSize,
-                                 {}))
-                return Fail("a block refused");
-        for (auto& c : out)
-            for (float x : c)
-                if (!std::isfinite(x)) return Fail("output not finite");
-        return Ok();
-    });
+    CheckSharedProcessing(processing, [&] { return std::unique_ptr<Plugin>(LoadVst3(options)); });
 }
 
 }  // namespace vhost::validate

@@ -1,10 +1,11 @@
 // Parameters (their info, texts that read back, both value scales) and
-// state (into a fresh instance, damaged streams refused with nothing
-// changed).
+// state (damaged streams refused with nothing changed), next to the checks
+// every format shares.
 #include <cmath>
 #include <cstdlib>
 #include <set>
 
+#include "host/validate/SharedChecks.h"
 #include "host/vst3/validate/Vst3Checks.h"
 
 using namespace vst3;
@@ -153,25 +154,12 @@ void CheckVst3Parameters(Report& report, const Options& options) {
         }
         return findings.ToVerdict();
     });
+    CheckSharedParameters(g, [&] { return std::unique_ptr<Plugin>(LoadVst3(options)); });
 }
 
 void CheckVst3State(Report& report, const Options& options) {
     Group state(report, "state");
-    state.Check("state into a fresh instance", [&] {
-        auto first = LoadVst3(options);
-        for (int i = 0; i < first->NumParams(); ++i)
-            if (first->ParamName(i) != "Program") first->SetParam(i, 0.7f);
-        const auto saved = first->SaveState();
-        if (saved.empty()) return Fail("no state saved");
-        auto second = LoadVst3(options);
-        if (!second->LoadState(saved)) return Fail("its own state refused");
-        Findings findings;
-        for (int i = 0; i < first->NumParams(); ++i)
-            if (std::fabs(first->GetParam(i) - second->GetParam(i)) > 1e-6f)
-                findings.Add("parameter " + std::to_string(i) + " differs");
-        if (second->SaveState() != saved) findings.Add("the state saved again differs");
-        return findings.ToVerdict();
-    });
+    CheckSharedState(state, [&] { return std::unique_ptr<Plugin>(LoadVst3(options)); });
     state.Check("damaged state refused with nothing changed", [&] {
         auto plugin = LoadVst3(options);
         const auto saved = plugin->SaveState();

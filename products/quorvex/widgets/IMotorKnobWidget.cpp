@@ -19,12 +19,14 @@ void IMotorKnobWidget::RequestRedraw() {
 }
 
 void IMotorKnobWidget::SetMotorMode(bool on) {
+    NoteWrite();
     motorPosition_.store(Value(), std::memory_order_relaxed);
     motorMode_.store(on, std::memory_order_relaxed);
     RequestRedraw();
 }
 
 void IMotorKnobWidget::SetMotorPosition(double x) {
+    NoteWrite();
     motorPosition_.store(x, std::memory_order_relaxed);
     RequestRedraw();
 }

@@ -44,6 +44,7 @@ void ISyncRateKnobWidget::PointerDrag(int, int, int, int dy, const IMouseKeys&) 
 
 void ISyncRateKnobWidget::ApplyHostValue(double v) {
     // Host and preset values are shown as they are, unquantised.
+    NoteWrite();
     dragPosition_ = v;
     IKnobStripWidget::ApplyHostValue(v);
 }
