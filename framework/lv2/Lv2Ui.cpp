@@ -57,7 +57,7 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
             return nullptr;
         }
         ui->nextTick_ = std::chrono::steady_clock::now();
-        plug.EditorOpened();
+        plugin->Port().EditorOpened();
         *widget = window;
     }
     const auto* resize = static_cast<const LV2UI_Resize*>(Data(features, LV2_UI__resize));
@@ -82,7 +82,7 @@ Lv2Ui::~Lv2Ui() {
     if (editor_ && editor_->EditorWindow()) {
         VexilBase& plug = plugin_.Plug();
         vexil::ScopedLock hold(plug.PluginLock());
-        plug.EditorClosing();
+        plugin_.Port().EditorClosing();
         editor_->CloseEditorWindow();
     }
     if (editor_) editor_->SetHostLoop(false);
