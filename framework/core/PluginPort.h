@@ -15,11 +15,13 @@
 
 #include <cstddef>
 
+#include "framework/core/IParameter.h"
 #include "framework/core/MidiMessage.h"
+#include "framework/core/PendingChanges.h"
+#include "framework/core/VexilBase.h"
 
 class GrowBuffer;
 class SliceChannels;
-class VexilBase;
 
 namespace vexil {
 
@@ -57,6 +59,20 @@ class PluginPort {
     // Audio thread, at the start of a block (or whenever nothing processes):
     // the changes made outside it reach the product.
     void TakePendingChanges();
+
+    // The changes for the host's output: the parameters marked (by the
+    // adapter's host services as the editor's changes reach them, or by a
+    // program load) are cleared and each handed to report(index, position)
+    // with the position it holds now, in index order. Wait-free.
+    template <class Report>
+    void TakeChangesForHost(PendingChanges& marks, Report&& report) {
+        marks.Take(
+            plug_->NParams(),
+            [&](int i) {
+                if (const IParameter* param = plug_->Param(i)) report(i, param->Normalized());
+            },
+            [] {});
+    }
 
     // Programs and state. Each change of values reaches the product as the
     // model's loads do (every parameter, then a reset).

@@ -146,18 +146,13 @@ void Vst3Plugin::Render(ProcessData& data, int from, int to) {
 // Values the editor or a program load set, for hosts that follow what the
 // processor reports.
 void Vst3Plugin::ReportEdits(IParameterChanges* out, int32 frame) {
-    VexilBase& p = *plug_;
-    editedForOutput_.Take(
-        p.NParams(),
-        [&](int i) {
-            const IParameter* param = p.Param(i);
-            if (!out || !param) return;
-            int32 index = 0;
-            const ParamID id = static_cast<ParamID>(i);
-            if (IParamValueQueue* queue = out->addParameterData(id, index))
-                queue->addPoint(frame, param->Normalized(), index);
-        },
-        [] {});
+    port_.TakeChangesForHost(editedForOutput_, [&](int i, double normalized) {
+        if (!out) return;
+        int32 index = 0;
+        const ParamID id = static_cast<ParamID>(i);
+        if (IParamValueQueue* queue = out->addParameterData(id, index))
+            queue->addPoint(frame, normalized, index);
+    });
 }
 
 tresult VST3_API Vst3Plugin::process(ProcessData& data) {
