@@ -48,7 +48,6 @@ class VexilBase {
     virtual bool MidiNoteName(int note, char* text);
     virtual bool SaveState(GrowBuffer& chunk);
     virtual int LoadState(const GrowBuffer& chunk, int position);
-
     // The adapter that hosts this instance; it outlives every call through
     // it. Products and the editor reach the host only through it. Without
     // one attached, gestures go nowhere and timing reads as stopped at 0
@@ -82,13 +81,13 @@ class VexilBase {
     // Rates outside 8 kHz..768 kHz (SampleRate.h) are refused; the old rate stays.
     void StoreSampleRate(double rate);
     int BlockSize() const { return blockSize_; }
+    // Sizes scratch for blocks of up to `frames`; nonsense sizes are refused,
+    // huge ones capped.
     void ChangeBlockSize(int frames);
     int Latency() const { return latency_; }
     // The product's editor, made by the format adapter when a host opens it.
     const EditorFactory& GetEditorFactory() const { return editorFactory_; }
     bool HasEditor() const { return editorFactory_.make != nullptr; }
-    // The host's number if it has been identified, -1 before.
-    int HostId() const { return host_ ? host_->KnownHostNumber() : -1; }
 
     // Presets and state.
     void AddPresetValues(const char* name, ...);

@@ -13,7 +13,6 @@ TEST(Base, FreshPlugInDefaults) {
     EXPECT_EQ(plug.SampleRate(), 44100.0);
     EXPECT_EQ(plug.BlockSize(), 0);
     EXPECT_EQ(plug.CurrentPreset(), 0);
-    EXPECT_EQ(plug.HostId(), -1);
     EXPECT_FALSE(plug.HasEditor());
     EXPECT_EQ(plug.Param(3), nullptr);
     EXPECT_EQ(plug.Param(-1), nullptr);
