@@ -121,10 +121,8 @@ class VexilBase {
     bool LegalIO(int nIn, int nOut) const;
     void ConnectInputs(int first, int count, bool connected);
     void ConnectOutputs(int first, int count, bool connected);
-    bool InputConnected(int index) const;
     int ConnectedInputs() const;
     int ConnectedOutputs() const;
-    bool OutputConnected(int index) const;
     // Host buffers go to connected channels in order. Null buffers read as
     // silence (inputs) or are not written (outputs).
     void BindInputs(int first, int count, double** buffers);
