@@ -24,15 +24,28 @@ class BenchQuorvex : public Quorvex {
     BenchQuorvex() {
         // The block size the VST 2 adapter announces before the host does.
         ChangeBlockSize(1024);
+        SetHostServices(&host_);
         ResetState();
     }
-    double HostTempo() override { return 124.0; }
-    std::int64_t HostSamplePosition() override { return position; }
     void Set(int idx, double value) {
         Param(idx)->SetClamped(value);
         ParamChanged(idx);
     }
     std::int64_t position = 0;
+
+  private:
+    // A host at 124 BPM whose transport the bench moves on.
+    struct Host : IHostServices {
+        explicit Host(BenchQuorvex& owner) : plug(owner) {}
+        void BeginEdit(int) override {}
+        void Automate(int, double) override {}
+        void EndEdit(int) override {}
+        std::int64_t SamplePosition() override { return plug.position; }
+        double Tempo() override { return 124.0; }
+        void TimeSignature(int& n, int& d) override { n = d = 0; }
+        BenchQuorvex& plug;
+    };
+    Host host_{*this};
 };
 
 enum class Setting { AllOff, AllOn, AllOnCutoffSteady, AllOnLowPass };

@@ -91,7 +91,7 @@ const clap_plugin_render_t kRender{RenderHardRealtime, RenderSet};
 
 ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* desc,
                        VexilBase* plug)
-    : host_(host), plug_(plug), editor_(*plug), channels_(*plug) {
+    : host_(host), plug_(plug), port_(*plug), editor_(*plug), channels_(*plug) {
     VexilBase& p = *plug_;
     const int n = p.NParams();
     defaults_.reset(new double[n > 0 ? n : 1]());
@@ -101,7 +101,7 @@ ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* 
     // The block size a VST 2 instance starts with, until activation.
     p.ChangeBlockSize(1024);
     p.SetHostServices(this);
-    p.EnsureDefaultPreset();
+    port_.EnsureDefaultProgram();
 
     record_.desc = desc;
     record_.plugin_data = this;
@@ -126,7 +126,7 @@ ClapPlugin::~ClapPlugin() {
 
 bool ClapPlugin::Init() {
     // As a VST 2 host's open call: every setting reaches the signal state.
-    plug_->NotifyAllParamsChanged();
+    port_.RestartAll();
     hostParams_ = HostExtension<clap_host_params_t>(CLAP_EXT_PARAMS);
     hostState_ = HostExtension<clap_host_state_t>(CLAP_EXT_STATE);
     hostLog_ = HostExtension<clap_host_log_t>(CLAP_EXT_LOG);
@@ -154,18 +154,18 @@ bool ClapPlugin::Activate(double rate, std::uint32_t, std::uint32_t maxFrames) {
     VexilBase& p = *plug_;
     vexil::ScopedLock hold(p.PluginLock());
     p.StoreSampleRate(rate);
-    p.ResetState();
+    port_.Reset();
     p.ChangeBlockSize(maxFrames > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(maxFrames));
     if (p.BlockSize() <= 0) return false;
-    p.ResetState();
-    p.SetActive(true);
+    port_.Reset();
+    port_.SetActive(true);
     freeRunning_ = 0;
     quietFrames_ = 0;
     timing_ = HostTiming{};
     active_.store(true, std::memory_order_release);
     // Settings that follow the host's tempo are made again in the first
     // block, once its transport is known.
-    p.NotifyAllParamsChanged();
+    port_.RestartAll();
     return true;
 }
 
@@ -176,9 +176,9 @@ void ClapPlugin::Deactivate() {
     active_.store(false, std::memory_order_release);
     vexil::ScopedLock hold(p.PluginLock());
     // Changes made while active reach the signal state before anything else.
-    p.ApplyPendingChanges();
-    p.SetActive(false);
-    p.ResetState();
+    port_.TakePendingChanges();
+    port_.SetActive(false);
+    port_.Reset();
 }
 
 bool ClapPlugin::StartProcessing() {
@@ -193,8 +193,8 @@ void ClapPlugin::StopProcessing() {
 
 void ClapPlugin::Reset() {
     if (!active_.load()) return;
-    plug_->ApplyPendingChanges();
-    plug_->ResetState();
+    port_.TakePendingChanges();
+    port_.Reset();
     quietFrames_ = 0;
 }
 

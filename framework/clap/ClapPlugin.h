@@ -11,6 +11,7 @@
 
 #include "framework/clap/ClapAbi.h"
 #include "framework/core/GestureQueue.h"
+#include "framework/core/PluginPort.h"
 #include "framework/core/SliceChannels.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/EditorSlot.h"
@@ -118,6 +119,8 @@ class ClapPlugin final : public BlockTimingHost {
     const clap_host_thread_check_t* hostThreads_ = nullptr;
     const clap_host_preset_load_t* hostPresets_ = nullptr;
     std::unique_ptr<VexilBase> plug_;
+    // Every change of a value and every product hook goes through the port.
+    vexil::PluginPort port_;
     // Made on gui create, destroyed on gui destroy and before the product.
     EditorSlot editor_;
     std::unique_ptr<double[]> defaults_;

@@ -96,6 +96,6 @@ bool ClapPlugin::SelectConfig(clap_id id) {
     vexil::ScopedLock hold(plug_->PluginLock());
     mono_ = id == kMonoConfig;
     Connect();
-    plug_->ResetState();
+    port_.Reset();
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/clap/ClapDescriptor.h"
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "framework/platform/RecursiveLock.h"
 
@@ -61,7 +62,7 @@ bool CLAP_ABI ProviderMetadata(const clap_preset_discovery_provider_t* provider,
         return false;
     }
     if (!plug) return false;
-    plug->EnsureDefaultPreset();
+    vexil::PluginPort(*plug).EnsureDefaultProgram();
     const clap_universal_plugin_id_t pluginId{"clap", info.id};
     const char* const* features = clap_desc::For(info).features;
     for (int i = 0, n = plug->NPresets(); i < n; ++i) {

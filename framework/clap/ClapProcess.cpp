@@ -93,15 +93,12 @@ void ClapPlugin::ApplyEvent(const clap_event_header_t* event) {
     }
     if (!IsCore(event, CLAP_EVENT_PARAM_VALUE, sizeof(clap_event_param_value_t))) return;
     const auto* change = reinterpret_cast<const clap_event_param_value_t*>(event);
-    VexilBase& p = *plug_;
-    IParameter* param =
-        change->param_id < 0x7FFFFFFFu ? p.Param(static_cast<int>(change->param_id)) : nullptr;
+    const IParameter* param =
+        change->param_id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(change->param_id)) : nullptr;
     if (!param || !std::isfinite(change->value)) return;
-    const int index = static_cast<int>(change->param_id);
     double value = change->value;
     if (param->Kind() != ParamKind::Continuous) value = std::floor(value + 0.5);
-    param->SetClamped(value);
-    p.ParamChanged(index);
+    port_.SetFromHost(static_cast<int>(change->param_id), value);
 }
 
 void ClapPlugin::Render(const clap_process_t* process, std::uint32_t from, std::uint32_t to) {
@@ -133,7 +130,7 @@ void ClapPlugin::Render(const clap_process_t* process, std::uint32_t from, std::
                                 mainOut && static_cast<std::uint32_t>(c) < mainOut->channel_count,
                                 mainOut ? mainOut->data32 : nullptr,
                                 mainOut ? mainOut->data64 : nullptr, static_cast<int>(done));
-        channels_.Run(p, wide, n);
+        port_.Process(channels_, wide, n);
         AdvanceTiming(n);
         done += static_cast<std::uint32_t>(n);
     }
@@ -141,9 +138,8 @@ void ClapPlugin::Render(const clap_process_t* process, std::uint32_t from, std::
 
 clap_process_status ClapPlugin::Process(const clap_process_t* process) {
     if (!process || !active_.load(std::memory_order_acquire)) return CLAP_PROCESS_ERROR;
-    VexilBase& p = *plug_;
     TakeTransport(process->transport, freeRunning_);
-    p.ApplyPendingChanges();
+    port_.TakePendingChanges();
     PushGestures(process->out_events);
     const std::uint32_t frames = process->frames_count;
     // Looked at before the block runs: the output may be the same memory.
@@ -214,7 +210,7 @@ void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t
     const bool active = active_.load(std::memory_order_acquire);
     if (active) {
         // The audio thread's role: no lock.
-        p.ApplyPendingChanges();
+        port_.TakePendingChanges();
     } else {
         p.PluginLock().Lock();
     }

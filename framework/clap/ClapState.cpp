@@ -36,7 +36,7 @@ bool ClapPlugin::SaveState(const clap_ostream_t* stream) {
     CheckMainThread("state save");
     GrowBuffer bytes;
     try {
-        if (!product_state::Save(*plug_, bytes)) return false;
+        if (!port_.SaveState(bytes)) return false;
     } catch (...) {
         return false;
     }
@@ -72,7 +72,7 @@ bool ClapPlugin::LoadState(const clap_istream_t* stream) {
         if (!bytes.Append(piece, static_cast<std::size_t>(got))) return false;
     }
     try {
-        if (!product_state::Load(*plug_, bytes.Data(), bytes.Size())) {
+        if (!port_.LoadState(bytes.Data(), bytes.Size())) {
             Log(CLAP_LOG_WARNING, "state load: not a state of this product; nothing changed");
             return false;
         }
@@ -96,7 +96,7 @@ bool ClapPlugin::LoadPreset(std::uint32_t kind, const char* location, const char
     if (*end != '\0' || index < 0 || index >= plug_->NPresets()) return fail("no such program");
     {
         vexil::ScopedLock hold(plug_->PluginLock());
-        if (!plug_->RecallPreset(static_cast<int>(index))) return fail("the program did not load");
+        if (!port_.RecallProgram(static_cast<int>(index))) return fail("the program did not load");
     }
     if (hostParams_ && hostParams_->rescan) hostParams_->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
     if (hostState_ && hostState_->mark_dirty) hostState_->mark_dirty(host_);

@@ -94,20 +94,10 @@ void VexilBase::ConnectOutputs(int first, int count, bool connected) {
     }
 }
 
-bool VexilBase::InputConnected(int index) const {
-    const InputChannel* channel = inputs_.Get(index);
-    return channel && channel->connected;
-}
-
 bool VexilBase::InputGuarded(int index) const {
     const InputChannel* channel = inputs_.Get(index);
     const OutputChannel* output = outputs_.Get(index);
     return channel && output && channel->guarded && *channel->slot == *output->slot;
-}
-
-bool VexilBase::OutputConnected(int index) const {
-    const OutputChannel* channel = outputs_.Get(index);
-    return channel && channel->connected;
 }
 
 int VexilBase::ConnectedInputs() const {

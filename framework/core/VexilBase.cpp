@@ -11,7 +11,6 @@
 VexilBase::VexilBase(const ProductInfo& info)
     : info_(&info),
       uniqueId_(info.vst2.uniqueId),
-      vendorId_(info.vst2.vendorId),
       version_(info.version),
       usesChunks_(info.usesChunks),
       isInstrument_(info.isInstrument),
@@ -69,7 +68,7 @@ void VexilBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
 }
 
 void VexilBase::HandleMidiMessage(const MidiMessage& message) {
-    SendMidiMessage(message);
+    if (host_) host_->SendMidi(message);
 }
 
 bool VexilBase::MidiNoteName(int, char* text) {
@@ -85,16 +84,6 @@ int VexilBase::LoadState(const GrowBuffer& chunk, int position) {
     return UnserializeParams(chunk, position);
 }
 
-void VexilBase::SetParameterFromGUI(int paramIdx, double normalized) {
-    vexil::ScopedLock hold(lock_);
-    IParameter* param = Param(paramIdx);
-    if (!param) return;
-    VEXIL_TRACE("%d:%f", paramIdx, normalized);
-    HostAutomate(paramIdx, normalized);
-    param->SetFromNormalized(normalized);
-    ParamChangedOutside(paramIdx);
-}
-
 void VexilBase::ParamChangedOutside(int paramIdx) {
     if (Defers())
         pending_.Mark(paramIdx);
@@ -105,57 +94,6 @@ void VexilBase::ParamChangedOutside(int paramIdx) {
 void VexilBase::ApplyPendingChanges() {
     pending_.Take(
         NParams(), [this](int i) { ParamChanged(i); }, [this] { ResetState(); });
-}
-
-void VexilBase::HostEditBegin(int paramIdx) {
-    if (host_) host_->BeginEdit(paramIdx);
-}
-
-void VexilBase::HostAutomate(int paramIdx, double normalized) {
-    if (host_) host_->Automate(paramIdx, normalized);
-}
-
-void VexilBase::HostEditEnd(int paramIdx) {
-    if (host_) host_->EndEdit(paramIdx);
-}
-
-std::int64_t VexilBase::HostSamplePosition() {
-    return host_ ? host_->SamplePosition() : 0;
-}
-
-double VexilBase::HostTempo() {
-    return host_ ? host_->Tempo() : 0.0;
-}
-
-void VexilBase::HostTimeSignature(int& numerator, int& denominator) {
-    numerator = 0;
-    denominator = 0;
-    if (host_) host_->TimeSignature(numerator, denominator);
-}
-
-int VexilBase::QueryHost() {
-    return host_ ? host_->HostNumber() : -1;
-}
-
-void VexilBase::EditorResized(int width, int height) {
-    if (host_) host_->EditorResized(width, height);
-}
-
-void VexilBase::ChangeLatency(int samples) {
-    latency_ = samples;
-    if (host_) host_->LatencyChanged(samples);
-}
-
-bool VexilBase::SendMidiMessage(const MidiMessage& message) {
-    return host_ && host_->SendMidi(message);
-}
-
-bool VexilBase::SendMidiMessages(const GrowBuffer& list) {
-    const auto* messages = list.As<MidiMessage>();
-    const size_t n = list.Size() / sizeof(MidiMessage);
-    bool all = true;
-    for (size_t i = 0; i < n; ++i) all = SendMidiMessage(messages[i]) && all;
-    return all;
 }
 
 int VexilBase::VersionNumber(bool asDecimal) const {

@@ -48,24 +48,10 @@ class VexilBase {
     virtual bool MidiNoteName(int note, char* text);
     virtual bool SaveState(GrowBuffer& chunk);
     virtual int LoadState(const GrowBuffer& chunk, int position);
-    // Host services, through the adapter's IHostServices. Without one
-    // attached, gestures go nowhere and timing reads as stopped at 0 with no
-    // tempo.
-    virtual void HostEditBegin(int paramIdx);
-    virtual void HostAutomate(int paramIdx, double normalized);
-    virtual void HostEditEnd(int paramIdx);
-    virtual std::int64_t HostSamplePosition();
-    virtual double HostTempo();
-    virtual void HostTimeSignature(int& numerator, int& denominator);
-    virtual int QueryHost();
-    virtual void EditorResized(int width, int height);
-    virtual void ChangeBlockSize(int frames);
-    virtual void ChangeLatency(int samples);
-    virtual bool SendMidiMessage(const MidiMessage& message);
-    // list holds MidiMessage records.
-    virtual bool SendMidiMessages(const GrowBuffer& list);
-
-    // The adapter that hosts this instance; it outlives every call through it.
+    // The adapter that hosts this instance; it outlives every call through
+    // it. Products and the editor reach the host only through it. Without
+    // one attached, gestures go nowhere and timing reads as stopped at 0
+    // with no tempo.
     void SetHostServices(IHostServices* host) { host_ = host; }
     IHostServices* HostServices() const { return host_; }
     const ProductInfo& Info() const { return *info_; }
@@ -73,10 +59,6 @@ class VexilBase {
     // Parameters. Param is null for an index outside 0..n-1.
     IParameter* Param(int paramIdx) const { return params_.Get(paramIdx); }
     int NParams() const { return params_.Count(); }
-    // The editor's way to change a parameter: tell the host, store, notify.
-    // An index without a parameter is ignored.
-    void SetParameterFromGUI(int paramIdx, double normalized);
-
     // Parameter changes made outside the audio thread. Where the host
     // services defer them, they wait in the pending changes until the audio
     // thread takes them (ApplyPendingChanges); otherwise they reach the
@@ -84,14 +66,12 @@ class VexilBase {
     void ParamChangedOutside(int paramIdx);
     // Audio thread, at the start of a block (or whenever nothing processes).
     void ApplyPendingChanges();
-    bool HasPendingChanges() const { return pending_.Any(); }
 
     // Fixed data.
     const char* EffectName() const { return effectName_; }
     const char* ProductName() const { return productName_; }
     const char* VendorName() const { return vendorName_; }
     int UniqueId() const { return uniqueId_; }
-    int VendorId() const { return vendorId_; }
     int VersionNumber(bool asDecimal) const;
     bool DoesMidi() const { return doesMidi_; }
     bool UsesChunks() const { return usesChunks_; }
@@ -101,12 +81,13 @@ class VexilBase {
     // Rates outside 8 kHz..768 kHz (SampleRate.h) are refused; the old rate stays.
     void StoreSampleRate(double rate);
     int BlockSize() const { return blockSize_; }
+    // Sizes scratch for blocks of up to `frames`; nonsense sizes are refused,
+    // huge ones capped.
+    void ChangeBlockSize(int frames);
     int Latency() const { return latency_; }
     // The product's editor, made by the format adapter when a host opens it.
     const EditorFactory& GetEditorFactory() const { return editorFactory_; }
     bool HasEditor() const { return editorFactory_.make != nullptr; }
-    // The host's number if it has been identified, -1 before.
-    int HostId() const { return host_ ? host_->KnownHostNumber() : -1; }
 
     // Presets and state.
     void AddPresetValues(const char* name, ...);
@@ -135,16 +116,13 @@ class VexilBase {
 
     // Channels and the processing frame.
     int NIOConfigs() const { return ioConfigs_.Count(); }
-    const IOConfig* GetIOConfig(int index) const { return ioConfigs_.Get(index); }
     int MaxInputs() const { return maxIn_; }
     int MaxOutputs() const { return maxOut_; }
     bool LegalIO(int nIn, int nOut) const;
     void ConnectInputs(int first, int count, bool connected);
     void ConnectOutputs(int first, int count, bool connected);
-    bool InputConnected(int index) const;
     int ConnectedInputs() const;
     int ConnectedOutputs() const;
-    bool OutputConnected(int index) const;
     // Host buffers go to connected channels in order. Null buffers read as
     // silence (inputs) or are not written (outputs).
     void BindInputs(int first, int count, double** buffers);
@@ -165,8 +143,6 @@ class VexilBase {
     // that done. A ceiling <= 0 turns it off (the default).
     void GuardInputsIntoOutputs(double ceiling) { inputCeiling_ = ceiling; }
     bool InputGuarded(int index) const;
-    double** InputSlots() { return inputSlots_.get(); }
-    double** OutputSlots() { return outputSlots_.get(); }
 
     // Lamps and meters for hosts' own displays: stated in the constructor,
     // published by the audio thread.
@@ -206,7 +182,6 @@ class VexilBase {
     char productName_[kNameSize] = {};
     char vendorName_[kNameSize] = {};
     std::int32_t uniqueId_;
-    std::int32_t vendorId_;
     std::int32_t version_;
     bool usesChunks_;
     bool isInstrument_;

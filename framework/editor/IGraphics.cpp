@@ -5,6 +5,7 @@
 
 #include "framework/core/EditorScale.h"
 #include "framework/core/IParameter.h"
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IFrameWidget.h"
 #include "framework/editor/IScaleMenu.h"
@@ -45,7 +46,7 @@ void IGraphics::ResizeEditor(int w, int h) {
     lastX_ = lastY_ = -1;
     CloseScaleMenu();
     DeleteWidgets();
-    if (plug_) plug_->EditorResized(w, h);
+    if (IHostServices* host = plug_ ? plug_->HostServices() : nullptr) host->EditorResized(w, h);
 }
 
 bool IGraphics::SetScale(double scale) {
@@ -225,7 +226,7 @@ void IGraphics::HandlePointerDown(int x, int y, const IMouseKeys& keys) {
     lastY_ = y;
     IWidget* w = widgets_[std::size_t(i)];
     w->PointerDown(x, y, keys);
-    if (plug_ && w->ParamIdx() >= 0) plug_->HostEditBegin(w->ParamIdx());
+    if (plug_ && w->ParamIdx() >= 0) vexil::PluginPort(*plug_).BeginEdit(w->ParamIdx());
 }
 
 void IGraphics::HandlePointerUp(int x, int y) {
@@ -241,7 +242,7 @@ void IGraphics::HandlePointerUp(int x, int y) {
     if (i < 0) return;
     IWidget* w = widgets_[std::size_t(i)];
     w->PointerUp(x, y);
-    if (plug_ && w->ParamIdx() >= 0) plug_->HostEditEnd(w->ParamIdx());
+    if (plug_ && w->ParamIdx() >= 0) vexil::PluginPort(*plug_).EndEdit(w->ParamIdx());
 }
 
 void IGraphics::HandlePointerDrag(int x, int y, const IMouseKeys& keys) {

@@ -1,5 +1,6 @@
 #include "framework/editor/IWidget.h"
 
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IGraphics.h"
 
@@ -102,7 +103,7 @@ void IWidget::MarkChanged(bool report) {
     if (!(clamped == v)) SetValue(clamped);
     SetDirty(true);
     if (report && plug_ && paramIdx_ >= 0 && plug_->Param(paramIdx_)) {
-        plug_->SetParameterFromGUI(paramIdx_, Value());
+        vexil::PluginPort(*plug_).SetFromEditor(paramIdx_, Value());
         if (IGraphics* g = Graphics())
             g->NoteShown(paramIdx_, plug_->Param(paramIdx_)->Normalized());
     }

@@ -86,7 +86,10 @@ Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* featur
 }
 
 Lv2Plugin::Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map)
-    : plug_(plug), layout_(lv2_form::LayoutOf(plug->Info(), plug->Readouts().Count())), map_(map) {
+    : plug_(plug),
+      port_(*plug),
+      layout_(lv2_form::LayoutOf(plug->Info(), plug->Readouts().Count())),
+      map_(map) {
     const int n = layout_.numParams;
     paramPorts_.reset(new const float*[n > 0 ? n : 1]());
     lastSeen_.reset(new std::uint32_t[n > 0 ? n : 1]());
@@ -123,8 +126,8 @@ Lv2Plugin::Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map)
     // does: a host may open the editor before it runs any audio, and what
     // the editor shows of the settings (the drive's feedback lamp) must not
     // wait for the first block. Nothing else runs during instantiation.
-    plug_->NotifyAllParamsChanged();
-    plug_->ApplyPendingChanges();
+    port_.RestartAll();
+    port_.TakePendingChanges();
 }
 
 Lv2Plugin::~Lv2Plugin() {
@@ -150,14 +153,14 @@ void Lv2Plugin::Connect(std::uint32_t port, void* data) {
 }
 
 void Lv2Plugin::Activate() {
-    plug_->SetActive(true);
+    port_.SetActive(true);
     // A fresh start: every parameter again and a cleared signal state, on
     // the audio thread's first block.
-    plug_->NotifyAllParamsChanged();
+    port_.RestartAll();
 }
 
 void Lv2Plugin::Deactivate() {
-    plug_->SetActive(false);
+    port_.SetActive(false);
 }
 
 void Lv2Plugin::MarkGesture(int paramIdx, unsigned bit) {
@@ -174,14 +177,10 @@ void Lv2Plugin::ApplyControlPorts() {
         if (seen_[i] && lastSeen_[i] == Bits(v)) continue;
         seen_[i] = true;
         lastSeen_[i] = Bits(v);
-        IParameter* param = plug_->Param(i);
-        if (!param || std::isnan(v)) continue;
-        const double value = PortValue(v);
-        if (value == param->Value()) continue;
-        if (!param->SetClamped(value)) continue;
+        if (std::isnan(v)) continue;
         // Taken with the other pending changes right after, once every
         // port's value is stored, as a program load does.
-        plug_->ParamChangedOutside(i);
+        port_.SetFromHostPending(i, PortValue(v));
     }
 }
 
@@ -246,9 +245,7 @@ void Lv2Plugin::Render(std::uint32_t from, std::uint32_t to) {
             to - at < static_cast<std::uint32_t>(block) ? static_cast<int>(to - at) : block;
         for (int i = 0; i < nIn; ++i) sliceIn_[i] = in_[i] ? in_[i] + at : nullptr;
         for (int i = 0; i < nOut; ++i) sliceOut_[i] = out_[i] ? out_[i] + at : nullptr;
-        plug_->BindInputs(0, nIn, sliceIn_, n);
-        plug_->BindOutputs(0, nOut, sliceOut_);
-        plug_->RunBlock32(n);
+        port_.Process(sliceIn_, nIn, sliceOut_, nOut, n, false);
         if (timing_.playing) {
             AdvanceTiming(n);
             timing_.beatPosition += n / plug_->SampleRate() * timing_.tempo / 60.0;
@@ -259,7 +256,7 @@ void Lv2Plugin::Render(std::uint32_t from, std::uint32_t to) {
 
 void Lv2Plugin::Run(std::uint32_t frames) {
     ApplyControlPorts();
-    plug_->ApplyPendingChanges();
+    port_.TakePendingChanges();
     std::uint32_t done = 0;
     const auto* seq = static_cast<const LV2_Atom_Sequence*>(atomIn_);
     if (seq && map_ && seq->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
@@ -286,7 +283,7 @@ LV2_State_Status Lv2Plugin::Save(LV2_State_Store_Function store, LV2_State_Handl
     if (!store || !map_ || !urids_.state || !urids_.atomChunk) return LV2_STATE_ERR_NO_FEATURE;
     try {
         GrowBuffer bytes;
-        if (!product_state::Save(*plug_, bytes)) return LV2_STATE_ERR_UNKNOWN;
+        if (!port_.SaveState(bytes)) return LV2_STATE_ERR_UNKNOWN;
         return store(handle, urids_.state, bytes.Data(), bytes.Size(), urids_.atomChunk,
                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     } catch (...) {
@@ -302,7 +299,7 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
     if (!data) return LV2_STATE_ERR_NO_PROPERTY;
     if (type != urids_.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
     try {
-        if (!product_state::Load(*plug_, data, size)) return LV2_STATE_ERR_UNKNOWN;
+        if (!port_.LoadState(data, size)) return LV2_STATE_ERR_UNKNOWN;
     } catch (...) {
         return LV2_STATE_ERR_UNKNOWN;
     }

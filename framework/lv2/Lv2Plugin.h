@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "framework/core/HostServices.h"
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "framework/lv2/Lv2Layout.h"
 
@@ -52,6 +53,8 @@ class Lv2Plugin final : public BlockTimingHost {
     bool DefersParamChanges() override { return true; }
 
     VexilBase& Plug() { return *plug_; }
+    // Every change of a value and every product hook goes through the port.
+    vexil::PluginPort& Port() { return port_; }
     const lv2_form::PortLayout& Layout() const { return layout_; }
 
     enum : unsigned { kGestureBegin = 1, kGestureValue = 2, kGestureEnd = 4 };
@@ -84,6 +87,7 @@ class Lv2Plugin final : public BlockTimingHost {
     void Render(std::uint32_t from, std::uint32_t to);
 
     std::unique_ptr<VexilBase> plug_;
+    vexil::PluginPort port_;
     lv2_form::PortLayout layout_;
     const LV2_URID_Map* map_;
     Urids urids_;

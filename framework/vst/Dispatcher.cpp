@@ -126,7 +126,7 @@ VstIntPtr VSTCALLBACK VexilVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, 
         // the product's members are destroyed under it.
         if (vst->EditorInstance() && vst->EditorInstance()->IsWindowOpen()) {
             try {
-                plug->EditorClosing();
+                vst->Port().EditorClosing();
                 vst->CloseEditor();
             } catch (...) {
             }
@@ -153,16 +153,16 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
     switch (opcode) {
         case effOpen:
             if (adjustmentStyle_ == HostAdjustmentStyle::MultiEffect) HostAdjustment();
-            plug_->NotifyAllParamsChanged();
+            port_.RestartAll();
             return 0;
         case effSetProgram:
-            if (!plug_->UsesChunks()) plug_->StoreIntoCurrentPreset(nullptr);
-            plug_->RecallPreset(IndexFrom(value));
+            if (!plug_->UsesChunks()) port_.StoreProgram(nullptr);
+            port_.RecallProgram(IndexFrom(value));
             return 0;
         case effGetProgram:
             return plug_->CurrentPreset();
         case effSetProgramName:
-            if (text) plug_->StoreIntoCurrentPreset(text);
+            if (text) port_.StoreProgram(text);
             return 0;
         case effGetProgramName:
             if (text)
@@ -182,19 +182,19 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             return 0;
         case effSetSampleRate:
             plug_->StoreSampleRate(opt);
-            plug_->ResetState();
+            port_.Reset();
             return 0;
         case effSetBlockSize:
             plug_->ChangeBlockSize(value > INT_MAX ? INT_MAX
                                                    : static_cast<int>(value < 0 ? 0 : value));
-            plug_->ResetState();
+            port_.Reset();
             return 0;
         case effMainsChanged:
             if (value != 0) {
-                plug_->SetActive(true);
+                port_.SetActive(true);
             } else {
-                plug_->SetActive(false);
-                plug_->ResetState();
+                port_.SetActive(false);
+                port_.Reset();
             }
             return 0;
         case effEditGetRect:
@@ -206,11 +206,11 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             // A window needs a parent; without one nothing is opened.
             if (!editor_.Available() || !ptr) return 0;
             if (!OpenEditorWindow(ptr)) return 0;
-            plug_->EditorOpened();
+            port_.EditorOpened();
             return 1;
         case effEditClose:
             if (!editor_.Available()) return 0;
-            plug_->EditorClosing();
+            port_.EditorClosing();
             CloseEditor();
             return 1;
         case effIdentify:
@@ -265,7 +265,7 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             if (!ptr) return 0;
             auto* key = static_cast<MidiKeyName*>(ptr);
             key->keyName[0] = '\0';
-            const bool named = plug_->MidiNoteName(key->thisKeyNumber, key->keyName);
+            const bool named = port_.MidiNoteName(key->thisKeyNumber, key->keyName);
             key->keyName[sizeof key->keyName - 1] = '\0';
             return named ? 1 : 0;
         }
@@ -283,7 +283,7 @@ VstIntPtr VexilVST::GetChunk(bool bank, void* ptr) {
     if (!ptr) return 0;
     GrowBuffer& chunk = bank ? bankChunk_ : programChunk_;
     chunk.Clear();
-    if (!plug_->WriteChunk(chunk, bank)) return 0;
+    if (!port_.WriteChunk(chunk, bank)) return 0;
     *static_cast<void**>(ptr) = chunk.Data();
     return static_cast<VstIntPtr>(chunk.Size());
 }
@@ -300,7 +300,7 @@ VstIntPtr VexilVST::SetChunk(bool bank, VstIntPtr size, const void* ptr) {
     if (!incoming.Append(ptr, static_cast<size_t>(size))) return 0;
     GrowBuffer& chunk = bank ? bankChunk_ : programChunk_;
     chunk = std::move(incoming);
-    return plug_->ReadChunk(chunk, bank) ? 1 : 0;
+    return port_.ReadChunk(chunk, bank) ? 1 : 0;
 }
 
 VstIntPtr VexilVST::ProcessEvents(const VstEvents* events) {
@@ -315,7 +315,7 @@ VstIntPtr VexilVST::ProcessEvents(const VstEvents* events) {
             message.status = static_cast<std::uint8_t>(midi->midiData[0]);
             message.data1 = static_cast<std::uint8_t>(midi->midiData[1]);
             message.data2 = static_cast<std::uint8_t>(midi->midiData[2]);
-            plug_->HandleMidiMessage(message);
+            port_.HandleMidi(message);
         } else {
             VstEvents one{};
             one.numEvents = 1;

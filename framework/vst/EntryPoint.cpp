@@ -22,7 +22,7 @@ AEffect* CreateVexilEffect(audioMasterCallback audioMaster, VexilProductFactory 
         return nullptr;
     }
     VexilBase& plug = vst->Plug();
-    plug.EnsureDefaultPreset();
+    vst->Port().EnsureDefaultProgram();
     AEffect* effect = vst->Effect();
     if (effect->numPrograms < plug.NPresets()) effect->numPrograms = plug.NPresets();
     if (effect->numPrograms < 1) effect->numPrograms = 1;

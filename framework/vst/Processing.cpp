@@ -28,12 +28,8 @@ void VexilVST::Process32(float** inputs, float** outputs, VstInt32 sampleFrames,
         const int n = sampleFrames - done < block ? sampleFrames - done : block;
         Slice(sliceIn32_.get(), inputs, nIn, done);
         Slice(sliceOut32_.get(), outputs, nOut, done);
-        plug_->BindInputs(0, plug_->MaxInputs(), sliceIn32_.get(), n);
-        plug_->BindOutputs(0, plug_->MaxOutputs(), sliceOut32_.get());
-        if (run == Run::Accumulating)
-            plug_->RunBlockAccumulating(n);
-        else
-            plug_->RunBlock32(n);
+        port_.Process(sliceIn32_.get(), plug_->MaxInputs(), sliceOut32_.get(), plug_->MaxOutputs(),
+                      n, run == Run::Accumulating);
         done += n;
     }
 }
@@ -50,9 +46,8 @@ void VexilVST::Process64(double** inputs, double** outputs, VstInt32 sampleFrame
         const int n = sampleFrames - done < block ? sampleFrames - done : block;
         Slice(sliceIn64_.get(), inputs, nIn, done);
         Slice(sliceOut64_.get(), outputs, nOut, done);
-        plug_->BindInputs(0, plug_->MaxInputs(), sliceIn64_.get());
-        plug_->BindOutputs(0, plug_->MaxOutputs(), sliceOut64_.get(), n);
-        plug_->RunBlock(n);
+        port_.Process(sliceIn64_.get(), plug_->MaxInputs(), sliceOut64_.get(), plug_->MaxOutputs(),
+                      n);
         done += n;
     }
 }
@@ -99,13 +94,9 @@ float VSTCALLBACK VexilVST::VSTGetParameter(AEffect* effect, VstInt32 index) {
 void VSTCALLBACK VexilVST::VSTSetParameter(AEffect* effect, VstInt32 index, float value) {
     VexilVST* vst = PlugOf(effect);
     if (!vst) return;
-    VexilBase* plug = &vst->Plug();
-    vexil::ScopedLock hold(plug->PluginLock());
-    IParameter* param = plug->Param(index);
-    if (!param) return;
+    vexil::ScopedLock hold(vst->Plug().PluginLock());
     try {
-        param->SetFromNormalized(value);
-        plug->ParamChanged(index);
+        vst->Port().SetNormalizedFromHost(index, value);
     } catch (...) {
     }
 }

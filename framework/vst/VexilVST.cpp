@@ -6,7 +6,7 @@
 #include "framework/platform/Trace.h"
 
 VexilVST::VexilVST(audioMasterCallback audioMaster, VexilBase* plug)
-    : plug_(plug), editor_(*plug), audioMaster_(audioMaster) {
+    : plug_(plug), port_(*plug), editor_(*plug), audioMaster_(audioMaster) {
     VexilBase& p = *plug_;
     const ProductInfo& info = p.Info();
     SetHostAdjustmentStyle(info.vst2.multiEffectHostTable ? HostAdjustmentStyle::MultiEffect

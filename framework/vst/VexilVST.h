@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/EditorSlot.h"
 #include "framework/vst/VstAbi.h"
@@ -49,6 +50,8 @@ class VexilVST final : public IHostServices {
 
     VexilBase& Plug() { return *plug_; }
     const VexilBase& Plug() const { return *plug_; }
+    // Every change of a value and every product hook goes through the port.
+    vexil::PluginPort& Port() { return port_; }
     AEffect* Effect() { return &effect_; }
     const ERect& EditorRect() const { return editorRect_; }
     // The editor while the host has it open, else null.
@@ -107,6 +110,7 @@ class VexilVST final : public IHostServices {
     bool OpenEditorWindow(void* parent);
 
     std::unique_ptr<VexilBase> plug_;
+    vexil::PluginPort port_;
     // Made on effEditOpen, destroyed on effEditClose and before the product.
     EditorSlot editor_;
     int hostId_ = -1;

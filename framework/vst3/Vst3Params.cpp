@@ -98,7 +98,7 @@ void Vst3Plugin::TakeProgramRequest(bool tellHost) {
     for (int i = 0; i < n; ++i) beforeProgram_[i] = controller_[i];
     {
         vexil::ScopedLock hold(plug_->PluginLock());
-        plug_->RecallPreset(program);
+        port_.RecallProgram(program);
     }
     SyncControllerValues();
     // Hosts hear of the program's values from the processor's next block

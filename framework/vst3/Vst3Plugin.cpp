@@ -21,13 +21,13 @@ bool Is(const TUID iid) {
 }  // namespace
 
 Vst3Plugin::Vst3Plugin(VexilBase* plug)
-    : plug_(plug), editedForOutput_(plug->NParams()), channels_(*plug) {
+    : plug_(plug), port_(*plug), editedForOutput_(plug->NParams()), channels_(*plug) {
     VexilBase& p = *plug_;
     Connect();
     // The block size a VST 2 instance starts with, until set up.
     p.ChangeBlockSize(1024);
     p.SetHostServices(this);
-    p.EnsureDefaultPreset();
+    port_.EnsureDefaultProgram();
     for (int k = 0; k < p.NPresets(); ++k)
         if (p.PresetInitialized(k)) listed_.push_back(k);
     const int n = p.NParams();
@@ -90,7 +90,7 @@ tresult VST3_API Vst3Plugin::initialize(FUnknown* context) {
     if (initialized_) return kResultOk;
     initialized_ = true;
     // As a VST 2 host's open call: every setting reaches the signal state.
-    plug_->NotifyAllParamsChanged();
+    port_.RestartAll();
     return kResultOk;
 }
 
@@ -178,7 +178,7 @@ tresult VST3_API Vst3Plugin::setBusArrangements(SpeakerArrangement* inputs, int3
         vexil::ScopedLock hold(plug_->PluginLock());
         mono_ = mono;
         Connect();
-        plug_->ResetState();
+        port_.Reset();
     }
     return kResultTrue;
 }
@@ -220,9 +220,9 @@ tresult VST3_API Vst3Plugin::setActive(TBool state) {
         active_.store(false, std::memory_order_release);
         vexil::ScopedLock hold(p.PluginLock());
         // Changes made while active reach the signal state before anything else.
-        p.ApplyPendingChanges();
-        p.SetActive(false);
-        p.ResetState();
+        port_.TakePendingChanges();
+        port_.SetActive(false);
+        port_.Reset();
         return kResultOk;
     }
     if (active_.load()) return kResultOk;
@@ -230,12 +230,12 @@ tresult VST3_API Vst3Plugin::setActive(TBool state) {
     {
         vexil::ScopedLock hold(p.PluginLock());
         p.StoreSampleRate(rate_);
-        p.ResetState();
+        port_.Reset();
         p.ChangeBlockSize(maxBlock_);
         if (p.BlockSize() <= 0) return kResultFalse;
         dry_.reset(new double[2 * static_cast<std::size_t>(p.BlockSize())]());
-        p.ResetState();
-        p.SetActive(true);
+        port_.Reset();
+        port_.SetActive(true);
         freeRunning_ = 0;
         timing_ = HostTiming{};
         bypassMix_ = bypass_.load() ? 1.0 : 0.0;
@@ -243,7 +243,7 @@ tresult VST3_API Vst3Plugin::setActive(TBool state) {
     }
     // Settings that follow the host's tempo are made again in the first
     // block, once its transport is known.
-    p.NotifyAllParamsChanged();
+    port_.RestartAll();
     return kResultOk;
 }
 

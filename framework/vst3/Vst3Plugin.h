@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/GestureQueue.h"
+#include "framework/core/PluginPort.h"
 #include "framework/core/SliceChannels.h"
 #include "framework/core/VexilBase.h"
 #include "framework/vst3/Vst3Abi.h"
@@ -40,6 +41,8 @@ class Vst3Plugin final : public vst3::IComponent,
     Vst3Plugin& operator=(const Vst3Plugin&) = delete;
 
     VexilBase& Plug() { return *plug_; }
+    // Every change of a value and every product hook goes through the port.
+    vexil::PluginPort& Port() { return port_; }
 
     // FUnknown
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
@@ -175,6 +178,7 @@ class Vst3Plugin final : public vst3::IComponent,
 
     std::atomic<vst3::uint32> refs_{1};
     std::unique_ptr<VexilBase> plug_;
+    vexil::PluginPort port_;
     std::unique_ptr<double[]> defaults_;  // plain values at construction
     std::vector<int> listed_;             // slots of the program list's entries
     // The controller's values (normalized), user-interface thread only.

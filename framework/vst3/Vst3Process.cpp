@@ -76,16 +76,13 @@ void Vst3Plugin::ApplyPoint(ParamID id, double value, IParameterChanges*) {
         if (HasProgramParam()) programRequest_.store(ProgramAt(value));
         return;
     }
-    VexilBase& p = *plug_;
-    IParameter* param = id < 0x7FFFFFFFu ? p.Param(static_cast<int>(id)) : nullptr;
+    const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
     if (!param) return;
     // A host repeating the position of the value held (its echo of a
     // program's values) leaves that value exact: the way back from the
     // position can land a hair beside it.
     if (value == param->Normalized()) return;
-    const int index = static_cast<int>(id);
-    param->SetFromNormalized(value);
-    p.ParamChanged(index);
+    port_.SetNormalizedFromHost(static_cast<int>(id), value);
 }
 
 void Vst3Plugin::Render(ProcessData& data, int from, int to) {
@@ -123,7 +120,7 @@ void Vst3Plugin::Render(ProcessData& data, int from, int to) {
                 double* dry = dry_.get() + c * block;
                 for (int i = 0; i < n; ++i) dry[i] = in64 ? in64[i] : in32 ? in32[i] : 0.0;
             }
-        channels_.Run(p, wide, n);
+        port_.Process(channels_, wide, n);
         if (fading) {
             const double step = 1.0 / kBypassFade;
             double mix = bypassMix_;
@@ -149,18 +146,13 @@ void Vst3Plugin::Render(ProcessData& data, int from, int to) {
 // Values the editor or a program load set, for hosts that follow what the
 // processor reports.
 void Vst3Plugin::ReportEdits(IParameterChanges* out, int32 frame) {
-    VexilBase& p = *plug_;
-    editedForOutput_.Take(
-        p.NParams(),
-        [&](int i) {
-            const IParameter* param = p.Param(i);
-            if (!out || !param) return;
-            int32 index = 0;
-            const ParamID id = static_cast<ParamID>(i);
-            if (IParamValueQueue* queue = out->addParameterData(id, index))
-                queue->addPoint(frame, param->Normalized(), index);
-        },
-        [] {});
+    port_.TakeChangesForHost(editedForOutput_, [&](int i, double normalized) {
+        if (!out) return;
+        int32 index = 0;
+        const ParamID id = static_cast<ParamID>(i);
+        if (IParamValueQueue* queue = out->addParameterData(id, index))
+            queue->addPoint(frame, normalized, index);
+    });
 }
 
 tresult VST3_API Vst3Plugin::process(ProcessData& data) {
@@ -181,19 +173,17 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data) {
             if (!std::isfinite(value)) continue;
             if (id == kBypassId) bypass_.store(value >= 0.5);
             if (id == kProgramId && HasProgramParam()) programRequest_.store(ProgramAt(value));
-            IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
-            if (param) param->SetFromNormalized(value);
+            if (id < 0x7FFFFFFFu) port_.StoreNormalized(static_cast<int>(id), value);
         }
         return data.numSamples == 0 ? kResultOk : kNotInitialized;
     }
-    VexilBase& p = *plug_;
     // A flush (no frames) applies its points and nothing else: changes from
     // other threads wait for the next block, which brings the transport that
     // tempo-synced settings are made from.
     const int frames = data.numSamples;
     if (frames > 0) {
         TakeContext(data.processContext);
-        p.ApplyPendingChanges();
+        port_.TakePendingChanges();
     }
     if (data.outputs)
         for (int32 b = 0; b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;

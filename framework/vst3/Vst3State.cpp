@@ -74,7 +74,7 @@ bool Vst3Plugin::LoadStream(IBStream* stream) {
             return false;
         // Nothing has changed so far; the product refuses what is not its own.
         programRequest_.store(-1);
-        if (!product_state::Load(*plug_, bytes.Data(), bytes.Size())) return false;
+        if (!port_.LoadState(bytes.Data(), bytes.Size())) return false;
         bypass_.store(bypass != 0);
     } catch (...) {
         return false;
@@ -97,7 +97,7 @@ tresult VST3_API Vst3Plugin::getState(IBStream* state) {
     TakeProgramRequest();
     GrowBuffer bytes;
     try {
-        if (!product_state::Save(*plug_, bytes)) return kResultFalse;
+        if (!port_.SaveState(bytes)) return kResultFalse;
         const std::uint32_t bypass = bypass_.load() ? 1u : 0u;
         const unsigned char record[12] = {
             'Q', 'V', 'B', '3', kTrailerVersion, 0, 0, 0, static_cast<unsigned char>(bypass),

@@ -111,7 +111,7 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
     {
         vexil::ScopedLock hold(plug.PluginLock());
         window_ = editor->OpenEditorWindow(parent);
-        if (window_) plug.EditorOpened();
+        if (window_) plugin_->Port().EditorOpened();
     }
     if (!window_) {
         StopTimer();
@@ -138,7 +138,7 @@ tresult VST3_API Vst3View::removed() {
     VexilBase& plug = plugin_->Plug();
     {
         vexil::ScopedLock hold(plug.PluginLock());
-        plug.EditorClosing();
+        plugin_->Port().EditorClosing();
         if (IGraphics* editor = editor_.Get()) editor->CloseEditorWindow();
         open_ = false;
         window_ = nullptr;

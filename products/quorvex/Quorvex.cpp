@@ -259,7 +259,8 @@ void Quorvex::UpdateLfos() {
     lfo1.SetTable(LfoTableFor(TruncToInt(Value(kLfo1Shape))));
     lfo2.SetTable(LfoTableFor(TruncToInt(Value(kLfo2Shape))));
 
-    double tempo = HostTempo();
+    IHostServices* host = HostServices();
+    double tempo = host ? host->Tempo() : 0.0;
     if (!(tempo >= 0.0) || !std::isfinite(tempo)) tempo = 0.0;
     lfoTempo = tempo;
     anySynced = sync1 || sync2;
@@ -304,7 +305,8 @@ int Rescaled(int counter, int from, int to) {
 }  // namespace
 
 bool Quorvex::FollowHostTempo() {
-    const double tempo = HostTempo();
+    IHostServices* host = HostServices();
+    const double tempo = host ? host->Tempo() : 0.0;
     // A host without a tempo leaves the rates as they are.
     if (!(tempo > 0.0) || !std::isfinite(tempo) || tempo == lfoTempo) return false;
     const int from1 = period1, from2 = period2, fromHalf1 = halfPeriod1, fromHalf2 = halfPeriod2;

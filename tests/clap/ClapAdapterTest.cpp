@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/clap/ClapPlugin.h"
+#include "framework/core/PluginPort.h"
 #include "tests/fixture_gain/FixtureGain.h"
 
 namespace {
@@ -77,9 +78,10 @@ TEST(ClapAdapter, EditorGesturesReachTheHost) {
         static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
 
     // Not processing: the host is asked for a flush, which carries them.
-    product->HostEditBegin(FixtureGain::kGain);
-    product->SetParameterFromGUI(FixtureGain::kGain, 0.25);
-    product->HostEditEnd(FixtureGain::kGain);
+    vexil::PluginPort port(*product);
+    port.BeginEdit(FixtureGain::kGain);
+    port.SetFromEditor(FixtureGain::kGain, 0.25);
+    port.EndEdit(FixtureGain::kGain);
     EXPECT_EQ(host.flushRequests, 3);
     Collected out;
     params->flush(plugin, nullptr, &out.list);
@@ -97,10 +99,9 @@ TEST(ClapAdapter, EditorGesturesReachTheHost) {
     ASSERT_TRUE(plugin->start_processing(plugin));
     plugin->process(plugin, nullptr);
     const int changedBefore = product->paramChangedCount;
-    product->SetParameterFromGUI(FixtureGain::kMix, 0.5);
+    port.SetFromEditor(FixtureGain::kMix, 0.5);
     EXPECT_EQ(host.flushRequests, 3);
     EXPECT_EQ(product->paramChangedCount, changedBefore);
-    EXPECT_TRUE(product->HasPendingChanges());
 
     std::vector<double> l(64, 0.0), r(64, 0.0);
     double* channels[2] = {l.data(), r.data()};
@@ -114,10 +115,13 @@ TEST(ClapAdapter, EditorGesturesReachTheHost) {
     process.audio_outputs_count = 1;
     process.out_events = &blockOut.list;
     EXPECT_EQ(plugin->process(plugin, &process), CLAP_PROCESS_TAIL);
-    EXPECT_FALSE(product->HasPendingChanges());
     EXPECT_GT(product->paramChangedCount, changedBefore);
     ASSERT_EQ(blockOut.events.size(), 1u);
     EXPECT_EQ(blockOut.events[0].first, CLAP_EVENT_PARAM_VALUE);
+    // Taken once: the next block has nothing left to apply.
+    const int changedAfter = product->paramChangedCount;
+    EXPECT_EQ(plugin->process(plugin, &process), CLAP_PROCESS_TAIL);
+    EXPECT_EQ(product->paramChangedCount, changedAfter);
 
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);

@@ -13,8 +13,6 @@ TEST(Base, FreshPlugInDefaults) {
     EXPECT_EQ(plug.SampleRate(), 44100.0);
     EXPECT_EQ(plug.BlockSize(), 0);
     EXPECT_EQ(plug.CurrentPreset(), 0);
-    EXPECT_EQ(plug.HostId(), -1);
-    EXPECT_EQ(plug.QueryHost(), -1);
     EXPECT_FALSE(plug.HasEditor());
     EXPECT_EQ(plug.Param(3), nullptr);
     EXPECT_EQ(plug.Param(-1), nullptr);
@@ -34,12 +32,12 @@ TEST(Base, VersionNumber) {
 TEST(Base, EditorChangeReachesHostBeforeTheValueIsStored) {
     TestPlug plug(2);
     plug.Param(1)->SetupContinuous("x", 0, 0, 10, 1);
-    plug.SetParameterFromGUI(1, 0.5);
+    plug.Port().SetFromEditor(1, 0.5);
     ASSERT_EQ(plug.events.size(), 2u);
     EXPECT_EQ(plug.events[0], "automate 1 0.000000");
     EXPECT_EQ(plug.events[1], "changed 1 5.000000");
-    plug.SetParameterFromGUI(2, 0.5);  // no such parameter: ignored
-    plug.SetParameterFromGUI(-1, 0.5);
+    plug.Port().SetFromEditor(2, 0.5);  // no such parameter: ignored
+    plug.Port().SetFromEditor(-1, 0.5);
     EXPECT_EQ(plug.events.size(), 2u);
 }
 

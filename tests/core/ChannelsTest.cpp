@@ -42,14 +42,26 @@ TEST(Channels, ParsesConfigurationsAndAnswersLegalIO) {
 
 TEST(Channels, ConnectionRangesAreCut) {
     FramePlug plug("4-2");
+    // Host buffers holding 1, 2, 3 and 4 go to the connected channels in
+    // order; a disconnected channel reads its zeroed scratch.
+    double in[4][16], outL[16], outR[16];
+    for (int c = 0; c < 4; ++c)
+        for (double& x : in[c]) x = c + 1;
+    double* ins[] = {in[0], in[1], in[2], in[3]};
+    double* outs[] = {outL, outR};
+    auto firstSamples = [&] {
+        plug.BindInputs(0, 4, ins);
+        plug.BindOutputs(0, 2, outs, 16);
+        plug.RunBlock(16);
+        return plug.firstSamples;
+    };
     plug.ConnectInputs(2, 100, false);
-    EXPECT_TRUE(plug.InputConnected(1));
-    EXPECT_FALSE(plug.InputConnected(3));
+    EXPECT_EQ(plug.ConnectedInputs(), 2);
+    EXPECT_EQ(firstSamples(), (std::vector<double>{1, 2, 0, 0}));
     plug.ConnectInputs(0, 0, false);
     plug.ConnectInputs(-3, 4, false);  // reaches channel 0 only
-    EXPECT_FALSE(plug.InputConnected(0));
-    EXPECT_TRUE(plug.InputConnected(1));
-    EXPECT_FALSE(plug.InputConnected(7));
+    EXPECT_EQ(plug.ConnectedInputs(), 1);
+    EXPECT_EQ(firstSamples(), (std::vector<double>{0, 1, 0, 0}));
 }
 
 TEST(Channels, DisconnectedInputsPresentZeroedScratchAndHostBuffersGoInOrder) {

@@ -8,40 +8,26 @@
 
 #include "tests/core/TestPlug.h"
 
-namespace {
-
-struct DeferringHost : IHostServices {
-    void BeginEdit(int) override {}
-    void Automate(int, double) override {}
-    void EndEdit(int) override {}
-    std::int64_t SamplePosition() override { return 0; }
-    double Tempo() override { return 0.0; }
-    void TimeSignature(int& n, int& d) override { n = d = 0; }
-    bool DefersParamChanges() override { return defers; }
-    bool defers = true;
-};
-
-}  // namespace
-
 TEST(DeferredChanges, EditorAndStateChangesWaitForTheAudioThread) {
     TestPlug plug(3);
     for (int i = 0; i < 3; ++i) plug.Param(i)->SetupContinuous("p", 0, 0, 10, 1);
-    DeferringHost host;
-    plug.SetHostServices(&host);
+    plug.host.defers = true;
 
-    plug.SetParameterFromGUI(1, 0.5);
+    plug.Port().SetFromEditor(1, 0.5);
     // The host hears of it and the value is stored at once (displays and
     // state read it), but the signal state is left to the audio thread.
     ASSERT_EQ(plug.events.size(), 1u);
     EXPECT_EQ(plug.events[0], "automate 1 0.000000");
     EXPECT_EQ(plug.Param(1)->Value(), 5.0);
-    EXPECT_TRUE(plug.HasPendingChanges());
 
     plug.events.clear();
     plug.ApplyPendingChanges();
     ASSERT_EQ(plug.events.size(), 1u);
     EXPECT_EQ(plug.events[0], "changed 1 5.000000");
-    EXPECT_FALSE(plug.HasPendingChanges());
+    // Taken once: nothing is left for the next block.
+    plug.events.clear();
+    plug.ApplyPendingChanges();
+    EXPECT_TRUE(plug.events.empty());
 
     // A program or state load asks for everything, then a reset.
     plug.events.clear();
@@ -53,12 +39,14 @@ TEST(DeferredChanges, EditorAndStateChangesWaitForTheAudioThread) {
     EXPECT_EQ(plug.events[3], "reset");
 
     // Without deferral (nothing processing) changes reach the product at once.
-    host.defers = false;
+    plug.host.defers = false;
     plug.events.clear();
-    plug.SetParameterFromGUI(2, 1.0);
+    plug.Port().SetFromEditor(2, 1.0);
     ASSERT_EQ(plug.events.size(), 2u);
     EXPECT_EQ(plug.events[1], "changed 2 10.000000");
-    EXPECT_FALSE(plug.HasPendingChanges());
+    plug.events.clear();
+    plug.ApplyPendingChanges();
+    EXPECT_TRUE(plug.events.empty());
 }
 
 TEST(DeferredChanges, PendingChangesFromManyThreadsAreAllTaken) {

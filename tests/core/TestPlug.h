@@ -4,31 +4,50 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "tests/support/TestProductInfo.h"
 
 class TestPlug : private TestInfoHolder, public VexilBase {
   public:
+    // Writes what the model asks of the host into the plug-in's events, with
+    // the value the parameter held when it was asked.
+    struct Host : IHostServices {
+        explicit Host(TestPlug& owner) : plug(owner) {}
+        void BeginEdit(int) override {}
+        void Automate(int paramIdx, double) override {
+            plug.events.push_back("automate " + std::to_string(paramIdx) + " " +
+                                  plug.ValueText(paramIdx));
+        }
+        void EndEdit(int) override {}
+        std::int64_t SamplePosition() override { return 0; }
+        double Tempo() override { return 0.0; }
+        void TimeSignature(int& n, int& d) override { n = d = 0; }
+        bool SendMidi(const MidiMessage&) override { return true; }
+        bool DefersParamChanges() override { return defers; }
+        TestPlug& plug;
+        bool defers = false;
+    };
+
     explicit TestPlug(int nParams, const char* io = "1-1 2-2", int nPresets = 4,
                       int version = 0x10002, const char* name = "Test")
         : TestInfoHolder{MakeTestInfo(nParams, io, nPresets, name, name, version, name)},
-          VexilBase(info) {}
+          VexilBase(info) {
+        SetHostServices(&host);
+    }
+    vexil::PluginPort Port() { return vexil::PluginPort(*this); }
 
     void ResetState() override { events.push_back("reset"); }
     void ParamChanged(int paramIdx) override {
         events.push_back("changed " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
     }
-    void HostAutomate(int paramIdx, double normalized) override {
-        events.push_back("automate " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
-        (void)normalized;
-    }
     std::string ValueText(int paramIdx) const {
         const IParameter* p = Param(paramIdx);
         return p ? std::to_string(p->Value()) : "none";
     }
-    bool SendMidiMessage(const MidiMessage&) override { return true; }
 
     std::vector<std::string> events;
+    Host host{*this};
 };
 
 // Little-endian chunk building for hostile-input tests.

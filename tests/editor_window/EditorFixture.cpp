@@ -35,23 +35,20 @@ FixturePlug::FixturePlug()
     Param(kChoiceParam)->AddValueText(0, "Soft");
     Param(kChoiceParam)->AddValueText(1, "Medium");
     Param(kChoiceParam)->AddValueText(2, "Hard");
+    host_.tempo = 120.0;
+    host_.numerator = host_.denominator = 4;
+    SetHostServices(&host_);
 }
 
 FixturePlug::~FixturePlug() = default;
 
-void FixturePlug::HostEditBegin(int paramIdx) {
+void FixturePlug::Record(FakeHostServices::Call call, int paramIdx, double value) {
+    if (call == FakeHostServices::Call::Resized) return;
+    const char kind = call == FakeHostServices::Call::Begin ? 'b'
+                      : call == FakeHostServices::Call::End ? 'e'
+                                                            : 'a';
     std::lock_guard<std::mutex> lock(callsMutex_);
-    calls_.push_back({'b', paramIdx, 0.0});
-}
-
-void FixturePlug::HostAutomate(int paramIdx, double normalized) {
-    std::lock_guard<std::mutex> lock(callsMutex_);
-    calls_.push_back({'a', paramIdx, normalized});
-}
-
-void FixturePlug::HostEditEnd(int paramIdx) {
-    std::lock_guard<std::mutex> lock(callsMutex_);
-    calls_.push_back({'e', paramIdx, 0.0});
+    calls_.push_back({kind, paramIdx, value});
 }
 
 std::vector<HostCall> FixturePlug::Calls() {

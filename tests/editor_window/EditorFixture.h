@@ -9,6 +9,7 @@
 
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IGraphics.h"
+#include "tests/support/FakeHostServices.h"
 #include "tests/support/HeldEditor.h"
 #include "tests/support/TestProductInfo.h"
 
@@ -34,24 +35,18 @@ class FixturePlug : private TestInfoHolder, public VexilBase {
     FixturePlug();
     ~FixturePlug() override;
 
-    void HostEditBegin(int paramIdx) override;
-    void HostAutomate(int paramIdx, double normalized) override;
-    void HostEditEnd(int paramIdx) override;
-    std::int64_t HostSamplePosition() override { return 0; }
-    double HostTempo() override { return 120.0; }
-    void HostTimeSignature(int& n, int& d) override { n = d = 4; }
-    void EditorResized(int, int) override {}
-    bool SendMidiMessage(const MidiMessage&) override { return false; }
-    bool SendMidiMessages(const GrowBuffer&) override { return false; }
-
     std::vector<HostCall> Calls();
     void ClearCalls();
     // The hand-built editor, held as an adapter holds one it made.
     void AttachEditor(IGraphics* g) { editor_.Attach(g); }
 
   private:
+    void Record(FakeHostServices::Call call, int paramIdx, double value);
+
     std::mutex callsMutex_;
     std::vector<HostCall> calls_;
+    FakeHostServices host_{
+        [this](FakeHostServices::Call call, int i, double v) { Record(call, i, v); }};
     HeldEditor editor_;  // last: goes before what its window thread calls
 };
 

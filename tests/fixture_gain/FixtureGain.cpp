@@ -96,4 +96,11 @@ void FixtureGain::ProcessBlock(double** inputs, double** outputs, int nFrames) {
             wr = 0.5 * (l + r);
         right[i] = mix_ * wr * g + dry * r;
     }
+    // What the side chain held, as a product's detector would read it.
+    sideChainPeak = 0.0;
+    for (int c = 2; c < MaxInputs(); ++c)
+        for (int i = 0; i < nFrames; ++i) {
+            const double a = inputs[c][i] < 0.0 ? -inputs[c][i] : inputs[c][i];
+            if (!(a <= sideChainPeak)) sideChainPeak = a;
+        }
 }

@@ -22,6 +22,9 @@ class FixtureGain : public VexilBase {
     // Counters for tests.
     int resetCount = 0;
     int paramChangedCount = 0;
+    // The largest magnitude on inputs 2 and up in the last block (NaN if any
+    // was NaN).
+    double sideChainPeak = 0.0;
 
   private:
     double gain_ = 1.0;

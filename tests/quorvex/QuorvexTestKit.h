@@ -33,13 +33,12 @@ class ScriptedQuorvex : public Quorvex {
     ScriptedQuorvex() {
         // The block size the VST 2 adapter announces before the host does.
         ChangeBlockSize(1024);
+        SetHostServices(&host_);
         ResetState();
         displayCalls.clear();
         displayCalls.reserve(4096);  // recording must not allocate while processing
     }
 
-    double HostTempo() override { return tempo; }
-    std::int64_t HostSamplePosition() override { return samplePosition; }
     void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
                               double lfo2Value) override {
         displayCalls.push_back({followerValue, adsrValue, lfo1Value, lfo2Value});
@@ -61,6 +60,20 @@ class ScriptedQuorvex : public Quorvex {
     double tempo = 0.0;
     std::int64_t samplePosition = 0;
     std::vector<DisplayCall> displayCalls;
+
+  private:
+    // The host's timing, as the test sets it above.
+    struct Host : IHostServices {
+        explicit Host(ScriptedQuorvex& owner) : plug(owner) {}
+        void BeginEdit(int) override {}
+        void Automate(int, double) override {}
+        void EndEdit(int) override {}
+        std::int64_t SamplePosition() override { return plug.samplePosition; }
+        double Tempo() override { return plug.tempo; }
+        void TimeSignature(int& n, int& d) override { n = d = 0; }
+        ScriptedQuorvex& plug;
+    };
+    Host host_{*this};
 };
 
 // Four inputs and two outputs of one block, as the frame hands them over.

@@ -74,7 +74,7 @@ TEST(QuorvexEditorInteraction, FloorAndCeilingKnobsStopAtEachOther) {
     ASSERT_EQ(ceilingKnob->ParamIdx(), kFollowerCeiling);
     // The floor goes up to -6 dB from the editor; the ceiling then cannot be
     // dragged below it, however far the drag goes.
-    plug.SetParameterFromGUI(kFollowerFloor, 18.0 / 24);
+    vexil::PluginPort(plug).SetFromEditor(kFollowerFloor, 18.0 / 24);
     plug.Tick();
     Drag(plug.G(), ceilingKnob->Box().left + 3, ceilingKnob->Box().top + 3, 2000);
     EXPECT_NEAR(plug.Param(kFollowerCeiling)->Value(), -6.0, 0.01);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/IParameter.h"
+#include "framework/core/PluginPort.h"
 #include "framework/editor/EditorSlot.h"
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"

@@ -208,10 +208,11 @@ TEST(Dispatcher, SpeakerArrangementsConnectAndDisconnect) {
     VstSpeakerArrangement huge{};
     huge.numChannels = 1000;
     EXPECT_EQ(it.Call(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&two), &huge), 1);
-    EXPECT_TRUE(it.plug->InputConnected(1));
-    EXPECT_FALSE(it.plug->InputConnected(2));
-    EXPECT_FALSE(it.plug->InputConnected(3));
-    EXPECT_TRUE(it.plug->OutputConnected(1));
+    EXPECT_EQ(it.plug->ConnectedInputs(), 2);
+    EXPECT_EQ(it.plug->ConnectedOutputs(), 2);
+    const Instance::Reach reach = it.Connections();
+    EXPECT_FALSE(reach.sideChain);
+    EXPECT_TRUE(reach.right);
     VstSpeakerArrangement* in = nullptr;
     VstSpeakerArrangement* out = nullptr;
     it.Call(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out);

@@ -88,9 +88,10 @@ TEST(EffectRecord, ParameterCallbacksCheckTheirIndex) {
 
 TEST(EffectRecord, HostServicesCallTheHost) {
     Instance it;
-    it.plug->HostEditBegin(2);
-    it.plug->SetParameterFromGUI(FixtureGain::kMix, 0.25);
-    it.plug->HostEditEnd(2);
+    vexil::PluginPort port(*it.plug);
+    port.BeginEdit(2);
+    port.SetFromEditor(FixtureGain::kMix, 0.25);
+    port.EndEdit(2);
     ASSERT_GE(it.host.calls.size(), 3u);
     const auto& calls = it.host.calls;
     const size_t n = calls.size();
@@ -103,6 +104,7 @@ TEST(EffectRecord, HostServicesCallTheHost) {
 
 TEST(EffectRecord, TimeQueriesGiveNeutralResultsWithoutValidData) {
     Instance it;
+    IHostServices& services = *it.plug->HostServices();
     VstTimeInfo& t = it.host.time;
     const struct {
         double samplePos;
@@ -110,40 +112,41 @@ TEST(EffectRecord, TimeQueriesGiveNeutralResultsWithoutValidData) {
     } positions[] = {{99.5, 99}, {-5, 0}, {1e20, 0}, {5e9, 5000000000}};
     for (const auto& c : positions) {
         t.samplePos = c.samplePos;
-        EXPECT_EQ(it.plug->HostSamplePosition(), c.expected) << c.samplePos;
+        EXPECT_EQ(services.SamplePosition(), c.expected) << c.samplePos;
     }
     t.tempo = 120;
     t.flags = 0;
-    EXPECT_EQ(it.plug->HostTempo(), 0.0);
+    EXPECT_EQ(services.Tempo(), 0.0);
     t.flags = kVstTempoValid;
-    EXPECT_EQ(it.plug->HostTempo(), 120.0);
+    EXPECT_EQ(services.Tempo(), 120.0);
     EXPECT_EQ(it.host.calls.back().value, kVstTempoValid);
     t.tempo = -1;
-    EXPECT_EQ(it.plug->HostTempo(), 0.0);
+    EXPECT_EQ(services.Tempo(), 0.0);
     t.timeSigNumerator = 7;
     t.timeSigDenominator = 8;
     int num = -1, den = -1;
-    it.plug->HostTimeSignature(num, den);
+    services.TimeSignature(num, den);
     EXPECT_EQ(num, 0);
     t.flags = kVstTimeSigValid;
-    it.plug->HostTimeSignature(num, den);
+    services.TimeSignature(num, den);
     EXPECT_EQ(num, 7);
     EXPECT_EQ(den, 8);
     it.host.answerTime = false;
-    EXPECT_EQ(it.plug->HostSamplePosition(), 0);
-    EXPECT_EQ(it.plug->HostTempo(), 0.0);
-    it.plug->HostTimeSignature(num, den);
+    EXPECT_EQ(services.SamplePosition(), 0);
+    EXPECT_EQ(services.Tempo(), 0.0);
+    services.TimeSignature(num, den);
     EXPECT_EQ(num, 0);
 }
 
 TEST(EffectRecord, MidiMessagesGoToTheHostAsEvents) {
     Instance it;
+    IHostServices& services = *it.plug->HostServices();
     MidiMessage m;
     m.offset = 12;
     m.status = 0x90;
     m.data1 = 60;
     m.data2 = 100;
-    EXPECT_TRUE(it.plug->SendMidiMessage(m));
+    EXPECT_TRUE(services.SendMidi(m));
     ASSERT_EQ(it.host.sentMidi.size(), 1u);
     const VstMidiEvent& e = it.host.sentMidi[0];
     EXPECT_EQ(e.type, kVstMidiType);
@@ -151,11 +154,9 @@ TEST(EffectRecord, MidiMessagesGoToTheHostAsEvents) {
     EXPECT_EQ(e.deltaFrames, 12);
     EXPECT_EQ(static_cast<unsigned char>(e.midiData[0]), 0x90);
     EXPECT_EQ(e.midiData[3], 0);
-    GrowBuffer list;
-    EXPECT_TRUE(it.plug->SendMidiMessages(list));  // empty list
-    list.Append(&m, sizeof m);
-    list.Append(&m, sizeof m);
+    // A host that refuses the events is told so, and each message is still sent.
     it.host.eventsAnswer = 0;
-    EXPECT_FALSE(it.plug->SendMidiMessages(list));
-    EXPECT_EQ(it.host.sentMidi.size(), 3u);  // every message is still sent
+    EXPECT_FALSE(services.SendMidi(m));
+    EXPECT_FALSE(services.SendMidi(m));
+    EXPECT_EQ(it.host.sentMidi.size(), 3u);
 }

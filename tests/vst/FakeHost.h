@@ -91,4 +91,20 @@ struct Instance {
                    float opt = 0.0f) {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }
+    // What a block of four host buffers of 1.0 shows of the connections:
+    // whether the side chain (inputs 2 and 3) is read, and whether the right
+    // input reaches the right output. Only connected channels take a buffer.
+    struct Reach {
+        bool sideChain;
+        bool right;
+    };
+    Reach Connections() {
+        float in[4][16], out[2][16] = {};
+        for (auto& channel : in)
+            for (float& x : channel) x = 1.0f;
+        float* ins[] = {in[0], in[1], in[2], in[3]};
+        float* outs[] = {out[0], out[1]};
+        effect->processReplacing(effect, ins, outs, 16);
+        return {plug->sideChainPeak > 0.0, out[1][15] != 0.0f};
+    }
 };

@@ -93,17 +93,17 @@ TEST(HostIdentification, AuditionLosesTheSideChainInputsOnce) {
         Instance it;  // single-effect style: at the first vendor-specific call
         it.host.product = "Adobe Audition";
         it.Call(effOpen);
-        EXPECT_TRUE(it.plug->InputConnected(3));
+        EXPECT_EQ(it.plug->ConnectedInputs(), 4);
         it.Call(effVendorSpecific, 0, 0, nullptr, 0);
-        EXPECT_FALSE(it.plug->InputConnected(2));
-        EXPECT_FALSE(it.plug->InputConnected(3));
-        EXPECT_TRUE(it.plug->InputConnected(1));
+        EXPECT_EQ(it.plug->ConnectedInputs(), 2);
+        EXPECT_FALSE(it.Connections().sideChain);
+        EXPECT_TRUE(it.Connections().right);
         it.Call(effSetSpeakerArrangement, 0, 0, nullptr);
         VstSpeakerArrangement four{};
         four.numChannels = 4;
         it.Call(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&four), nullptr);
         it.Call(effVendorSpecific, 0, 0, nullptr, 0);  // only the first one counts
-        EXPECT_TRUE(it.plug->InputConnected(3));
+        EXPECT_TRUE(it.Connections().sideChain);
     }
     {
         Instance it;  // multi-effect style: at effOpen, "orion" counts too
@@ -111,6 +111,7 @@ TEST(HostIdentification, AuditionLosesTheSideChainInputsOnce) {
         it.host.product = "Orion";
         it.Call(effOpen);
         EXPECT_EQ(it.vst->HostId(), 18);
-        EXPECT_FALSE(it.plug->InputConnected(2));
+        EXPECT_EQ(it.plug->ConnectedInputs(), 2);
+        EXPECT_FALSE(it.Connections().sideChain);
     }
 }

@@ -93,7 +93,7 @@ TEST(Lifecycle, ThreeThreadsCallingInAtOnce) {
     std::thread ui([&] {
         char text[64];
         for (int i = 0; !stop; ++i) {
-            plug->Plug().SetParameterFromGUI(i % FixtureGain::kNumParams, (i % 10) / 10.0);
+            plug->Port().SetFromEditor(i % FixtureGain::kNumParams, (i % 10) / 10.0);
             e->dispatcher(e, effGetParamDisplay, i % FixtureGain::kNumParams, 0, text, 0);
             void* chunk = nullptr;
             const VstIntPtr size = e->dispatcher(e, effGetChunk, 1, 0, &chunk, 0);

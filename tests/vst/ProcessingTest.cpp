@@ -138,15 +138,10 @@ TEST(Processing, DisconnectedSideChainInputsReadZeroScratch) {
     two.numChannels = 2;
     it.Call(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&two), nullptr);
     it.Call(effSetBlockSize, 0, 16);
-    struct Spy {
-        static void Check(double** in, int n) {
-            for (int c = 2; c < 4; ++c)
-                for (int i = 0; i < n; ++i) EXPECT_EQ(in[c][i], 0.0);
-        }
-    };
     Buffers<float> in(2, 16, 1.0f);  // the host hands only two buffers
     Buffers<float> out(2, 16);
+    it.plug->sideChainPeak = -1.0;
     it.effect->processReplacing(it.effect, in.P(), out.P(), 16);
-    Spy::Check(it.plug->InputSlots(), 16);
+    EXPECT_EQ(it.plug->sideChainPeak, 0.0);
     EXPECT_FLOAT_EQ(out.data[0][0], 1.0f);
 }

@@ -32,9 +32,10 @@ struct Fixture {
         EXPECT_EQ(handler.Refs(), 1u);
     }
     void Gesture(int param, double value) {
-        product->HostEditBegin(param);
-        product->SetParameterFromGUI(param, value);
-        product->HostEditEnd(param);
+        vexil::PluginPort port(*product);
+        port.BeginEdit(param);
+        port.SetFromEditor(param, value);
+        port.EndEdit(param);
     }
     tresult Flush(ParamChanges* in, ParamChanges* out) {
         ProcessData data{};

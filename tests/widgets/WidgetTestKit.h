@@ -14,6 +14,7 @@
 #include "framework/editor/Drel.h"
 #include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/IWidget.h"
+#include "tests/support/FakeHostServices.h"
 #include "tests/support/HeldEditor.h"
 #include "tests/support/TestProductInfo.h"
 
@@ -44,17 +45,10 @@ class TestPlug : private TestInfoHolder, public VexilBase {
             else
                 Param(i)->SetupContinuous("p", 0.0, 0.0, 1.0, 0.0001);
         }
+        host.tempo = 120.0;
+        host.numerator = host.denominator = 4;
+        SetHostServices(&host);
     }
-
-    void HostEditBegin(int i) override { calls.push_back({"begin", i, 0.0}); }
-    void HostAutomate(int i, double v) override { calls.push_back({"automate", i, v}); }
-    void HostEditEnd(int i) override { calls.push_back({"end", i, 0.0}); }
-    std::int64_t HostSamplePosition() override { return 0; }
-    double HostTempo() override { return 120.0; }
-    void HostTimeSignature(int& n, int& d) override { n = d = 4; }
-    void EditorResized(int, int) override {}
-    bool SendMidiMessage(const MidiMessage&) override { return false; }
-    bool SendMidiMessages(const GrowBuffer&) override { return false; }
 
     // Values the plug-in was sent through automation, in order.
     std::vector<double> Automated() const {
@@ -67,6 +61,11 @@ class TestPlug : private TestInfoHolder, public VexilBase {
     void AttachEditor(IGraphics* g) { editor.Attach(g); }
 
     std::vector<PlugCall> calls;
+    FakeHostServices host{[this](FakeHostServices::Call call, int i, double v) {
+        if (call == FakeHostServices::Call::Begin) calls.push_back({"begin", i, 0.0});
+        if (call == FakeHostServices::Call::Automate) calls.push_back({"automate", i, v});
+        if (call == FakeHostServices::Call::End) calls.push_back({"end", i, 0.0});
+    }};
     HeldEditor editor;
 };
 

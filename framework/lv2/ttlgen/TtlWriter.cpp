@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "framework/lv2/Lv2Layout.h"
 
@@ -183,7 +184,8 @@ Bundle Describe(VexilBase& fresh, VexilBase& programs) {
         bundle.outputs.push_back({symbol, r->name[0] ? r->name : symbol, r->minimum, r->maximum});
     }
     for (int i = 0; i < programs.NPresets(); ++i) {
-        if (!programs.PresetInitialized(i) || !programs.RecallPreset(i)) continue;
+        if (!programs.PresetInitialized(i) || !vexil::PluginPort(programs).RecallProgram(i))
+            continue;
         Preset preset{i, programs.PresetName(i), {}};
         for (int k = 0; k < programs.NParams(); ++k)
             preset.values.push_back(programs.Param(k)->Value());
