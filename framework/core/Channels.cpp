@@ -72,6 +72,10 @@ void VexilBase::ConnectInputs(int first, int count, bool connected) {
     const long long end = static_cast<long long>(first) + count;
     for (int i = first; i < maxIn_ && i < end; ++i) {
         InputChannel* channel = inputs_.Get(i);
+        // A channel the host takes away reads silence, not the last block
+        // a 32-bit binding converted into its scratch.
+        if (channel->connected && !connected && channel->scratch.Data())
+            std::memset(channel->scratch.Data(), 0, channel->scratch.Size());
         channel->connected = connected;
         // A connected channel keeps a valid slot too until the host binds it.
         *channel->slot = channel->scratch.As<double>();

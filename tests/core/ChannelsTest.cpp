@@ -102,14 +102,34 @@ TEST(Channels, SameBlockSizeKeepsScratchContents) {
     float in[16];
     for (float& s : in) s = 9;
     float* ins[] = {in, in};
-    plug.BindInputs(0, 2, ins, 16);
-    plug.ConnectInputs(0, 2, false);  // slots now designate the scratch holding the nines
+    plug.BindInputs(0, 2, ins, 16);  // slots now designate the scratch holding the nines
     plug.ChangeBlockSize(16);
     plug.RunBlock(16);
     EXPECT_EQ(plug.firstSamples[0], 9.0);
+    plug.ConnectInputs(0, 2, false);
     plug.ChangeBlockSize(32);
     plug.RunBlock(32);
     EXPECT_EQ(plug.firstSamples[0], 0.0);
+}
+
+TEST(Channels, AnInputTakenAwayAfter32BitAudioReadsSilence) {
+    FramePlug plug("4-2");
+    float in[4][16];
+    for (int c = 0; c < 4; ++c)
+        for (float& s : in[c]) s = float(c + 1);
+    float* ins[] = {in[0], in[1], in[2], in[3]};
+    plug.BindInputs(0, 4, ins, 16);
+    plug.RunBlock(16);
+    EXPECT_EQ(plug.firstSamples, (std::vector<double>{1, 2, 3, 4}));
+    // The side chain unplugged: its inputs are silent, not the last block.
+    plug.ConnectInputs(2, 2, false);
+    plug.BindInputs(0, 2, ins, 16);
+    plug.RunBlock(16);
+    EXPECT_EQ(plug.firstSamples, (std::vector<double>{1, 2, 0, 0}));
+    // Disconnecting again keeps what is there.
+    plug.ConnectInputs(2, 2, false);
+    plug.RunBlock(16);
+    EXPECT_EQ(plug.firstSamples, (std::vector<double>{1, 2, 0, 0}));
 }
 
 TEST(Channels, NonsenseBlockSizesAreRefused) {
