@@ -236,11 +236,12 @@ void IGraphics::HandlePointerUp(int x, int y) {
         lastX_ = lastY_ = -1;
         return;
     }
-    const int i = WidgetAt(x, y);
+    // The release belongs to the widget that took the press, wherever the
+    // pointer is now; a press that no widget took releases nothing.
+    IWidget* w = WidgetByIndex(capture_);
     capture_ = -1;
     lastX_ = lastY_ = -1;
-    if (i < 0) return;
-    IWidget* w = widgets_[std::size_t(i)];
+    if (!w) return;
     w->PointerUp(x, y);
     if (plug_ && w->ParamIdx() >= 0) vexil::PluginPort(*plug_).EndEdit(w->ParamIdx());
 }

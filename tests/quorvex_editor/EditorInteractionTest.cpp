@@ -110,3 +110,43 @@ TEST(QuorvexEditorInteraction, FaderAndSourceSwitchClicks) {
     g.HandlePointerUp(98 + 26, 86 + 10);
     EXPECT_EQ(plug.Param(kCutoffSource)->Value(), kSourceNone);
 }
+
+TEST(QuorvexEditorInteraction, AReleaseGoesOnlyToTheWidgetThatTookThePress) {
+    // The shape selector snaps its value on release; a release it did not
+    // press must neither snap it nor end a gesture the host never began.
+    EditorPlug plug;
+    IGraphics& g = plug.G();
+    int selector = -1;
+    for (int i = 0; i < g.WidgetCount() && selector < 0; ++i)
+        if (g.WidgetByIndex(i)->ParamIdx() == kLfo1Shape) selector = i;
+    ASSERT_GE(selector, 0);
+    vexil::PluginPort(plug).SetNormalizedFromHost(kLfo1Shape, 0.5);  // between two shapes
+    const IBox box = plug.W(selector)->Box();
+    const int x = box.left + 3, y = box.top + 3;
+    const double before = plug.Param(kLfo1Shape)->Normalized();
+    IMouseKeys left;
+    left.left = true;
+    const struct {
+        const char* what;
+        int x, y;
+        bool twice;
+    } presses[] = {
+        {"a press on the background", 5, 5, false},
+        {"a double click on the selector", x, y, true},
+    };
+    for (const auto& p : presses) {
+        HostCalls().clear();
+        if (p.twice)
+            g.HandleDoubleClick(p.x, p.y, left);
+        else
+            g.HandlePointerDown(p.x, p.y, left);
+        g.HandlePointerUp(x, y);
+        for (const HostCall& c : HostCalls()) EXPECT_NE(c.opcode, audioMasterEndEdit) << p.what;
+        EXPECT_EQ(g.CaptureIndex(), -1) << p.what;
+        if (!p.twice) {
+            EXPECT_TRUE(HostCalls().empty()) << p.what;
+            EXPECT_EQ(plug.Param(kLfo1Shape)->Normalized(), before) << p.what;
+            EXPECT_EQ(plug.WidgetValue(selector), before) << p.what;
+        }
+    }
+}
