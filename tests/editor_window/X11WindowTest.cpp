@@ -175,7 +175,7 @@ class X11Window : public ::testing::Test {
     // The entry's window is on the server and the editor holds the entry
     // (the window exists a moment before the editor has taken it).
     bool EntryShown(Editor& e) {
-        return Children(e.window).size() == 1 && e.graphics->Entry() != nullptr;
+        return Children(e.window).size() == 1 && e.graphics->ShownEntry().shown;
     }
 
     std::vector<Window> Children(Window w) {
@@ -260,7 +260,7 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
 
     // Click into it, clear it, type 0.25, Enter.
     Send(entry, ButtonPress, 18, 8, Button1, 0);
-    ASSERT_TRUE(WaitFor([&] { return e.graphics->Logic().EntryStateValue() == EntryFocused; }));
+    ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().state == EntryFocused; }));
     Key(entry, XK_End);
     for (int i = 0; i < 12; ++i) Key(entry, XK_BackSpace);
     for (KeySym k : {XK_0, XK_period, XK_2, XK_5}) Key(entry, k);
@@ -279,8 +279,7 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
     Send(e.window, ButtonPress, cx, y, Button3, 0);
     Send(e.window, ButtonRelease, cx, y, Button3, Button3Mask);
     ASSERT_TRUE(WaitFor([&] { return EntryShown(e); }));
-    ASSERT_NE(e.graphics->Entry(), nullptr);
-    EXPECT_TRUE(e.graphics->Entry()->IsList());
+    EXPECT_TRUE(e.graphics->ShownEntry().list);
     double choice = e.plug->Param(kChoiceParam)->Value();
     Send(e.window, ButtonPress, 5, 5, Button3, 0);
     Send(e.window, ButtonRelease, 5, 5, Button3, Button3Mask);
@@ -293,7 +292,7 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
     ASSERT_TRUE(WaitFor([&] { return EntryShown(e); }));
     Window list = Children(e.window)[0];
     Send(list, ButtonPress, 5, 5, Button1, 0);
-    ASSERT_TRUE(WaitFor([&] { return e.graphics->Entry() && e.graphics->Entry()->Dropped(); }));
+    ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().dropped; }));
     Send(list, ButtonPress, 5, X11Entry::kFieldHeight + 2 * X11Entry::kItemHeight + 3, Button1, 0);
     ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); }));
     EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), 2.0);

@@ -221,6 +221,7 @@ void IGraphicsX11::CloseEditorWindow() {
         // Its connection is unusable; nothing can be freed through it.
         (void)entry_.release();
     }
+    PublishEntry();
     x11trap::Unregister(display_);
     if (!lost) XCloseDisplay(display_);
     close(wake_[0]);
@@ -253,11 +254,13 @@ void IGraphicsX11::Run() {
             XEvent event;
             XNextEvent(display_, &event);
             HandleEvent(event);
+            PublishEntry();
         }
         if (stop_ || windowGone_ || x11trap::ConnectionLost(display_)) break;
         auto now = Clock::now();
         if (now >= next) {
             Tick();
+            PublishEntry();
             next += period;
             if (next <= now) next = now + period;
         }
@@ -292,6 +295,7 @@ void IGraphicsX11::HostEvents() {
         XEvent event;
         XNextEvent(display_, &event);
         HandleEvent(event);
+        PublishEntry();
     }
     PresentExposed();
 }
@@ -299,6 +303,7 @@ void IGraphicsX11::HostEvents() {
 void IGraphicsX11::HostTimer() {
     if (!display_ || thread_.joinable() || windowGone_ || x11trap::ConnectionLost(display_)) return;
     Tick();
+    PublishEntry();
     HostEvents();
 }
 
@@ -435,6 +440,30 @@ void IGraphicsX11::Tick() {
 
 void IGraphicsX11::DropClosedEntry() {
     if (entry_ && !logic_.HasEntry()) entry_.reset();
+}
+
+namespace {
+constexpr unsigned kEntryShown = 1, kEntryList = 2, kEntryDropped = 4, kEntryStateShift = 8;
+}
+
+void IGraphicsX11::PublishEntry() {
+    unsigned word = unsigned(logic_.EntryStateValue()) << kEntryStateShift;
+    if (entry_) {
+        word |= kEntryShown;
+        if (entry_->IsList()) word |= kEntryList;
+        if (entry_->Dropped()) word |= kEntryDropped;
+    }
+    entryView_.store(word, std::memory_order_release);
+}
+
+IGraphicsX11::EntryView IGraphicsX11::ShownEntry() const {
+    const unsigned word = entryView_.load(std::memory_order_acquire);
+    EntryView view;
+    view.shown = (word & kEntryShown) != 0;
+    view.list = (word & kEntryList) != 0;
+    view.dropped = (word & kEntryDropped) != 0;
+    view.state = int(word >> kEntryStateShift);
+    return view;
 }
 
 // The host may hold the plug-in lock while it waits for this thread to end

@@ -52,9 +52,16 @@ class IGraphicsX11 : public IGraphicsDrel {
     // True once the window went with its parent (the host destroyed it).
     bool WindowGone() const { return windowGone_.load(); }
 
-    // For tests: the entry the window shows, or null.
-    X11Entry* Entry() const { return entry_.get(); }
-    const EditorWindowLogic& Logic() const { return logic_; }
+    // The in-place entry as the window's thread last left it, for any
+    // thread to read: whether one is shown, a value list or a text field,
+    // whether the list is dropped down, and the entry's state (EntryState).
+    struct EntryView {
+        bool shown = false;
+        bool list = false;
+        bool dropped = false;
+        int state = 0;
+    };
+    EntryView ShownEntry() const;
     // Timer ticks run so far in the current window (any thread may read).
     int TickCount() const { return ticks_.load(std::memory_order_relaxed); }
 
@@ -72,6 +79,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     void Pointer(const PointerEvent& e);
     void Tick();
     void DropClosedEntry();
+    void PublishEntry();
     bool LockPlug();
     void UnlockPlug();
     void Wake();
@@ -91,6 +99,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     std::atomic<bool> stop_{false};
     std::atomic<bool> windowGone_{false};
     std::atomic<int> ticks_{0};
+    std::atomic<unsigned> entryView_{0};     // PublishEntry's word
     std::atomic<double> pendingScale_{0.0};  // for the window's thread; 0 = none
     int wake_[2] = {-1, -1};
     bool capture_ = false;
