@@ -306,6 +306,71 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
     ASSERT_TRUE(WaitFor([&] { return EntryShown(e); }));
 }
 
+TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
+    // The bounds of the black pixels a window shows.
+    auto ink = [&](Window w) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, w, &a);
+        IBox box{a.width, a.height, 0, 0};
+        if (XImage* image =
+                XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x)
+                    if ((XGetPixel(image, x, y) & 0xffffff) == 0)
+                        box = {std::min(box.left, x), std::min(box.top, y),
+                               std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+            XDestroyImage(image);
+        }
+        return box.right > box.left ? box : IBox{};
+    };
+    Window big = NewParent(0, 2);
+    const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;
+    const int cx = (kChoiceBox.left + kChoiceBox.right) / 2;
+    auto device = [](int units, double s) { return int(std::lround(units * s)); };
+    IBox text1x;
+    for (double s : {1.0, 2.0}) {
+        Editor e;
+        ASSERT_TRUE(e.graphics->SetScale(s));
+        ASSERT_TRUE(e.Open(big));
+        e.WaitTicks(1);
+        // The text field: its box and its text at the editor's scale.
+        Send(e.window, ButtonPress, device(x, s), device(y, s), Button3, 0);
+        Send(e.window, ButtonRelease, device(x, s), device(y, s), Button3, Button3Mask);
+        ASSERT_TRUE(WaitFor([&] { return EntryShown(e); })) << s;
+        Window entry = Children(e.window)[0];
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, entry, &a);
+        EXPECT_EQ(a.width, device(36, s)) << s;
+        EXPECT_EQ(a.height, device(16, s)) << s;
+        XSync(d, False);
+        ASSERT_TRUE(WaitFor([&] { return !ink(entry).Empty(); })) << s;
+        // The text is centred in the box at every scale, and as large as the
+        // display's fonts allow (never smaller than at 1x).
+        const IBox text = ink(entry);
+        EXPECT_NEAR(text.left + text.right, a.width, 2 * s) << s;
+        EXPECT_NEAR(text.top + text.bottom, a.height, 2 * s + 1) << s;
+        if (s == 1.0) text1x = text;
+        EXPECT_GE(text.H(), text1x.H()) << s;
+        Send(e.window, ButtonPress, 2, 2, Button3, 0);
+        ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); })) << s;
+
+        // The value list: its field and rows at the scale, a click on the
+        // third row's device pixels picks the third value.
+        Send(e.window, ButtonPress, device(cx, s), device(y, s), Button3, 0);
+        Send(e.window, ButtonRelease, device(cx, s), device(y, s), Button3, Button3Mask);
+        ASSERT_TRUE(WaitFor([&] { return EntryShown(e); })) << s;
+        Window list = Children(e.window)[0];
+        XGetWindowAttributes(d, list, &a);
+        EXPECT_EQ(a.height, device(X11Entry::kFieldHeight, s)) << s;
+        Send(list, ButtonPress, 5, 5, Button1, 0);
+        ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().dropped; })) << s;
+        Send(list, ButtonPress, 5,
+             device(X11Entry::kFieldHeight + 2 * X11Entry::kItemHeight + 3, s), Button1, 0);
+        ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); })) << s;
+        EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), 2.0) << s;
+    }
+}
+
 TEST_F(X11Window, ClicksAndDragsMeanTheSameAtEveryScale) {
     Window big = NewParent(0, 3);
     const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;

@@ -542,9 +542,9 @@ void IGraphicsX11::PromptParamEntry(IWidget* widget, IParameter* param) {
     if (!EditorWindowLogic::LayoutEntry(widget, param, layout)) return;
     // The entry sits over the widget in device pixels.
     layout.box = DeviceBox(layout.box);
-    auto entry = std::make_unique<X11Entry>(display_, window_, layout, logic_,
-                                            editor_scale::DevicePixels(width_, drawScale_),
-                                            editor_scale::DevicePixels(height_, drawScale_));
+    auto entry = std::make_unique<X11Entry>(
+        display_, window_, layout, logic_, editor_scale::DevicePixels(width_, drawScale_),
+        editor_scale::DevicePixels(height_, drawScale_), drawScale_);
     if (!entry->Valid()) return;
     logic_.EntryOpened(entry.get(), widget, param);
     entry_ = std::move(entry);

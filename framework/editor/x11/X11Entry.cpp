@@ -4,12 +4,18 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 X11Entry::X11Entry(Display* display, Window editor, const EntryLayout& layout,
-                   EditorWindowLogic& logic, int editorWidth, int editorHeight)
+                   EditorWindowLogic& logic, int editorWidth, int editorHeight, double scale)
     : display_(display),
       logic_(logic),
       isList_(layout.isList),
+      scale_(scale),
+      fieldHeight_(Scaled(kFieldHeight)),
+      itemHeight_(Scaled(kItemHeight)),
       box_(layout.box),
       openHeight_(layout.box.H()),
       text_(layout.text),
@@ -17,7 +23,7 @@ X11Entry::X11Entry(Display* display, Window editor, const EntryLayout& layout,
       items_(layout.items),
       selected_(layout.selected) {
     // A closed list shows one field; the items drop below it when clicked.
-    if (isList_) box_.bottom = box_.top + kFieldHeight;
+    if (isList_) box_.bottom = box_.top + fieldHeight_;
     // Keep the entry inside the editor so it can always be seen and clicked.
     int w = std::max(1, box_.W());
     int h = std::max(1, box_.H());
@@ -30,15 +36,65 @@ X11Entry::X11Entry(Display* display, Window editor, const EntryLayout& layout,
     attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
     attributes.border_pixel = BlackPixel(display_, DefaultScreen(display_));
     attributes.event_mask = ExposureMask | ButtonPressMask | KeyPressMask | FocusChangeMask;
-    window_ = XCreateWindow(display_, editor, x, y, unsigned(w), unsigned(h), 1, CopyFromParent,
-                            InputOutput, CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask,
-                            &attributes);
+    window_ = XCreateWindow(display_, editor, x, y, unsigned(w), unsigned(h), unsigned(Scaled(1)),
+                            CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (!window_) return;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    font_ = XLoadQueryFont(display_, "-misc-fixed-medium-r-*-*-13-*-*-*-*-*-iso8859-1");
-    if (!font_) font_ = XLoadQueryFont(display_, "fixed");
+    LoadFont();
     if (font_) XSetFont(display_, gc_, font_->fid);
     XMapRaised(display_, window_);
+}
+
+int X11Entry::Scaled(int units) const {
+    return std::max(1, int(std::lround(units * scale_)));
+}
+
+namespace {
+
+// The pixel size field of a full font name, or -1.
+int PixelSize(const char* name) {
+    int field = 0;
+    for (const char* c = name; *c; ++c) {
+        if (*c != '-') continue;
+        if (++field == 7) return std::atoi(c + 1);
+    }
+    return -1;
+}
+
+}  // namespace
+
+void X11Entry::LoadFont() {
+    constexpr const char* kFamily = "-misc-fixed-medium-r-*-*-%d-*-*-*-*-*-iso8859-1";
+    char name[96];
+    const int want = Scaled(kFontPixels);
+    if (want != kFontPixels) {
+        // The closest sharp size the server has, if it is near the scaled
+        // one; otherwise the family drawn at that size, where the server
+        // scales its fonts; otherwise the closest size it has.
+        int best = -1;
+        int count = 0;
+        if (char** names = XListFonts(display_, "-misc-fixed-medium-r-*-*-*-*-*-*-*-*-iso8859-1",
+                                      200, &count)) {
+            for (int i = 0; i < count; ++i) {
+                const int px = PixelSize(names[i]);
+                if (px > 0 && (best < 0 || std::abs(px - want) < std::abs(best - want))) best = px;
+            }
+            XFreeFontNames(names);
+        }
+        const bool near = best > 0 && std::abs(best - want) * 8 <= want;
+        std::snprintf(name, sizeof name, kFamily, near ? best : want);
+        font_ = XLoadQueryFont(display_, name);
+        if (!font_ && best > 0) {
+            std::snprintf(name, sizeof name, kFamily, best);
+            font_ = XLoadQueryFont(display_, name);
+        }
+    }
+    if (!font_) {
+        std::snprintf(name, sizeof name, kFamily, kFontPixels);
+        font_ = XLoadQueryFont(display_, name);
+    }
+    if (!font_) font_ = XLoadQueryFont(display_, "fixed");
 }
 
 X11Entry::~X11Entry() {
@@ -117,11 +173,11 @@ void X11Entry::OnPress(XButtonEvent& button) {
         Draw();
         return;
     }
-    if (!dropped_ || button.y < kFieldHeight) {
+    if (!dropped_ || button.y < fieldHeight_) {
         SetDropped(!dropped_);
         return;
     }
-    int index = (button.y - kFieldHeight) / kItemHeight;
+    int index = (button.y - fieldHeight_) / itemHeight_;
     if (index >= 0 && index < int(items_.size())) {
         Select(index);
         SetDropped(false);
@@ -139,7 +195,7 @@ void X11Entry::Select(int index) {
 void X11Entry::SetDropped(bool dropped) {
     if (!isList_ || dropped == dropped_) return;
     dropped_ = dropped;
-    int h = dropped ? std::max(openHeight_, kFieldHeight) : kFieldHeight;
+    int h = dropped ? std::max(openHeight_, fieldHeight_) : fieldHeight_;
     XResizeWindow(display_, window_, unsigned(box_.W()), unsigned(h));
     XRaiseWindow(display_, window_);
     Draw();
@@ -209,24 +265,28 @@ void X11Entry::Draw() {
     int w = box_.W();
     XClearWindow(display_, window_);
     XSetForeground(display_, gc_, black);
-    int fieldH = isList_ ? kFieldHeight : box_.H();
+    int fieldH = isList_ ? fieldHeight_ : box_.H();
     int baseline = (fieldH + ascent - descent) / 2;
+    const int margin = Scaled(4);
     if (isList_) {
-        XDrawString(display_, window_, gc_, 4, baseline, text_.c_str(), int(text_.size()));
+        XDrawString(display_, window_, gc_, margin, baseline, text_.c_str(), int(text_.size()));
         // The drop-down mark.
-        XPoint mark[3] = {
-            {short(w - 14), short(8)}, {short(w - 6), short(8)}, {short(w - 10), short(13)}};
+        XPoint mark[3] = {{short(w - Scaled(14)), short(Scaled(8))},
+                          {short(w - Scaled(6)), short(Scaled(8))},
+                          {short(w - Scaled(10)), short(Scaled(13))}};
         XFillPolygon(display_, window_, gc_, mark, 3, Convex, CoordModeOrigin);
         if (dropped_) {
-            XDrawLine(display_, window_, gc_, 0, kFieldHeight - 1, w, kFieldHeight - 1);
+            XFillRectangle(display_, window_, gc_, 0, fieldHeight_ - Scaled(1), unsigned(w),
+                           unsigned(Scaled(1)));
             for (size_t k = 0; k < items_.size(); ++k) {
-                int top = kFieldHeight + int(k) * kItemHeight;
-                int itemBaseline = top + (kItemHeight + ascent - descent) / 2;
+                int top = fieldHeight_ + int(k) * itemHeight_;
+                int itemBaseline = top + (itemHeight_ + ascent - descent) / 2;
                 if (int(k) == selected_) {
-                    XFillRectangle(display_, window_, gc_, 0, top, unsigned(w), kItemHeight);
+                    XFillRectangle(display_, window_, gc_, 0, top, unsigned(w),
+                                   unsigned(itemHeight_));
                     XSetForeground(display_, gc_, white);
                 }
-                XDrawString(display_, window_, gc_, 4, itemBaseline, items_[k].c_str(),
+                XDrawString(display_, window_, gc_, margin, itemBaseline, items_[k].c_str(),
                             int(items_[k].size()));
                 XSetForeground(display_, gc_, black);
             }
@@ -237,7 +297,12 @@ void X11Entry::Draw() {
         XDrawString(display_, window_, gc_, left, baseline, text_.c_str(), int(text_.size()));
         if (focused_) {
             int cx = left + textWidth(text_, cursor_);
-            XDrawLine(display_, window_, gc_, cx, baseline - ascent, cx, baseline + descent);
+            const int thick = Scaled(1);
+            if (thick == 1)
+                XDrawLine(display_, window_, gc_, cx, baseline - ascent, cx, baseline + descent);
+            else
+                XFillRectangle(display_, window_, gc_, cx - thick / 2, baseline - ascent,
+                               unsigned(thick), unsigned(ascent + descent + 1));
         }
     }
     XFlush(display_);

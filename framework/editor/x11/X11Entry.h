@@ -14,8 +14,10 @@
 class X11Entry : public EntryControl {
   public:
     // Creates and maps the entry window; Valid() is false when that failed.
+    // The layout's box and the editor's size are in device pixels; scale is
+    // the editor's, which the entry's text, rows and marks follow.
     X11Entry(Display* display, Window editor, const EntryLayout& layout, EditorWindowLogic& logic,
-             int editorWidth, int editorHeight);
+             int editorWidth, int editorHeight, double scale);
     ~X11Entry() override;
     X11Entry(const X11Entry&) = delete;
     X11Entry& operator=(const X11Entry&) = delete;
@@ -33,10 +35,14 @@ class X11Entry : public EntryControl {
     bool Dropped() const { return dropped_; }
     int Selected() const { return selected_; }
 
+    // At 1x; the entry's rows are these at its scale.
     static constexpr int kFieldHeight = 20;
     static constexpr int kItemHeight = 16;
+    static constexpr int kFontPixels = 13;
 
   private:
+    void LoadFont();
+    int Scaled(int units) const;
     void Draw();
     void OnKey(XKeyEvent& key);
     void OnPress(XButtonEvent& button);
@@ -49,6 +55,9 @@ class X11Entry : public EntryControl {
     GC gc_ = nullptr;
     XFontStruct* font_ = nullptr;
     bool isList_;
+    double scale_;
+    int fieldHeight_;  // device pixels
+    int itemHeight_;
     IBox box_;        // closed geometry in editor pixels
     int openHeight_;  // list height when dropped
     std::string text_;
