@@ -328,7 +328,7 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
     const int cx = (kChoiceBox.left + kChoiceBox.right) / 2;
     auto device = [](int units, double s) { return int(std::lround(units * s)); };
     IBox text1x;
-    for (double s : {1.0, 2.0}) {
+    for (double s : {1.0, 1.5, 2.0}) {
         Editor e;
         ASSERT_TRUE(e.graphics->SetScale(s));
         ASSERT_TRUE(e.Open(big));
@@ -344,13 +344,14 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
         EXPECT_EQ(a.height, device(16, s)) << s;
         XSync(d, False);
         ASSERT_TRUE(WaitFor([&] { return !ink(entry).Empty(); })) << s;
-        // The text is centred in the box at every scale, and as large as the
-        // display's fonts allow (never smaller than at 1x).
+        // The text is centred in the box and grows with the scale, whatever
+        // sizes of the fixed font the display has.
         const IBox text = ink(entry);
         EXPECT_NEAR(text.left + text.right, a.width, 2 * s) << s;
         EXPECT_NEAR(text.top + text.bottom, a.height, 2 * s + 1) << s;
         if (s == 1.0) text1x = text;
-        EXPECT_GE(text.H(), text1x.H()) << s;
+        EXPECT_NEAR(text.H(), s * text1x.H(), 0.2 * s * text1x.H()) << s;
+        EXPECT_NEAR(text.W(), s * text1x.W(), 0.2 * s * text1x.W()) << s;
         Send(e.window, ButtonPress, 2, 2, Button3, 0);
         ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); })) << s;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 X11Entry::X11Entry(Display* display, Window editor, const EntryLayout& layout,
                    EditorWindowLogic& logic, int editorWidth, int editorHeight, double scale)
@@ -95,6 +96,62 @@ void X11Entry::LoadFont() {
         font_ = XLoadQueryFont(display_, name);
     }
     if (!font_) font_ = XLoadQueryFont(display_, "fixed");
+    if (font_ && want != kFontPixels) {
+        const int got = font_->ascent + font_->descent;
+        if (got > 0 && std::abs(got - want) * 8 > want) zoom_ = double(want) / got;
+    }
+}
+
+int X11Entry::TextWidth(const std::string& text, size_t n) const {
+    const int count = int(std::min(n, text.size()));
+    const int w = font_ ? XTextWidth(font_, text.c_str(), count) : count * 6;
+    return zoom_ == 1.0 ? w : int(std::lround(w * zoom_));
+}
+
+int X11Entry::Ascent() const {
+    const int a = font_ ? font_->ascent : 10;
+    return zoom_ == 1.0 ? a : int(std::lround(a * zoom_));
+}
+
+int X11Entry::Descent() const {
+    const int d = font_ ? font_->descent : 3;
+    return zoom_ == 1.0 ? d : int(std::lround(d * zoom_));
+}
+
+void X11Entry::DrawText(int x, int baseline, const std::string& text) {
+    const int n = int(text.size());
+    if (zoom_ == 1.0 || !font_) {
+        XDrawString(display_, window_, gc_, x, baseline, text.c_str(), n);
+        return;
+    }
+    // The text at the font's size in a one-bit picture, each of its pixels
+    // then filled as a block of the magnified size.
+    const int w = XTextWidth(font_, text.c_str(), n);
+    const int h = font_->ascent + font_->descent;
+    if (w <= 0 || h <= 0) return;
+    Pixmap picture = XCreatePixmap(display_, window_, unsigned(w), unsigned(h), 1);
+    GC pen = XCreateGC(display_, picture, 0, nullptr);
+    XSetForeground(display_, pen, 0);
+    XFillRectangle(display_, picture, pen, 0, 0, unsigned(w), unsigned(h));
+    XSetForeground(display_, pen, 1);
+    XSetFont(display_, pen, font_->fid);
+    XDrawString(display_, picture, pen, 0, font_->ascent, text.c_str(), n);
+    if (XImage* image = XGetImage(display_, picture, 0, 0, unsigned(w), unsigned(h), 1, XYPixmap)) {
+        auto at = [&](int i) { return int(std::floor(i * zoom_)); };
+        const int top = baseline - Ascent();
+        std::vector<XRectangle> blocks;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+                if (XGetPixel(image, px, py))
+                    blocks.push_back({short(x + at(px)), short(top + at(py)),
+                                      static_cast<unsigned short>(at(px + 1) - at(px)),
+                                      static_cast<unsigned short>(at(py + 1) - at(py))});
+        if (!blocks.empty())
+            XFillRectangles(display_, window_, gc_, blocks.data(), int(blocks.size()));
+        XDestroyImage(image);
+    }
+    XFreeGC(display_, pen);
+    XFreePixmap(display_, picture);
 }
 
 X11Entry::~X11Entry() {
@@ -159,12 +216,12 @@ void X11Entry::OnPress(XButtonEvent& button) {
     // control; the focus change then reaches the logic.
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     if (!isList_) {
-        int w = font_ ? XTextWidth(font_, text_.c_str(), int(text_.size())) : 0;
+        int w = font_ ? TextWidth(text_, text_.size()) : 0;
         int left = (box_.W() - w) / 2;
         cursor_ = text_.size();
         if (font_) {
             for (size_t i = 0; i <= text_.size(); ++i) {
-                if (left + XTextWidth(font_, text_.c_str(), int(i)) >= button.x) {
+                if (left + TextWidth(text_, i) >= button.x) {
                     cursor_ = i;
                     break;
                 }
@@ -257,11 +314,9 @@ void X11Entry::Draw() {
     int screen = DefaultScreen(display_);
     unsigned long black = BlackPixel(display_, screen);
     unsigned long white = WhitePixel(display_, screen);
-    int ascent = font_ ? font_->ascent : 10;
-    int descent = font_ ? font_->descent : 3;
-    auto textWidth = [&](const std::string& s, size_t n) {
-        return font_ ? XTextWidth(font_, s.c_str(), int(std::min(n, s.size()))) : int(n) * 6;
-    };
+    int ascent = Ascent();
+    int descent = Descent();
+    auto textWidth = [&](const std::string& s, size_t n) { return TextWidth(s, n); };
     int w = box_.W();
     XClearWindow(display_, window_);
     XSetForeground(display_, gc_, black);
@@ -269,7 +324,7 @@ void X11Entry::Draw() {
     int baseline = (fieldH + ascent - descent) / 2;
     const int margin = Scaled(4);
     if (isList_) {
-        XDrawString(display_, window_, gc_, margin, baseline, text_.c_str(), int(text_.size()));
+        DrawText(margin, baseline, text_);
         // The drop-down mark.
         XPoint mark[3] = {{short(w - Scaled(14)), short(Scaled(8))},
                           {short(w - Scaled(6)), short(Scaled(8))},
@@ -286,15 +341,14 @@ void X11Entry::Draw() {
                                    unsigned(itemHeight_));
                     XSetForeground(display_, gc_, white);
                 }
-                XDrawString(display_, window_, gc_, margin, itemBaseline, items_[k].c_str(),
-                            int(items_[k].size()));
+                DrawText(margin, itemBaseline, items_[k]);
                 XSetForeground(display_, gc_, black);
             }
         }
     } else {
         int tw = textWidth(text_, text_.size());
         int left = (w - tw) / 2;
-        XDrawString(display_, window_, gc_, left, baseline, text_.c_str(), int(text_.size()));
+        DrawText(left, baseline, text_);
         if (focused_) {
             int cx = left + textWidth(text_, cursor_);
             const int thick = Scaled(1);

@@ -43,6 +43,11 @@ class X11Entry : public EntryControl {
   private:
     void LoadFont();
     int Scaled(int units) const;
+    // Text in the entry's font, magnified by zoom_.
+    int TextWidth(const std::string& text, size_t n) const;
+    int Ascent() const;
+    int Descent() const;
+    void DrawText(int x, int baseline, const std::string& text);
     void Draw();
     void OnKey(XKeyEvent& key);
     void OnPress(XButtonEvent& button);
@@ -58,6 +63,10 @@ class X11Entry : public EntryControl {
     double scale_;
     int fieldHeight_;  // device pixels
     int itemHeight_;
+    // The font's magnification when the display has no fixed font near the
+    // scaled size: the glyphs' pixels drawn as blocks, as the editor's own
+    // bitmap font does at its larger densities.
+    double zoom_ = 1.0;
     IBox box_;        // closed geometry in editor pixels
     int openHeight_;  // list height when dropped
     std::string text_;
