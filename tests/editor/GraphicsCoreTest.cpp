@@ -176,6 +176,21 @@ TEST_F(Editor, UnboundWidgetsAndEmptySpotsSendNoGestures) {
     EXPECT_EQ(plug.log, (Log{"free down 5,5", "free up 5,5"}));
 }
 
+TEST_F(Editor, AReleaseGoesOnlyToTheWidgetThatTookThePress) {
+    LogWidget* knob = AddLog({10, 0, 20, 10}, 2, "knob");
+    Attach();
+    const double before = knob->Value();
+    // Pressed where there is no widget, or double-clicked (which takes no
+    // press), then released over the knob: nothing reaches it or the host.
+    g->HandlePointerDown(30, 25, {true});
+    g->HandlePointerUp(15, 5);
+    g->HandleDoubleClick(30, 25, {true});
+    g->HandlePointerUp(15, 5);
+    EXPECT_TRUE(plug.log.empty());
+    EXPECT_EQ(knob->Value(), before);
+    EXPECT_EQ(plug.Param(2)->Value(), 0.0);
+}
+
 TEST_F(Editor, DoubleClickWheelAndLeaveSendNoGestures) {
     AddLog({0, 0, 10, 10}, 1, "knob");
     Attach();
