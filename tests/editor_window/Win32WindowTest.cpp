@@ -24,7 +24,8 @@ using namespace fixture;
 
 namespace {
 
-constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED
+constexpr UINT kDpiChangedAfterParent = 0x02E3;  // WM_DPICHANGED_AFTERPARENT
 constexpr wchar_t kFrameClass[] = L"QuorvexTestFrame";
 
 // Runs this thread's messages (the editor's timer and paints) for about ms
@@ -247,8 +248,10 @@ TEST(Win32WindowScale, AScreensDensityGoesThroughTheSlotUnlessTheHostHasSpoken) 
     int differing = 0;
     EXPECT_TRUE(ShowsOffscreen(window, plug, 2.0, differing)) << differing;
 
-    // Back on the first screen.
-    moveToScreen(96);
+    // Back on the first screen, told as Windows tells a child window inside
+    // a per-monitor aware frame: the window reads its own density (96 here).
+    SendMessageW(window, kDpiChangedAfterParent, 0, 0);
+    Pump(0);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(editor->Scale(), 1.0);
     EXPECT_EQ(ClientSize(window), Scaled(1.0));
