@@ -219,7 +219,11 @@ TEST(Win32WindowScale, AScreensDensityGoesThroughTheSlotUnlessTheHostHasSpoken) 
     SlotPlug plug;
     Frame frame;
     EditorSlot slot(plug);
-    ASSERT_EQ(slot.Scale(), 1.0) << "the test's desktop is expected at 96 DPI";
+    // The desktop's own density (96 DPI in the tests' wine prefix, 192 in a
+    // prefix set up so) and another screen's.
+    const double desktop = slot.Scale();
+    ASSERT_TRUE(desktop == 1.0 || desktop == 2.0) << desktop;
+    const double other = desktop == 1.0 ? 2.0 : 1.0;
     std::vector<std::pair<int, int>> asked;
     slot.SetResizeHost([&](int w, int h) {
         asked.emplace_back(w, h);
@@ -230,40 +234,42 @@ TEST(Win32WindowScale, AScreensDensityGoesThroughTheSlotUnlessTheHostHasSpoken) 
     ASSERT_NE(editor, nullptr);
     const HWND window = static_cast<HWND>(editor->OpenEditorWindow(frame.hwnd));
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ClientSize(window), Scaled(desktop));
     // As Windows reports a move to another screen: the new dots per inch
     // twice, and the window's suggested rectangle on the new screen.
-    auto moveToScreen = [&](int dpi) {
+    auto moveToScreen = [&](double scale) {
+        const int dpi = int(std::lround(96 * scale));
         RECT suggested{0, 0, kWidth * dpi / 96, kHeight * dpi / 96};
         SendMessageW(window, kDpiChanged, MAKEWPARAM(dpi, dpi),
                      reinterpret_cast<LPARAM>(&suggested));
         Pump(0);
     };
 
-    moveToScreen(192);
-    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{Scaled(2.0)}));
-    EXPECT_EQ(slot.Scale(), 2.0);
-    EXPECT_EQ(editor->Scale(), 2.0);
+    moveToScreen(other);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{Scaled(other)}));
+    EXPECT_EQ(slot.Scale(), other);
+    EXPECT_EQ(editor->Scale(), other);
     EXPECT_EQ(editor->EditorWindow(), window);
-    EXPECT_EQ(ClientSize(window), Scaled(2.0));
+    EXPECT_EQ(ClientSize(window), Scaled(other));
     int differing = 0;
-    EXPECT_TRUE(ShowsOffscreen(window, plug, 2.0, differing)) << differing;
+    EXPECT_TRUE(ShowsOffscreen(window, plug, other, differing)) << differing;
 
-    // Back on the first screen, told as Windows tells a child window inside
-    // a per-monitor aware frame: the window reads its own density (96 here).
+    // Back on the desktop's screen, told as Windows tells a child window
+    // inside a per-monitor aware frame: the window reads its own density.
     SendMessageW(window, kDpiChangedAfterParent, 0, 0);
     Pump(0);
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(editor->Scale(), 1.0);
-    EXPECT_EQ(ClientSize(window), Scaled(1.0));
+    EXPECT_EQ(editor->Scale(), desktop);
+    EXPECT_EQ(ClientSize(window), Scaled(desktop));
 
     // The host's word overrules the screen's: nothing asked, nothing changed.
-    ASSERT_TRUE(slot.SetHostScale(1.0));
-    moveToScreen(192);
+    ASSERT_TRUE(slot.SetHostScale(desktop));
+    moveToScreen(other);
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(slot.Scale(), 1.0);
-    EXPECT_EQ(editor->Scale(), 1.0);
-    EXPECT_EQ(ClientSize(window), Scaled(1.0));
-    EXPECT_TRUE(ShowsOffscreen(window, plug, 1.0, differing)) << differing;
+    EXPECT_EQ(slot.Scale(), desktop);
+    EXPECT_EQ(editor->Scale(), desktop);
+    EXPECT_EQ(ClientSize(window), Scaled(desktop));
+    EXPECT_TRUE(ShowsOffscreen(window, plug, desktop, differing)) << differing;
 
     // A screen's density is never remembered as the user's choice.
     EXPECT_FALSE(std::filesystem::exists(settings.File()));
