@@ -1,10 +1,12 @@
 #!/bin/sh
 # A Windows desktop at 192 DPI (LogPixels): the editors open at 2x when the
-# host says nothing, in every format. Runs in a wine prefix of its own.
-#   desktop-dpi.sh <wine wrapper> <quorvex-host.exe> <plug-ins folder>
+# host says nothing, in every format; then the test programs given, on the
+# same desktop. Runs in a wine prefix of its own.
+#   desktop-dpi.sh <wine wrapper> <quorvex-host.exe> <plug-ins folder> [test.exe...]
 wrapper=$1
 host=$2
 plugins=$3
+shift 3
 work=$(mktemp -d) || exit 1
 export QUORVEX_WINEPREFIX="$work/prefix"
 export XDG_CONFIG_HOME="$work/settings"
@@ -19,6 +21,9 @@ for plugin in quorvex_phaser.dll quorvex_phaser.clap quorvex_phaser.vst3; do
     *"wrote 548 x 700 pixels"*) echo "$plugin: $out" ;;
     *) echo "$plugin at 192 DPI: expected 548 x 700, got: $out" >&2; status=1 ;;
   esac
+done
+for program in "$@"; do
+  "$wrapper" "$program" || { echo "$program failed at 192 DPI" >&2; status=1; }
 done
 "$wrapper" --stop
 rm -rf "$work"

@@ -61,7 +61,7 @@ void FixturePlug::ClearCalls() {
     calls_.clear();
 }
 
-void BuildEditor(FixturePlug& plug, IGraphics* graphics) {
+void AddWidgets(FixturePlug& plug, IGraphics* graphics) {
     static const IImageStrip background = MakeStrip(kWidth, kHeight, 1, 0xff203040u);
     static const IImageStrip knob = MakeStrip(kKnobBox.W(), kKnobBox.H(), 10, 0xff806040u);
     static const IImageStrip choice = MakeStrip(kChoiceBox.W(), kChoiceBox.H(), 3, 0xff405080u);
@@ -70,6 +70,10 @@ void BuildEditor(FixturePlug& plug, IGraphics* graphics) {
         new IKnobStripWidget(&plug, kKnobBox.left, kKnobBox.top, kKnobParam, knob, 0, 6.0));
     graphics->AddWidget(
         new IKnobStripWidget(&plug, kChoiceBox.left, kChoiceBox.top, kChoiceParam, choice, 0, 6.0));
+}
+
+void BuildEditor(FixturePlug& plug, IGraphics* graphics) {
+    AddWidgets(plug, graphics);
     plug.AttachEditor(graphics);
 }
 

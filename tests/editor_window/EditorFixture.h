@@ -50,7 +50,9 @@ class FixturePlug : private TestInfoHolder, public VexilBase {
     HeldEditor editor_;  // last: goes before what its window thread calls
 };
 
-// Adds the fixture's widgets to an editor and attaches it to the plug-in.
+// Adds the fixture's widgets to an editor.
+void AddWidgets(FixturePlug& plug, IGraphics* graphics);
+// Adds the widgets and attaches the editor to the plug-in.
 void BuildEditor(FixturePlug& plug, IGraphics* graphics);
 
 }  // namespace fixture

@@ -69,7 +69,21 @@ class PerMonitorDpi {
     HANDLE previous_ = nullptr;
 };
 
-constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED
+constexpr UINT kDpiChangedAfterParent = 0x02E3;  // WM_DPICHANGED_AFTERPARENT
+
+// The window's own dots per inch where the system can tell (Windows 10 1607
+// and later, looked up at run time); 0 otherwise.
+unsigned WindowDpi(HWND hwnd) {
+    using ForWindow = UINT(WINAPI*)(HWND);
+    static const ForWindow forWindow = [] {
+        HMODULE user = GetModuleHandleA("user32.dll");
+        return user ? reinterpret_cast<ForWindow>(
+                          reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))
+                    : nullptr;
+    }();
+    return forWindow ? forWindow(hwnd) : 0u;
+}
 
 RECT ToRect(const IBox& b) {
     return {b.left, b.top, b.right, b.bottom};
@@ -307,10 +321,15 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
         case WM_KEYDOWN:
             if (wp == VK_ESCAPE && HandleEscape()) return 0;
             return DefWindowProcA(hwnd, msg, wp, lp);
-        case kDpiChanged: {
+        case kDpiChanged:
+        case kDpiChangedAfterParent: {
             // Moved to a screen of another density: ask for its scale (96
             // dots per inch is 1x); the request handler negotiates the size.
-            const double scale = double(LOWORD(wp)) / 96.0;
+            // The system tells a top-level window the new density; a child,
+            // which the editor is inside a host's frame, is only told that
+            // its parent's changed and reads its own.
+            const unsigned dpi = msg == kDpiChanged ? LOWORD(wp) : WindowDpi(hwnd);
+            const double scale = double(dpi) / 96.0;
             if (editor_scale::Valid(scale) && scale != scale_)
                 RequestScale(scale, ScaleSource::Screen);
             return 0;
