@@ -4,7 +4,7 @@
 if [ -n "$DISPLAY" ]; then exec "$@"; fi
 fifo_dir=$(mktemp -d) || exit 1
 mkfifo "$fifo_dir/fd" || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo_dir/fd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$fifo_dir/fd" >/dev/null 2>&1 &
 xvfb=$!
 read -r number <"$fifo_dir/fd"
 rm -rf "$fifo_dir"
