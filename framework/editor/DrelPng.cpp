@@ -10,9 +10,12 @@
 #include "framework/editor/Drel.h"
 
 namespace {
-// Larger images are refused before any pixel memory is taken: editor
-// images are a few hundred pixels on a side.
-constexpr png_uint_32 kMaxSide = 16384;
+// Larger images are refused before any pixel memory is taken. Editor images
+// are a few hundred pixels wide; film strips stack their frames, so a dense
+// strip of many frames is tens of thousands of pixels tall.
+constexpr png_uint_32 kMaxWidth = 16384;
+constexpr png_uint_32 kMaxHeight = 65536;
+constexpr std::uint64_t kMaxPixels = std::uint64_t(32) << 20;
 
 struct Reader {
     const std::uint8_t* bytes;
@@ -65,7 +68,7 @@ bool Decode(Reader* reader, DrelSurface* dest, DecodeState* st) {
     if (!st->info) return false;
     if (setjmp(png_jmpbuf(st->png))) return false;
 
-    png_set_user_limits(st->png, kMaxSide, kMaxSide);
+    png_set_user_limits(st->png, kMaxWidth, kMaxHeight);
     // Only the pixels matter: every ancillary chunk but transparency is
     // skipped unread. libpng would otherwise take whatever memory a damaged
     // text, profile or scale chunk claims (up to 2 GB) before finding that
@@ -78,6 +81,7 @@ bool Decode(Reader* reader, DrelSurface* dest, DecodeState* st) {
     int depth = 0, colourType = 0;
     png_get_IHDR(st->png, st->info, &width, &height, &depth, &colourType, nullptr, nullptr,
                  nullptr);
+    if (std::uint64_t(width) * height > kMaxPixels) return false;
 
     // Every colour type becomes 8-bit A, R, G, B: expand palettes and small
     // greys, transparency to alpha, 16 bits to 8, grey to RGB, an opaque

@@ -189,13 +189,33 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type,
     be32(std::uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
 }
 
+TEST(DrelPng, TallFilmStripsDecode) {
+    // A dense film strip: many frames stacked, far taller than wide.
+    PngRecipe s;
+    s.colourType = PNG_COLOR_TYPE_GRAY;
+    s.width = 2;
+    s.height = 40000;
+    s.rows.assign(40000, {7, 9});
+    const auto bytes = WritePng(s);
+    std::unique_ptr<DrelSurface> strip(DrelDecodePng(bytes.data(), bytes.size(), nullptr));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->Height(), 40000);
+    EXPECT_EQ(strip->Row(39999)[1], 0xFF090909u);
+}
+
 TEST(DrelPng, HugeDimensionsAreRefusedWithoutTakingTheMemory) {
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    // 60000 x 60000 RGBA with a valid header and one empty data chunk.
-    PutChunk(png, "IHDR", {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0});
-    PutChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
-    PutChunk(png, "IEND", {});
-    EXPECT_EQ(DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
+    // RGBA with a valid header and one empty data chunk: 60000 x 60000, and
+    // 16384 x 65536, within each side's limit but not the pixel count's.
+    const std::vector<std::vector<std::uint8_t>> headers = {
+        {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0},
+        {0, 0, 0x40, 0x00, 0, 1, 0x00, 0x00, 8, 6, 0, 0, 0}};
+    for (const auto& header : headers) {
+        std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        PutChunk(png, "IHDR", header);
+        PutChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+        PutChunk(png, "IEND", {});
+        EXPECT_EQ(DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
+    }
 }
 
 // The process's peak memory in kilobytes (0 where it is not measured).
