@@ -54,7 +54,9 @@ Quorvex::Quorvex() : VexilBase(Description()) {
     AddReadout({"gate", "Gate level", 0.0, 1.0});
     BuildFactoryPresets();
     SetEditorFactory({editor::kEditorWidth, editor::kEditorHeight,
-                      [](VexilBase& plug) { return static_cast<Quorvex&>(plug).BuildEditor(); }});
+                      [](VexilBase& plug, double scale) {
+             return static_cast<Quorvex&>(plug).BuildEditor(scale);
+         }});
 
     for (int i = 0; i < kNumQuorvexParams; ++i) ParamChanged(i);
     ResetState();

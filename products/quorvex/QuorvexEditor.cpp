@@ -187,9 +187,10 @@ class LayoutBuilder {
 
 }  // namespace
 
-IGraphics* Quorvex::BuildEditor() {
+IGraphics* Quorvex::BuildEditor(double scale) {
     auto* g =
         new IGraphicsWindow(this, editor::kEditorWidth, editor::kEditorHeight, editor::kEditorFps);
+    g->SetScale(scale);  // before any image loads: only this scale's are decoded
     g->SetBackground(101, "img/bg.png");
     LayoutBuilder b(*g, this);
     constexpr int H = IPositionSwitchWidget::Horizontal;

@@ -28,7 +28,9 @@ QuorvexChorus::QuorvexChorus() : SingleEffect(Description(), kBrickwallLimit) {
     AddFactoryPresets();
     SetEditorFactory(
         {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-         [](VexilBase& plug) { return static_cast<QuorvexChorus&>(plug).BuildEditor(); }});
+         [](VexilBase& plug, double scale) {
+             return static_cast<QuorvexChorus&>(plug).BuildEditor(scale);
+         }});
 }
 
 void QuorvexChorus::SetupParams() {

@@ -17,7 +17,9 @@ QuorvexDrive::QuorvexDrive() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     SetEditorFactory(
         {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-         [](VexilBase& plug) { return static_cast<QuorvexDrive&>(plug).BuildEditor(); }});
+         [](VexilBase& plug, double scale) {
+             return static_cast<QuorvexDrive&>(plug).BuildEditor(scale);
+         }});
 }
 
 void QuorvexDrive::SetupParams() {

@@ -27,7 +27,9 @@ QuorvexPhaser::QuorvexPhaser() : SingleEffect(Description(), kBrickwallLimit) {
     AddFactoryPresets();
     SetEditorFactory(
         {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-         [](VexilBase& plug) { return static_cast<QuorvexPhaser&>(plug).BuildEditor(); }});
+         [](VexilBase& plug, double scale) {
+             return static_cast<QuorvexPhaser&>(plug).BuildEditor(scale);
+         }});
 }
 
 void QuorvexPhaser::SetupParams() {

@@ -9,8 +9,10 @@
 
 namespace quorvex {
 
-IGraphics* NewSingleEditor(VexilBase* plug) {
-    return new IGraphicsWindow(plug, kSingleEditorWidth, kSingleEditorHeight, kSingleEditorFps);
+IGraphics* NewSingleEditor(VexilBase* plug, double scale) {
+    auto* g = new IGraphicsWindow(plug, kSingleEditorWidth, kSingleEditorHeight, kSingleEditorFps);
+    g->SetScale(scale);  // before any image loads: only this scale's are decoded
+    return g;
 }
 
 SingleEditorImages LoadSingleEditorImages(IGraphics& g, const char* panelName, bool withBigKnob) {

@@ -19,7 +19,7 @@ struct CountedEditor : IGraphicsOffscreen {
 struct GainWithEditor : FixtureGain {
     GainWithEditor() {
         SetEditorFactory(
-            {274, 350, [](VexilBase& plug) -> IGraphics* { return new CountedEditor(&plug); }});
+            {274, 350, [](VexilBase& plug, double) -> IGraphics* { return new CountedEditor(&plug); }});
     }
 };
 
