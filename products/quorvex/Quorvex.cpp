@@ -53,8 +53,8 @@ Quorvex::Quorvex() : VexilBase(Description()) {
     AddReadout({"follower", "Follower level", 0.0, 1.0});
     AddReadout({"gate", "Gate level", 0.0, 1.0});
     BuildFactoryPresets();
-    SetEditorFactory({editor::kEditorWidth, editor::kEditorHeight,
-                      [](VexilBase& plug, double scale) {
+    SetEditorFactory(
+        {editor::kEditorWidth, editor::kEditorHeight, [](VexilBase& plug, double scale) {
              return static_cast<Quorvex&>(plug).BuildEditor(scale);
          }});
 

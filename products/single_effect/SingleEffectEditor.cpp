@@ -16,6 +16,10 @@ IGraphics* NewSingleEditor(VexilBase* plug, double scale) {
 }
 
 SingleEditorImages LoadSingleEditorImages(IGraphics& g, const char* panelName, bool withBigKnob) {
+    IImageRequest wanted[7] = {{101, 2}, {106, 136}, {118, 2}, {102, 1}, {120, 87}, {121, 10}};
+    int count = 6;
+    if (withBigKnob) wanted[count++] = {108, 136};
+    g.PreloadStrips(wanted, count);
     SingleEditorImages images;
     images.panel = g.LoadStrip(101, panelName, 2);
     images.knob = g.LoadStrip(106, "img/knob-cap-stack.png", 136);
