@@ -9,6 +9,8 @@ class VexilBase;
 struct EditorFactory {
     int width = 0;
     int height = 0;
-    // A new editor bound to plug, owned by the caller; null for none.
-    IGraphics* (*make)(VexilBase& plug) = nullptr;
+    // A new editor bound to plug, owned by the caller; null for none. It is
+    // made at `scale` from the start, so it loads its images at that scale
+    // only.
+    IGraphics* (*make)(VexilBase& plug, double scale) = nullptr;
 };

@@ -124,7 +124,7 @@ IGraphics* EditorSlot::Make() {
         scale_ = *chosen;
     }
     vexil::ScopedLock hold(plug_.PluginLock());
-    editor_.reset(plug_.GetEditorFactory().make(plug_));
+    editor_.reset(plug_.GetEditorFactory().make(plug_, scale_));
     if (!editor_) return nullptr;
     hostThread_ = std::this_thread::get_id();
     pending_.store(0.0, std::memory_order_relaxed);

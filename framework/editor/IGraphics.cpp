@@ -59,6 +59,8 @@ bool IGraphics::SetScale(double scale) {
 
 void IGraphics::ScaleChanged() {}
 
+void IGraphics::PreloadStrips(const IImageRequest*, int) {}
+
 bool IGraphics::RequestScale(double scale, ScaleSource source) {
     if (!editor_scale::Valid(scale)) return false;
     return scaleRequest_ ? scaleRequest_(scale, source) : SetScale(scale);

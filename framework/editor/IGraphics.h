@@ -55,6 +55,11 @@ class IGraphics {
     // SetScale took a new scale (scale_ holds it); the drawing side and the
     // window follow it.
     virtual void ScaleChanged();  // 20
+    // Decodes ahead, all at once, the images the editor is about to load
+    // with LoadStrip (frames as LoadStrip takes them), so those loads find
+    // them ready; the decoding may be spread over more than one thread, all
+    // finished when this returns. A graphics without caches ignores it.
+    virtual void PreloadStrips(const IImageRequest* requests, int count);  // 21
 
     // Widget list; the list owns the widgets.
     int AddWidget(IWidget* widget);

@@ -27,6 +27,8 @@ class IGraphicsDrel : public IGraphics {
     void* SurfaceBits() override;
     void ResizeEditor(int w, int h) override;
     IImageStrip LoadStrip(int resourceId, const char* name, int frames) override;
+    // The images at the drawing scale's density, decoded on two threads.
+    void PreloadStrips(const IImageRequest* requests, int count) override;
     // Decodes the "PNG" resource of the module set with SetModule (null = the
     // module this code is linked into).
     DrelSurface* DecodePngResource(int resourceId, const char* name) override;
@@ -82,6 +84,9 @@ class IGraphicsDrel : public IGraphics {
     // from the image's header) and names the image by those pixels. Null
     // when the module lacks the image or its header is unreadable.
     IImageStrip LoadAtDrawScale(int resourceId, int frames);
+    // The id of the image MakeVariant first reads for `resourceId` at the
+    // drawing scale (the id itself at 1x).
+    int DrawScaleResourceId(int resourceId) const;
 
     std::vector<Variant> variants_;
     double drawScale_ = 1.0;

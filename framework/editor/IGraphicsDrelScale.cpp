@@ -128,6 +128,30 @@ IImageStrip IGraphicsDrel::MakeVariant(const IImageStrip& base, int resourceId) 
                                       DrelScaledLength(base.height / frames, float(drawScale_)));
 }
 
+int IGraphicsDrel::DrawScaleResourceId(int resourceId) const {
+    if (drawScale_ == 1.0) return resourceId;
+    auto present = [](int id) { return id >= 0 && vexil::FindResourceBytes(id, "PNG").data; };
+    const int exact = DrawnPercent(drawScale_);
+    if (exact == 100) return resourceId;
+    if (exact != 0) {
+        const int id = DrelDensityResourceId(resourceId, exact);
+        if (present(id)) return id;
+    }
+    const int id = DrelDensityResourceId(
+        resourceId, int(std::lround(DrelSourceDensity(float(drawScale_)) * 100.0f)));
+    return present(id) ? id : resourceId;
+}
+
+void IGraphicsDrel::PreloadStrips(const IImageRequest* requests, int count) {
+    if (!requests || count <= 0) return;
+    std::vector<IImageRequest> wanted;
+    wanted.reserve(std::size_t(count));
+    for (int k = 0; k < count; ++k)
+        wanted.push_back({DrawScaleResourceId(requests[k].resourceId), requests[k].frames});
+    image_cache::LoadStrips(wanted.data(), count,
+                            [this](int id) { return DecodePngResource(id, nullptr); });
+}
+
 IImageStrip IGraphicsDrel::LoadAtDrawScale(int resourceId, int frames) {
     // The 1x image's size from its header, without decoding it.
     const vexil::ResourceBytes png = vexil::FindResourceBytes(resourceId, "PNG");

@@ -60,6 +60,12 @@ struct IMouseKeys {
 
 // One image holding `frames` equal frames stacked vertically. The surface
 // belongs to the module-wide registry, never to the record.
+// An image an editor loads: its resource id and its number of frames.
+struct IImageRequest {
+    int resourceId = 0;
+    int frames = 1;
+};
+
 struct IImageStrip {
     DrelSurface* surface = nullptr;
     int width = 0;

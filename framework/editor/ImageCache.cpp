@@ -1,7 +1,11 @@
 #include "framework/editor/ImageCache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "framework/editor/Drel.h"
@@ -166,6 +170,62 @@ IImageStrip LoadStrip(int resourceId, int frames, const std::function<DrelSurfac
     Register(surface);
     c.records[i] = record;
     return record;
+}
+
+void LoadStrips(const IImageRequest* requests, int count,
+                const std::function<DrelSurface*(int)>& decode) {
+    if (!requests || count <= 0) return;
+    TheRegistry();
+    StripCache& c = TheStrips();
+    std::lock_guard<std::mutex> hold(c.lock);
+    auto cached = [&](int id) -> std::size_t {
+        std::size_t i = 0;
+        while (i < c.ids.size() && c.ids[i] != id) ++i;
+        return i;
+    };
+    std::vector<IImageRequest> todo;
+    for (int k = 0; k < count; ++k) {
+        const IImageRequest& r = requests[k];
+        const std::size_t i = cached(r.resourceId);
+        if (i < c.ids.size() && IsRegistered(c.records[i].surface)) continue;
+        if (std::any_of(todo.begin(), todo.end(),
+                        [&](const IImageRequest& t) { return t.resourceId == r.resourceId; }))
+            continue;  // the first request's frame count wins, as with LoadStrip
+        todo.push_back(r);
+    }
+    // Film strips are the large images; started first, they keep the two
+    // threads busy until the end.
+    std::stable_sort(todo.begin(), todo.end(), [](const IImageRequest& a, const IImageRequest& b) {
+        return a.frames > b.frames;
+    });
+    std::vector<DrelSurface*> made(todo.size(), nullptr);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < todo.size();)
+            made[k] = decode(todo[k].resourceId);
+    };
+    std::thread helper;
+    if (todo.size() > 1) {
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread decodes them all.
+        }
+    }
+    work();
+    if (helper.joinable()) helper.join();
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        if (!made[k]) continue;  // LoadStrip tries it again and reports it
+        Register(made[k]);
+        const IImageStrip record = {made[k], made[k]->Width(), made[k]->Height(), todo[k].frames};
+        const std::size_t i = cached(todo[k].resourceId);
+        if (i < c.ids.size()) {
+            c.records[i] = record;
+        } else {
+            c.ids.push_back(todo[k].resourceId);
+            c.records.push_back(record);
+        }
+    }
 }
 
 IImageStrip ScaleStrip(const IImageStrip& strip, int w, int h) {

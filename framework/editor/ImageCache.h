@@ -24,6 +24,13 @@ std::uint64_t SerialOf(const DrelSurface* surface);
 // Strip for a resource id: the cached record while its surface is live,
 // else decoded with `decode` (under the strip-cache lock) and registered.
 IImageStrip LoadStrip(int resourceId, int frames, const std::function<DrelSurface*()>& decode);
+// The strips not yet live in the cache, each decoded with `decode(id)`
+// and registered as LoadStrip would, the largest first (by frame count),
+// on the calling thread and one worker that has ended when this returns.
+// The decodes only read their resources and make new surfaces; the cache
+// is touched on the calling thread alone.
+void LoadStrips(const IImageRequest* requests, int count,
+                const std::function<DrelSurface*(int)>& decode);
 IImageStrip ScaleStrip(const IImageStrip& strip, int w, int h);
 IImageStrip CropStrip(const IImageStrip& strip, const IBox& box);
 // The strip with every frame resampled to width x cellHeight (area average,

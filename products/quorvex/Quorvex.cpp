@@ -53,8 +53,10 @@ Quorvex::Quorvex() : VexilBase(Description()) {
     AddReadout({"follower", "Follower level", 0.0, 1.0});
     AddReadout({"gate", "Gate level", 0.0, 1.0});
     BuildFactoryPresets();
-    SetEditorFactory({editor::kEditorWidth, editor::kEditorHeight,
-                      [](VexilBase& plug) { return static_cast<Quorvex&>(plug).BuildEditor(); }});
+    SetEditorFactory(
+        {editor::kEditorWidth, editor::kEditorHeight, [](VexilBase& plug, double scale) {
+             return static_cast<Quorvex&>(plug).BuildEditor(scale);
+         }});
 
     for (int i = 0; i < kNumQuorvexParams; ++i) ParamChanged(i);
     ResetState();

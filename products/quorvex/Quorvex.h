@@ -67,7 +67,7 @@ class Quorvex : public VexilBase {
 
   protected:
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor();
+    IGraphics* BuildEditor(double scale);
 
   private:
     void SetupParameters();

@@ -187,9 +187,13 @@ class LayoutBuilder {
 
 }  // namespace
 
-IGraphics* Quorvex::BuildEditor() {
+IGraphics* Quorvex::BuildEditor(double scale) {
     auto* g =
         new IGraphicsWindow(this, editor::kEditorWidth, editor::kEditorHeight, editor::kEditorFps);
+    g->SetScale(scale);  // before any image loads: only this scale's are decoded
+    IImageRequest wanted[kNumImages + 1] = {{101, 1}};
+    for (int i = 0; i < kNumImages; ++i) wanted[i + 1] = {kImages[i].id, kImages[i].frames};
+    g->PreloadStrips(wanted, kNumImages + 1);
     g->SetBackground(101, "img/bg.png");
     LayoutBuilder b(*g, this);
     constexpr int H = IPositionSwitchWidget::Horizontal;

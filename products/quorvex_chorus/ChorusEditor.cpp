@@ -8,8 +8,8 @@
 using namespace quorvex;
 using namespace quorvex::chorus;
 
-IGraphics* QuorvexChorus::BuildEditor() {
-    IGraphics* g = NewSingleEditor(this);
+IGraphics* QuorvexChorus::BuildEditor(double scale) {
+    IGraphics* g = NewSingleEditor(this, scale);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/chorus-bg.png", false);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {193, 111, 238, 129});
     AddKnobs(*g, this, images.knob,

@@ -26,9 +26,10 @@ const ProductInfo& QuorvexChorus::Description() {
 QuorvexChorus::QuorvexChorus() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
-    SetEditorFactory(
-        {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-         [](VexilBase& plug) { return static_cast<QuorvexChorus&>(plug).BuildEditor(); }});
+    SetEditorFactory({quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
+                      [](VexilBase& plug, double scale) {
+                          return static_cast<QuorvexChorus&>(plug).BuildEditor(scale);
+                      }});
 }
 
 void QuorvexChorus::SetupParams() {

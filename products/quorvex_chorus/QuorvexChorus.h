@@ -17,5 +17,5 @@ class QuorvexChorus : public quorvex::SingleEffect<QuorvexChorus, quorvex::Choru
     void SetupParams();
     void AddFactoryPresets();
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor();
+    IGraphics* BuildEditor(double scale);
 };

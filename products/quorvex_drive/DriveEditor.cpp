@@ -8,8 +8,8 @@
 using namespace quorvex;
 using namespace quorvex::drive;
 
-IGraphics* QuorvexDrive::BuildEditor() {
-    IGraphics* g = NewSingleEditor(this);
+IGraphics* QuorvexDrive::BuildEditor(double scale) {
+    IGraphics* g = NewSingleEditor(this, scale);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/drive-bg.png", true);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {193, 111, 238, 129});
     AddKnobs(*g, this, images.knob, {{51, 172, kInputGain}});

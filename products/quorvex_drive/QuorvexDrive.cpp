@@ -15,9 +15,10 @@ const ProductInfo& QuorvexDrive::Description() {
 
 QuorvexDrive::QuorvexDrive() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
-    SetEditorFactory(
-        {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-         [](VexilBase& plug) { return static_cast<QuorvexDrive&>(plug).BuildEditor(); }});
+    SetEditorFactory({quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
+                      [](VexilBase& plug, double scale) {
+                          return static_cast<QuorvexDrive&>(plug).BuildEditor(scale);
+                      }});
 }
 
 void QuorvexDrive::SetupParams() {

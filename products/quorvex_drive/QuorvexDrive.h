@@ -28,7 +28,7 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
   private:
     void SetupParams();
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor();
+    IGraphics* BuildEditor(double scale);
 
     double inputGain = 1.0;
     double feedbackLamp = 0.0;

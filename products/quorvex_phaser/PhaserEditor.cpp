@@ -8,8 +8,8 @@
 using namespace quorvex;
 using namespace quorvex::phaser;
 
-IGraphics* QuorvexPhaser::BuildEditor() {
-    IGraphics* g = NewSingleEditor(this);
+IGraphics* QuorvexPhaser::BuildEditor(double scale) {
+    IGraphics* g = NewSingleEditor(this, scale);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/phaser-bg.png", false);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {204, 231, 245, 336});
     AddKnobs(*g, this, images.knob,

@@ -25,9 +25,10 @@ const ProductInfo& QuorvexPhaser::Description() {
 QuorvexPhaser::QuorvexPhaser() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
-    SetEditorFactory(
-        {quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-         [](VexilBase& plug) { return static_cast<QuorvexPhaser&>(plug).BuildEditor(); }});
+    SetEditorFactory({quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
+                      [](VexilBase& plug, double scale) {
+                          return static_cast<QuorvexPhaser&>(plug).BuildEditor(scale);
+                      }});
 }
 
 void QuorvexPhaser::SetupParams() {

@@ -17,5 +17,5 @@ class QuorvexPhaser : public quorvex::SingleEffect<QuorvexPhaser, quorvex::Phase
     void SetupParams();
     void AddFactoryPresets();
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor();
+    IGraphics* BuildEditor(double scale);
 };

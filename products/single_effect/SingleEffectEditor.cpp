@@ -9,11 +9,17 @@
 
 namespace quorvex {
 
-IGraphics* NewSingleEditor(VexilBase* plug) {
-    return new IGraphicsWindow(plug, kSingleEditorWidth, kSingleEditorHeight, kSingleEditorFps);
+IGraphics* NewSingleEditor(VexilBase* plug, double scale) {
+    auto* g = new IGraphicsWindow(plug, kSingleEditorWidth, kSingleEditorHeight, kSingleEditorFps);
+    g->SetScale(scale);  // before any image loads: only this scale's are decoded
+    return g;
 }
 
 SingleEditorImages LoadSingleEditorImages(IGraphics& g, const char* panelName, bool withBigKnob) {
+    IImageRequest wanted[7] = {{101, 2}, {106, 136}, {118, 2}, {102, 1}, {120, 87}, {121, 10}};
+    int count = 6;
+    if (withBigKnob) wanted[count++] = {108, 136};
+    g.PreloadStrips(wanted, count);
     SingleEditorImages images;
     images.panel = g.LoadStrip(101, panelName, 2);
     images.knob = g.LoadStrip(106, "img/knob-cap-stack.png", 136);

@@ -19,8 +19,8 @@ inline constexpr double kKnobGearing = 6.0;
 // The vertical version plate at the panel's right edge.
 inline constexpr IBox kVersionPlate = {259, 311, 268, 332};
 
-// The editor window of a single effect, with no widgets yet.
-IGraphics* NewSingleEditor(VexilBase* plug);
+// The editor window of a single effect at `scale`, with no widgets yet.
+IGraphics* NewSingleEditor(VexilBase* plug, double scale);
 
 // The images of a single-effect editor, loaded in resource order: the panel
 // (id 101, two frames), the knob, the big knob (the drive's only), the

@@ -223,7 +223,7 @@ struct ScalePlug : FakePlug {
         EditorFactory factory;
         factory.width = 790;
         factory.height = 350;
-        factory.make = [](VexilBase& plug) -> IGraphics* {
+        factory.make = [](VexilBase& plug, double) -> IGraphics* {
             return new TestGraphics(&plug, 790, 350, 30);
         };
         SetEditorFactory(factory);

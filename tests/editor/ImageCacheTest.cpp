@@ -2,10 +2,17 @@
 // shared between editors and safe from several threads at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "FakePlug.h"
 #include "TestGraphics.h"
+#include "framework/editor/Drel.h"
 #include "framework/editor/ImageCache.h"
 
 namespace {
@@ -79,5 +86,73 @@ TEST(ImageCache, ConcurrentEditorsDecodeEachImageOnce) {
     for (int t = 1; t < 8; ++t)
         for (int id = 0; id < 6; ++id)
             EXPECT_EQ(seen[std::size_t(t * 6 + id)].surface, seen[std::size_t(id)].surface);
+}
+
+// A surface whose every pixel says which image it is and where.
+DrelSurface* PatternFor(int id) {
+    auto* s = new DrelMemorySurface(3 + id % 5, 4 * (1 + id % 3));
+    for (int y = 0; y < s->Height(); ++y)
+        for (int x = 0; x < s->Width(); ++x) s->Row(y)[x] = std::uint32_t(id) << 16 | y << 8 | x;
+    return s;
+}
+
+int ThreadCount() {
+#if defined(__linux__)
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+#else
+    return 0;
+#endif
+}
+
+// Decoded ahead on two threads: each missing image once (the first frame
+// count wins, a live one is kept), the pixels the decode made, the worker
+// gone when the call returns, and later loads finding every image ready.
+TEST(ImageCache, ImagesDecodedAheadAreTheSerialOnesAndNoThreadOutlivesTheCall) {
+    const IImageStrip live = image_cache::LoadStrip(2200, 1, [] { return PatternFor(2200); });
+    std::mutex lock;
+    std::multiset<int> decoded;
+    std::set<std::thread::id> threads;
+    std::atomic<int> running{0};
+    const IImageRequest wanted[] = {{2201, 3}, {2202, 1}, {2200, 1}, {2203, 12},
+                                    {2201, 7}, {2204, 2}, {2205, 1}};
+    const int before = ThreadCount();
+    image_cache::LoadStrips(wanted, 7, [&](int id) {
+        ++running;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            decoded.insert(id);
+            threads.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --running;
+        return id == 2205 ? nullptr : PatternFor(id);  // one damaged image
+    });
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(decoded, (std::multiset<int>{2201, 2202, 2203, 2204, 2205}));
+    EXPECT_LE(threads.size(), 2u);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
+
+    auto never = []() -> DrelSurface* {
+        ADD_FAILURE() << "decoded again";
+        return nullptr;
+    };
+    EXPECT_EQ(image_cache::LoadStrip(2200, 1, never).surface, live.surface);
+    for (int id : {2201, 2202, 2203, 2204}) {
+        const IImageStrip strip = image_cache::LoadStrip(id, 99, never);
+        ASSERT_TRUE(IsRegisteredSurface(strip.surface));
+        EXPECT_EQ(strip.frames, id == 2201 ? 3 : id == 2203 ? 12 : id == 2204 ? 2 : 1);
+        std::unique_ptr<DrelSurface> serial(PatternFor(id));
+        ASSERT_EQ(strip.width, serial->Width());
+        ASSERT_EQ(strip.height, serial->Height());
+        for (int y = 0; y < strip.height; ++y)
+            for (int x = 0; x < strip.width; ++x)
+                ASSERT_EQ(strip.surface->Row(y)[x], serial->Row(y)[x]);
+    }
+    // The damaged one is tried again by the load that needs it.
+    EXPECT_NE(image_cache::LoadStrip(2205, 1, [] { return PatternFor(2205); }).surface, nullptr);
 }
 }  // namespace

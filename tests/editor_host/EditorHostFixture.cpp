@@ -56,7 +56,7 @@ EditorHostFixture::EditorHostFixture(bool offscreen) : VexilBase(Description()) 
     Param(kMode)->AddValueText(2, "Hard");
     AddDefaultPresets(nullptr, 1);
 
-    SetEditorFactory({kWidth, kHeight, [](VexilBase& plug) {
+    SetEditorFactory({kWidth, kHeight, [](VexilBase& plug, double) {
                           auto& self = static_cast<EditorHostFixture&>(plug);
                           return self.Populate(new IGraphicsWindow(&self, kWidth, kHeight, kFps));
                       }});

@@ -18,8 +18,9 @@ struct CountedEditor : IGraphicsOffscreen {
 
 struct GainWithEditor : FixtureGain {
     GainWithEditor() {
-        SetEditorFactory(
-            {274, 350, [](VexilBase& plug) -> IGraphics* { return new CountedEditor(&plug); }});
+        SetEditorFactory({274, 350, [](VexilBase& plug, double) -> IGraphics* {
+                              return new CountedEditor(&plug);
+                          }});
     }
 };
 
