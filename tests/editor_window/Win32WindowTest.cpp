@@ -186,8 +186,9 @@ class SlotPlug : public FixturePlug {
     SlotPlug() { SetEditorFactory({kWidth, kHeight, &Make}); }
 
   private:
-    static IGraphics* Make(VexilBase& plug) {
+    static IGraphics* Make(VexilBase& plug, double scale) {
         auto* g = new IGraphicsWindow(&plug, kWidth, kHeight, kFps);
+        g->SetScale(scale);
         AddWidgets(static_cast<FixturePlug&>(plug), g);
         return g;
     }
