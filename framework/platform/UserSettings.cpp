@@ -76,6 +76,18 @@ bool ParseLine(std::string_view line, std::string_view& key, double& value) {
 }
 
 // The file's well-formed lines in order; empty when missing or not ours.
+// Sets key to value in the list: in place where the key is already there (the
+// last one counts when reading), else at the end.
+void Put(std::vector<std::pair<std::string, double>>& entries, std::string_view key, double value) {
+    bool replaced = false;
+    for (auto& entry : entries)
+        if (entry.first == key) {
+            entry.second = value;
+            replaced = true;
+        }
+    if (!replaced) entries.emplace_back(std::string(key), value);
+}
+
 std::vector<std::pair<std::string, double>> Entries(const fs::path& file) {
     std::vector<std::pair<std::string, double>> entries;
     std::error_code ec;
@@ -87,13 +99,7 @@ std::vector<std::pair<std::string, double>> Entries(const fs::path& file) {
         std::string_view key;
         double value = 0.0;
         if (!ParseLine(line, key, value)) continue;
-        bool replaced = false;
-        for (auto& entry : entries)
-            if (entry.first == key) {
-                entry.second = value;
-                replaced = true;
-            }
-        if (!replaced) entries.emplace_back(std::string(key), value);
+        Put(entries, key, value);
     }
     return entries;
 }
@@ -138,13 +144,7 @@ bool Write(const std::string& path, std::string_view key, double value) {
         std::error_code ec;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
         auto entries = Entries(file);
-        bool replaced = false;
-        for (auto& entry : entries)
-            if (entry.first == key) {
-                entry.second = value;
-                replaced = true;
-            }
-        if (!replaced) entries.emplace_back(std::string(key), value);
+        Put(entries, key, value);
 
         std::ostringstream text;
         text << "# Quorvex editor settings: a key and a number a line\n";
