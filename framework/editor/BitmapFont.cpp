@@ -219,6 +219,15 @@ int BitmapTextWidth(const char* text, int scale) {
     return widest;
 }
 
+namespace {
+// Where a line w pixels wide starts in the box.
+int LineStart(const IBox& box, int w, int align) {
+    if (align == AlignCentre) return box.left + (box.right - box.left - w) / 2;
+    if (align == AlignRight) return box.right - w;
+    return box.left;
+}
+}  // namespace
+
 bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int align, int scale,
                     std::uint32_t colour) {
     if (!surface || !surface->Bits()) return false;
@@ -227,9 +236,7 @@ bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int
     int y = box.top;
     for (const char* p = text; *p;) {
         const int w = LineWidth(p, scale);
-        int x = box.left;
-        if (align == AlignCentre) x = box.left + (box.right - box.left - w) / 2;
-        if (align == AlignRight) x = box.right - w;
+        int x = LineStart(box, w, align);
         while (*p && *p != '\n') {
             int glyph;
             p = NextGlyph(p, glyph);
@@ -278,9 +285,7 @@ bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, i
             q = NextGlyph(q, g);
         }
         const int w = n > 0 ? ((n - 1) * set->advance + set->width) * mag : 0;
-        int x = box.left;
-        if (align == AlignCentre) x = box.left + (box.right - box.left - w) / 2;
-        if (align == AlignRight) x = box.right - w;
+        int x = LineStart(box, w, align);
         while (*p && *p != '\n') {
             int glyph;
             p = NextGlyph(p, glyph);
