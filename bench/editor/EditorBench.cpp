@@ -21,7 +21,7 @@ using Product = quorvex::Quorvex;
 #define BENCH_PRODUCT_NAME "quorvex"
 #else
 #include "products/quorvex_phaser/QuorvexPhaser.h"
-using Product = QuorvexPhaser;
+using Product = quorvex::QuorvexPhaser;
 #define BENCH_PRODUCT_NAME "quorvex_phaser"
 #endif
 
@@ -29,7 +29,7 @@ namespace {
 
 // True when the background image was found and drawn: a benchmark of an
 // editor missing its images would time almost nothing.
-bool DrewPicture(IGraphics& g) {
+bool DrewPicture(vexil::IGraphics& g) {
     const auto* bits = static_cast<const std::uint32_t*>(g.SurfaceBits());
     if (!bits) return false;
     for (int i = 0, n = g.DeviceWidth() * g.DeviceHeight(); i < n; ++i)
@@ -45,11 +45,11 @@ double ScaleOf(const benchmark::State& state) {
 
 void BM_FullRedraw(benchmark::State& state) {
     auto plug = std::make_unique<Product>();
-    EditorSlot editor(*plug);
+    vexil::EditorSlot editor(*plug);
     editor.SetScale(ScaleOf(state));
-    IGraphics& g = *editor.Make();
-    EditorWindowLogic logic(g);
-    IBox dirty;
+    vexil::IGraphics& g = *editor.Make();
+    vexil::EditorWindowLogic logic(g);
+    vexil::IBox dirty;
     for (auto _ : state) {
         g.MarkAllChanged();
         if (logic.Tick(dirty)) g.RenderArea(dirty);
@@ -67,12 +67,12 @@ void BM_FullRedraw(benchmark::State& state) {
 // sits idle with no audio running.
 void BM_IdleTick(benchmark::State& state) {
     auto plug = std::make_unique<Product>();
-    EditorSlot editor(*plug);
+    vexil::EditorSlot editor(*plug);
     editor.SetScale(ScaleOf(state));
-    IGraphics& g = *editor.Make();
-    EditorWindowLogic logic(g);
+    vexil::IGraphics& g = *editor.Make();
+    vexil::EditorWindowLogic logic(g);
     g.MarkAllChanged();
-    IBox dirty;
+    vexil::IBox dirty;
     if (logic.Tick(dirty)) g.RenderArea(dirty);
     for (auto _ : state) {
         bool any = logic.Tick(dirty);
@@ -88,18 +88,18 @@ void BM_IdleTick(benchmark::State& state) {
 // reopen; the first open in the process, which decodes (and resamples)
 // them, is reported on its own as cold_ms (run one scale per process, with
 // --benchmark_filter, for a first open at that scale alone).
-void OpenAndDraw(EditorSlot& editor) {
-    IGraphics& g = *editor.Make();
-    EditorWindowLogic logic(g);
+void OpenAndDraw(vexil::EditorSlot& editor) {
+    vexil::IGraphics& g = *editor.Make();
+    vexil::EditorWindowLogic logic(g);
     g.MarkAllChanged();
-    IBox dirty;
+    vexil::IBox dirty;
     if (logic.Tick(dirty)) g.RenderArea(dirty);
     benchmark::DoNotOptimize(g.SurfaceBits());
 }
 
 void BM_FirstFrame(benchmark::State& state) {
     auto plug = std::make_unique<Product>();
-    EditorSlot editor(*plug);
+    vexil::EditorSlot editor(*plug);
     editor.SetScale(ScaleOf(state));
     // Once per scale and process (the benchmark runs this function again
     // to settle its iteration count).

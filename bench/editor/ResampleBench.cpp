@@ -14,14 +14,15 @@ namespace {
 void BM_ResampleMeterStrip(benchmark::State& state) {
     const float density = float(state.range(0)) / 100.0f, scale = float(state.range(1)) / 100.0f;
     constexpr int kWidth = 158, kFrameH = 114, kFrames = 101;
-    const int cell = DrelScaledLength(kFrameH, density);
-    DrelMemorySurface source(DrelScaledLength(kWidth, density), cell * kFrames);
+    const int cell = vexil::DrelScaledLength(kFrameH, density);
+    vexil::DrelMemorySurface source(vexil::DrelScaledLength(kWidth, density), cell * kFrames);
     for (int y = 0; y < source.Height(); ++y)
         for (int x = 0; x < source.Width(); ++x)
             source.Row(y)[x] = 0xff000000u | std::uint32_t(x * 2654435761u ^ y * 40503u);
-    const int w = DrelScaledLength(kWidth, scale), h = DrelScaledLength(kFrameH, scale);
+    const int w = vexil::DrelScaledLength(kWidth, scale),
+              h = vexil::DrelScaledLength(kFrameH, scale);
     for (auto _ : state) {
-        std::unique_ptr<DrelSurface> out(DrelResampleStrip(&source, kFrames, w, h));
+        std::unique_ptr<vexil::DrelSurface> out(vexil::DrelResampleStrip(&source, kFrames, w, h));
         benchmark::DoNotOptimize(out->Bits());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(source.Width()) * source.Height());

@@ -35,7 +35,7 @@ class BenchQuorvex : public Quorvex {
 
   private:
     // A host at 124 BPM whose transport the bench moves on.
-    struct Host : IHostServices {
+    struct Host : vexil::IHostServices {
         explicit Host(BenchQuorvex& owner) : plug(owner) {}
         void BeginEdit(int) override {}
         void Automate(int, double) override {}

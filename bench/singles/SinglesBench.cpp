@@ -6,27 +6,29 @@
 #include <random>
 #include <vector>
 
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
 #include "products/quorvex_chorus/QuorvexChorus.h"
 #include "products/quorvex_drive/QuorvexDrive.h"
 #include "products/quorvex_phaser/QuorvexPhaser.h"
 
 namespace {
 
-VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
+vexil::vst2::VstIntPtr VSTCALLBACK SilentHost(vexil::vst2::AEffect*, vexil::vst2::VstInt32,
+                                              vexil::vst2::VstInt32, vexil::vst2::VstIntPtr, void*,
+                                              float) {
     return 0;
 }
 
 template <class Plug>
 void BM_ProcessBlock(benchmark::State& state, double driveAmount) {
     const int frames = static_cast<int>(state.range(0));
-    auto plug = std::make_unique<VexilVST>(&SilentHost, new Plug);
-    AEffect* fx = plug->Effect();
-    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    fx->dispatcher(fx, effSetBlockSize, 0, frames, nullptr, 0.0f);
-    fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
+    auto plug = std::make_unique<vexil::vst2::VexilVST>(&SilentHost, new Plug);
+    vexil::vst2::AEffect* fx = plug->Effect();
+    fx->dispatcher(fx, vexil::vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    fx->dispatcher(fx, vexil::vst2::effSetBlockSize, 0, frames, nullptr, 0.0f);
+    fx->dispatcher(fx, vexil::vst2::effOpen, 0, 0, nullptr, 0.0f);
     if (driveAmount > 0.0) fx->setParameter(fx, 1, static_cast<float>(driveAmount));
-    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+    fx->dispatcher(fx, vexil::vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
 
     std::vector<double> inL(frames), inR(frames), outL(frames), outR(frames);
     std::mt19937 rng(7);
@@ -46,20 +48,20 @@ void BM_ProcessBlock(benchmark::State& state, double driveAmount) {
     state.counters["per_frame"] = benchmark::Counter(
         static_cast<double>(frames),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+    fx->dispatcher(fx, vexil::vst2::effClose, 0, 0, nullptr, 0.0f);
     plug.release();  // effClose deleted it
 }
 
 }  // namespace
 
 void BM_Phaser(benchmark::State& state) {
-    BM_ProcessBlock<QuorvexPhaser>(state, 0.0);
+    BM_ProcessBlock<quorvex::QuorvexPhaser>(state, 0.0);
 }
 void BM_Chorus(benchmark::State& state) {
-    BM_ProcessBlock<QuorvexChorus>(state, 0.0);
+    BM_ProcessBlock<quorvex::QuorvexChorus>(state, 0.0);
 }
 void BM_Drive(benchmark::State& state) {
-    BM_ProcessBlock<QuorvexDrive>(state, 0.5);
+    BM_ProcessBlock<quorvex::QuorvexDrive>(state, 0.5);
 }
 
 BENCHMARK(BM_Phaser)->Arg(512);

@@ -12,6 +12,8 @@
 #define CLAP_ABI
 #endif
 
+namespace vexil::clap {
+
 using clap_id = std::uint32_t;
 using clap_beattime = std::int64_t;
 using clap_sectime = std::int64_t;
@@ -530,5 +532,7 @@ struct clap_preset_discovery_factory_t {
         const clap_preset_discovery_factory_t* factory,
         const clap_preset_discovery_indexer_t* indexer, const char* provider_id);
 };
+
+}  // namespace vexil::clap
 
 #include "framework/clap/ClapAbiChecks.h"

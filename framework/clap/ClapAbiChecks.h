@@ -10,6 +10,8 @@
 #define CLAP_AT(type, field, v64, v32) \
     static_assert(offsetof(type, field) == CLAP_PICK(v64, v32), #type "::" #field)
 
+namespace vexil::clap {
+
 static_assert(sizeof(void*) == 8 || sizeof(void*) == 4, "64 or 32-bit target");
 static_assert(sizeof(bool) == 1, "1-byte bool");
 
@@ -204,3 +206,5 @@ CLAP_SIZE(clap_preset_discovery_factory_t, 24, 12);
 #undef CLAP_AT
 #undef CLAP_SIZE
 #undef CLAP_PICK
+
+}  // namespace vexil::clap

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace clap_desc {
+namespace vexil::clap {
 
 namespace {
 
@@ -29,7 +29,7 @@ const char* const* FeaturesOf(EffectKind kind) {
 
 }  // namespace
 
-const clap_plugin_descriptor_t& For(const ProductInfo& info) {
+const clap_plugin_descriptor_t& DescriptorFor(const ProductInfo& info) {
     static char version[32];
     static const clap_plugin_descriptor_t descriptor = [&info] {
         std::snprintf(version, sizeof version, "%d.%d.%d", (info.version >> 16) & 0xFF,
@@ -50,4 +50,4 @@ const clap_plugin_descriptor_t& For(const ProductInfo& info) {
     return descriptor;
 }
 
-}  // namespace clap_desc
+}  // namespace vexil::clap

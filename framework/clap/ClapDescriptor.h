@@ -5,9 +5,9 @@
 #include "framework/clap/ClapAbi.h"
 #include "framework/core/ProductInfo.h"
 
-namespace clap_desc {
+namespace vexil::clap {
 
 // The product's descriptor; valid for the life of the library.
-const clap_plugin_descriptor_t& For(const ProductInfo& info);
+const clap_plugin_descriptor_t& DescriptorFor(const ProductInfo& info);
 
-}  // namespace clap_desc
+}  // namespace vexil::clap

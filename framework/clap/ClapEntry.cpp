@@ -11,13 +11,14 @@
 #include "framework/platform/RecursiveLock.h"
 #include "framework/platform/Trace.h"
 
+namespace vexil::clap {
 namespace {
 
 std::mutex gInitLock;
 int gInitCount = 0;
 
 const clap_plugin_descriptor_t& Descriptor() {
-    return clap_desc::For(*vexil::ThisProduct().info);
+    return DescriptorFor(*vexil::ThisProduct().info);
 }
 
 std::uint32_t CLAP_ABI FactoryCount(const clap_plugin_factory_t*) {
@@ -64,11 +65,12 @@ const void* CLAP_ABI EntryFactory(const char* id) {
     if (!std::strcmp(id, CLAP_PLUGIN_FACTORY_ID)) return &kPluginFactory;
     if (!std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) ||
         !std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT))
-        return &clap_presets::Factory();
+        return &PresetDiscoveryFactory();
     return nullptr;
 }
 
 }  // namespace
+}  // namespace vexil::clap
 
 #if defined(_WIN32)
 #define QUORVEX_CLAP_EXPORT __declspec(dllexport)
@@ -76,5 +78,6 @@ const void* CLAP_ABI EntryFactory(const char* id) {
 #define QUORVEX_CLAP_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" QUORVEX_CLAP_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION, EntryInit,
-                                                                       EntryDeinit, EntryFactory};
+extern "C" QUORVEX_CLAP_EXPORT const vexil::clap::clap_plugin_entry_t clap_entry = {
+    vexil::clap::CLAP_VERSION, vexil::clap::EntryInit, vexil::clap::EntryDeinit,
+    vexil::clap::EntryFactory};

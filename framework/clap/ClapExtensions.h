@@ -3,7 +3,7 @@
 
 #include "framework/clap/ClapAbi.h"
 
-namespace clap_ext {
+namespace vexil::clap {
 
 extern const clap_plugin_params_t kParams;
 extern const clap_plugin_state_t kState;
@@ -17,4 +17,4 @@ extern const clap_plugin_latency_t kLatency;
 extern const clap_plugin_tail_t kTail;
 extern const clap_plugin_render_t kRender;
 
-}  // namespace clap_ext
+}  // namespace vexil::clap

@@ -15,6 +15,8 @@
 #include "framework/editor/x11/IGraphicsX11.h"
 #endif
 
+namespace vexil::clap {
+
 namespace {
 
 #if defined(_WIN32)
@@ -112,14 +114,12 @@ IGraphicsX11* X11Editor(const EditorSlot& editor) {
 
 }  // namespace
 
-namespace clap_ext {
 const clap_plugin_gui_t kGui{GuiIsApiSupported, GuiPreferredApi, GuiCreate,    GuiDestroy,
                              GuiSetScale,       GuiGetSize,      GuiCanResize, GuiResizeHints,
                              GuiAdjustSize,     GuiSetSize,      GuiSetParent, GuiSetTransient,
                              GuiSuggestTitle,   GuiShow,         GuiHide};
 const clap_plugin_timer_support_t kTimerSupport{TimerTick};
 const clap_plugin_posix_fd_support_t kPosixFdSupport{FdReady};
-}  // namespace clap_ext
 
 bool ClapPlugin::GuiApiSupported(const char* api, bool floating) const {
     return editor_.Available() && api && !floating && std::strcmp(api, kWindowApi) == 0;
@@ -169,7 +169,7 @@ bool ClapPlugin::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) cons
     // Sizes beyond int are far beyond 3x anyway.
     int w = static_cast<int>(*width > 1000000u ? 1000000u : *width);
     int h = static_cast<int>(*height > 1000000u ? 1000000u : *height);
-    if (!editor_sizing::Snap(editor_.UnitsWidth(), editor_.UnitsHeight(), w, h)) return false;
+    if (!SnapEditorSize(editor_.UnitsWidth(), editor_.UnitsHeight(), w, h)) return false;
     *width = static_cast<std::uint32_t>(w);
     *height = static_cast<std::uint32_t>(h);
     return true;
@@ -185,17 +185,17 @@ bool ClapPlugin::GuiSetSize(std::uint32_t width, std::uint32_t height) {
         return true;
     double scale = 0.0;
     if (width > 1000000u || height > 1000000u ||
-        !editor_sizing::ScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(),
-                                 static_cast<int>(width), static_cast<int>(height), scale))
+        !EditorScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(), static_cast<int>(width),
+                        static_cast<int>(height), scale))
         return false;
-    vexil::ScopedLock hold(plug_->PluginLock());
+    ScopedLock hold(plug_->PluginLock());
     return editor_.SetScale(scale);
 }
 
 void ClapPlugin::GuiDestroy() {
     if (guiOpen_ && plug_ && editor_.Get()) {
         CheckMainThread("gui destroy");
-        vexil::ScopedLock hold(plug_->PluginLock());
+        ScopedLock hold(plug_->PluginLock());
         port_.EditorClosing();
         CloseEditorWindow();
     }
@@ -295,7 +295,7 @@ bool ClapPlugin::GuiSetParent(const clap_window_t* window) {
     void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window->x11));
 #endif
     if (!parent) return false;
-    vexil::ScopedLock hold(plug_->PluginLock());
+    ScopedLock hold(plug_->PluginLock());
     // A second parent moves the editor: the old window goes first.
     if (guiOpen_) {
         port_.EditorClosing();
@@ -316,3 +316,5 @@ bool ClapPlugin::GuiShow() {
 bool ClapPlugin::GuiHide() {
     return guiOpen_;
 }
+
+}  // namespace vexil::clap

@@ -9,6 +9,8 @@
 #include "framework/clap/ClapExtensions.h"
 #include "framework/clap/ClapPlugin.h"
 
+namespace vexil::clap {
+
 namespace {
 
 IParameter* ParamOf(VexilBase& plug, clap_id id) {
@@ -60,10 +62,8 @@ void CLAP_ABI ParamsFlush(const clap_plugin_t* plugin, const clap_input_events_t
 
 }  // namespace
 
-namespace clap_ext {
 const clap_plugin_params_t kParams{ParamsCount,  ParamsInfo,    ParamsValue,
                                    ParamsToText, ParamsToValue, ParamsFlush};
-}  // namespace clap_ext
 
 bool ClapPlugin::ParamInfo(std::uint32_t index, clap_param_info_t* info) {
     const IParameter* param = ParamOf(*plug_, index);
@@ -137,3 +137,5 @@ bool ClapPlugin::TextToValue(clap_id id, const char* text, double* value) {
     *value = parsed < lo ? lo : parsed > hi ? hi : parsed;
     return true;
 }
+
+}  // namespace vexil::clap

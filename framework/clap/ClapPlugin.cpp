@@ -6,6 +6,8 @@
 #include "framework/clap/ClapExtensions.h"
 #include "framework/core/SampleRate.h"
 
+namespace vexil::clap {
+
 namespace {
 
 bool CLAP_ABI PluginInit(const clap_plugin_t* plugin) {
@@ -83,11 +85,9 @@ bool CLAP_ABI RenderSet(const clap_plugin_t*, std::int32_t mode) {
 
 }  // namespace
 
-namespace clap_ext {
 const clap_plugin_latency_t kLatency{LatencyGet};
 const clap_plugin_tail_t kTail{TailGet};
 const clap_plugin_render_t kRender{RenderHardRealtime, RenderSet};
-}  // namespace clap_ext
 
 ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* desc,
                        VexilBase* plug)
@@ -150,9 +150,9 @@ void ClapPlugin::Connect() {
 bool ClapPlugin::Activate(double rate, std::uint32_t, std::uint32_t maxFrames) {
     CheckMainThread("activate");
     // A rate the product cannot run at is refused, not run at the old rate.
-    if (active_.load() || !vexil::IsSupportedSampleRate(rate) || maxFrames == 0) return false;
+    if (active_.load() || !IsSupportedSampleRate(rate) || maxFrames == 0) return false;
     VexilBase& p = *plug_;
-    vexil::ScopedLock hold(p.PluginLock());
+    ScopedLock hold(p.PluginLock());
     p.StoreSampleRate(rate);
     port_.Reset();
     p.ChangeBlockSize(maxFrames > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(maxFrames));
@@ -174,7 +174,7 @@ void ClapPlugin::Deactivate() {
     VexilBase& p = *plug_;
     processing_.store(false);
     active_.store(false, std::memory_order_release);
-    vexil::ScopedLock hold(p.PluginLock());
+    ScopedLock hold(p.PluginLock());
     // Changes made while active reach the signal state before anything else.
     port_.TakePendingChanges();
     port_.SetActive(false);
@@ -199,22 +199,22 @@ void ClapPlugin::Reset() {
 }
 
 const void* ClapPlugin::Extension(const char* id) {
-    if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &clap_ext::kParams;
-    if (!std::strcmp(id, CLAP_EXT_STATE)) return &clap_ext::kState;
-    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS)) return &clap_ext::kAudioPorts;
+    if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &kParams;
+    if (!std::strcmp(id, CLAP_EXT_STATE)) return &kState;
+    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS)) return &kAudioPorts;
     if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG))
-        return OffersMono() ? &clap_ext::kAudioPortsConfig : nullptr;
-    if (!std::strcmp(id, CLAP_EXT_LATENCY)) return &clap_ext::kLatency;
-    if (!std::strcmp(id, CLAP_EXT_TAIL)) return &clap_ext::kTail;
-    if (!std::strcmp(id, CLAP_EXT_RENDER)) return &clap_ext::kRender;
+        return OffersMono() ? &kAudioPortsConfig : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_LATENCY)) return &kLatency;
+    if (!std::strcmp(id, CLAP_EXT_TAIL)) return &kTail;
+    if (!std::strcmp(id, CLAP_EXT_RENDER)) return &kRender;
     if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
-        return plug_->NPresets() > 0 ? &clap_ext::kPresetLoad : nullptr;
-    if (!std::strcmp(id, CLAP_EXT_GUI)) return plug_->HasEditor() ? &clap_ext::kGui : nullptr;
+        return plug_->NPresets() > 0 ? &kPresetLoad : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_GUI)) return plug_->HasEditor() ? &kGui : nullptr;
 #if !defined(_WIN32)
     if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT))
-        return plug_->HasEditor() ? &clap_ext::kTimerSupport : nullptr;
+        return plug_->HasEditor() ? &kTimerSupport : nullptr;
     if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT))
-        return plug_->HasEditor() ? &clap_ext::kPosixFdSupport : nullptr;
+        return plug_->HasEditor() ? &kPosixFdSupport : nullptr;
 #endif
     return nullptr;
 }
@@ -268,3 +268,5 @@ void ClapPlugin::AskForFlush() {
     else if (host_ && host_->request_process)
         host_->request_process(host_);
 }
+
+}  // namespace vexil::clap

@@ -16,6 +16,8 @@
 #include "framework/core/VexilBase.h"
 #include "framework/editor/EditorSlot.h"
 
+namespace vexil::clap {
+
 class ClapPlugin final : public BlockTimingHost {
   public:
     // Takes ownership of the product.
@@ -120,7 +122,7 @@ class ClapPlugin final : public BlockTimingHost {
     const clap_host_preset_load_t* hostPresets_ = nullptr;
     std::unique_ptr<VexilBase> plug_;
     // Every change of a value and every product hook goes through the port.
-    vexil::PluginPort port_;
+    PluginPort port_;
     // Made on gui create, destroyed on gui destroy and before the product.
     EditorSlot editor_;
     std::unique_ptr<double[]> defaults_;
@@ -141,3 +143,5 @@ class ClapPlugin final : public BlockTimingHost {
     // Host buffers advanced to the slice being run, one per model channel.
     SliceChannels channels_;
 };
+
+}  // namespace vexil::clap

@@ -6,6 +6,8 @@
 #include "framework/clap/ClapExtensions.h"
 #include "framework/clap/ClapPlugin.h"
 
+namespace vexil::clap {
+
 namespace {
 
 constexpr clap_id kMainPort = 0;
@@ -42,10 +44,8 @@ bool CLAP_ABI ConfigSelect(const clap_plugin_t* plugin, clap_id id) {
 
 }  // namespace
 
-namespace clap_ext {
 const clap_plugin_audio_ports_t kAudioPorts{PortsCount, PortsGet};
 const clap_plugin_audio_ports_config_t kAudioPortsConfig{ConfigCount, ConfigGet, ConfigSelect};
-}  // namespace clap_ext
 
 bool ClapPlugin::HasSideChain() const {
     return plug_->Info().sideChainInputs && plug_->MaxInputs() >= 4;
@@ -93,9 +93,11 @@ bool ClapPlugin::ConfigInfo(std::uint32_t index, clap_audio_ports_config_t* conf
 bool ClapPlugin::SelectConfig(clap_id id) {
     CheckMainThread("audio-ports-config select");
     if (!OffersMono() || active_.load() || (id != kStereoConfig && id != kMonoConfig)) return false;
-    vexil::ScopedLock hold(plug_->PluginLock());
+    ScopedLock hold(plug_->PluginLock());
     mono_ = id == kMonoConfig;
     Connect();
     port_.Reset();
     return true;
 }
+
+}  // namespace vexil::clap

@@ -11,7 +11,7 @@
 #include "framework/core/VexilBase.h"
 #include "framework/platform/RecursiveLock.h"
 
-namespace clap_presets {
+namespace vexil::clap {
 
 namespace {
 
@@ -21,10 +21,10 @@ struct Provider {
 };
 
 const clap_preset_discovery_provider_descriptor_t& ProviderDescriptor() {
-    static std::string id = std::string(vexil::ThisProduct().info->id) + ".factory-programs";
-    static std::string name = std::string(vexil::ThisProduct().info->name) + " factory programs";
+    static std::string id = std::string(ThisProduct().info->id) + ".factory-programs";
+    static std::string name = std::string(ThisProduct().info->name) + " factory programs";
     static const clap_preset_discovery_provider_descriptor_t descriptor{
-        CLAP_VERSION, id.c_str(), name.c_str(), vexil::ThisProduct().info->vendor};
+        CLAP_VERSION, id.c_str(), name.c_str(), ThisProduct().info->vendor};
     return descriptor;
 }
 
@@ -52,19 +52,19 @@ bool CLAP_ABI ProviderMetadata(const clap_preset_discovery_provider_t* provider,
                                const clap_preset_discovery_metadata_receiver_t* receiver) {
     if (!ProviderOf(provider) || !receiver || !receiver->begin_preset) return false;
     if (kind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || location) return false;
-    const ProductInfo& info = *vexil::ThisProduct().info;
+    const ProductInfo& info = *ThisProduct().info;
     // The names live in an instance; one without a host is made for them.
     std::unique_ptr<VexilBase> plug;
     try {
-        vexil::ScopedLock hold(vexil::ConstructionLock());
-        plug.reset(vexil::ThisProduct().create());
+        ScopedLock hold(ConstructionLock());
+        plug.reset(ThisProduct().create());
     } catch (...) {
         return false;
     }
     if (!plug) return false;
-    vexil::PluginPort(*plug).EnsureDefaultProgram();
+    PluginPort(*plug).EnsureDefaultProgram();
     const clap_universal_plugin_id_t pluginId{"clap", info.id};
-    const char* const* features = clap_desc::For(info).features;
+    const char* const* features = DescriptorFor(info).features;
     for (int i = 0, n = plug->NPresets(); i < n; ++i) {
         // Empty slots are no presets; the key stays the slot's number.
         if (!plug->PresetInitialized(i)) continue;
@@ -108,10 +108,10 @@ FactoryCreate(const clap_preset_discovery_factory_t*,
 
 }  // namespace
 
-const clap_preset_discovery_factory_t& Factory() {
+const clap_preset_discovery_factory_t& PresetDiscoveryFactory() {
     static const clap_preset_discovery_factory_t factory{FactoryCount, FactoryDescriptor,
                                                          FactoryCreate};
     return factory;
 }
 
-}  // namespace clap_presets
+}  // namespace vexil::clap

@@ -5,8 +5,8 @@
 
 #include "framework/clap/ClapAbi.h"
 
-namespace clap_presets {
+namespace vexil::clap {
 
-const clap_preset_discovery_factory_t& Factory();
+const clap_preset_discovery_factory_t& PresetDiscoveryFactory();
 
-}  // namespace clap_presets
+}  // namespace vexil::clap

@@ -7,6 +7,8 @@
 #include "framework/clap/ClapPlugin.h"
 #include "framework/core/QuietBlock.h"
 
+namespace vexil::clap {
+
 namespace {
 
 bool IsCore(const clap_event_header_t* event, std::uint16_t type, std::size_t size) {
@@ -30,9 +32,9 @@ bool Quiet(const clap_audio_buffer_t* ports, std::uint32_t count, std::uint32_t 
         for (std::uint32_t c = 0; c < ports[p].channel_count; ++c) {
             const int n = static_cast<int>(frames);
             if (ports[p].data64 && ports[p].data64[c]) {
-                if (!vexil::QuietBlock(ports[p].data64[c], n, kQuiet)) return false;
+                if (!QuietBlock(ports[p].data64[c], n, kQuiet)) return false;
             } else if (ports[p].data32 && ports[p].data32[c]) {
-                if (!vexil::QuietBlock(ports[p].data32[c], n, kQuiet)) return false;
+                if (!QuietBlock(ports[p].data32[c], n, kQuiet)) return false;
             }
         }
     return true;
@@ -222,3 +224,5 @@ void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t
     PushGestures(out);
     if (!active) p.PluginLock().Unlock();
 }
+
+}  // namespace vexil::clap

@@ -7,6 +7,8 @@
 #include "framework/clap/ClapPlugin.h"
 #include "framework/core/ProductState.h"
 
+namespace vexil::clap {
+
 namespace {
 
 bool CLAP_ABI StateSave(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
@@ -27,10 +29,8 @@ bool CLAP_ABI PresetFromLocation(const clap_plugin_t* plugin, std::uint32_t kind
 
 }  // namespace
 
-namespace clap_ext {
 const clap_plugin_state_t kState{StateSave, StateLoad};
 const clap_plugin_preset_load_t kPresetLoad{PresetFromLocation};
-}  // namespace clap_ext
 
 bool ClapPlugin::SaveState(const clap_ostream_t* stream) {
     CheckMainThread("state save");
@@ -54,7 +54,7 @@ bool ClapPlugin::LoadState(const clap_istream_t* stream) {
     CheckMainThread("state load");
     // A stream that runs on past the longest state this product can have
     // is refused there, without reading the rest.
-    const std::size_t most = product_state::MaxSize(*plug_);
+    const std::size_t most = MaxProductStateSize(*plug_);
     GrowBuffer bytes;
     unsigned char piece[4096];
     for (;;) {
@@ -95,7 +95,7 @@ bool ClapPlugin::LoadPreset(std::uint32_t kind, const char* location, const char
     const long index = std::strtol(key, &end, 10);
     if (*end != '\0' || index < 0 || index >= plug_->NPresets()) return fail("no such program");
     {
-        vexil::ScopedLock hold(plug_->PluginLock());
+        ScopedLock hold(plug_->PluginLock());
         if (!port_.RecallProgram(static_cast<int>(index))) return fail("the program did not load");
     }
     if (hostParams_ && hostParams_->rescan) hostParams_->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
@@ -103,3 +103,5 @@ bool ClapPlugin::LoadPreset(std::uint32_t kind, const char* location, const char
     if (hostPresets_ && hostPresets_->loaded) hostPresets_->loaded(host_, kind, location, key);
     return true;
 }
+
+}  // namespace vexil::clap

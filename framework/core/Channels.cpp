@@ -7,6 +7,8 @@
 #include "framework/core/VexilBase.h"
 #include "framework/platform/Trace.h"
 
+namespace vexil {
+
 namespace {
 
 // Largest block the scratch buffers are sized for; a host asking for more
@@ -117,7 +119,7 @@ int VexilBase::ConnectedOutputs() const {
 }
 
 void VexilBase::ChangeBlockSize(int frames) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     if (frames == blockSize_) return;
     // Nonsense sizes are refused; huge ones are capped (longer calls are
     // processed in slices).
@@ -181,13 +183,13 @@ void VexilBase::BindInputs(int first, int count, float** buffers, int nFrames) {
         if (buffer && inputCeiling_ > 0.0 && i < maxOut_) {
             // Converted and guarded in one pass, where the product works.
             double* target = outputs_.Get(i)->scratch.As<double>();
-            vexil::WidenGuardedBlock(buffer, target, nFrames, inputCeiling_);
+            WidenGuardedBlock(buffer, target, nFrames, inputCeiling_);
             *channel->slot = target;
             channel->guarded = true;
             continue;
         }
         if (buffer) {
-            vexil::WidenBlock(buffer, scratch, nFrames);
+            WidenBlock(buffer, scratch, nFrames);
         } else {
             std::memset(scratch, 0, channel->scratch.Size());
         }
@@ -247,7 +249,7 @@ void VexilBase::RunBlock32(int nFrames) {
     for (int i = 0; i < maxOut_; ++i) {
         OutputChannel* channel = outputs_.Get(i);
         if (!channel->connected || !channel->destination) continue;
-        vexil::NarrowBlock(channel->scratch.As<double>(), channel->destination, nFrames);
+        NarrowBlock(channel->scratch.As<double>(), channel->destination, nFrames);
     }
 }
 
@@ -259,6 +261,8 @@ void VexilBase::RunBlockAccumulating(int nFrames) {
     for (int i = 0; i < maxOut_; ++i) {
         OutputChannel* channel = outputs_.Get(i);
         if (!channel->connected || !channel->destination) continue;
-        vexil::NarrowAddBlock(channel->scratch.As<double>(), channel->destination, nFrames);
+        NarrowAddBlock(channel->scratch.As<double>(), channel->destination, nFrames);
     }
 }
+
+}  // namespace vexil

@@ -5,6 +5,8 @@
 
 #include "framework/core/GrowBuffer.h"
 
+namespace vexil {
+
 // One legal channel configuration.
 struct IOConfig {
     std::int32_t nIn;
@@ -24,3 +26,5 @@ struct OutputChannel {
     float* destination = nullptr;  // 32-bit host buffer, or none
     GrowBuffer scratch;            // block-size doubles
 };
+
+}  // namespace vexil

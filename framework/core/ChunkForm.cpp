@@ -4,8 +4,10 @@
 
 #include "framework/core/VexilBase.h"
 
+namespace vexil {
+
 bool VexilBase::WriteChunk(GrowBuffer& chunk, bool bank) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     const std::int32_t header[2] = {kChunkMagic, kChunkVersion};
     bool ok = chunk.Append(header, sizeof header);
     if (ok && bank) {
@@ -18,7 +20,7 @@ bool VexilBase::WriteChunk(GrowBuffer& chunk, bool bank) {
 }
 
 bool VexilBase::ReadChunk(const GrowBuffer& chunk, bool bank) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     int position = 0;
     std::int32_t version = 0;
     std::int32_t magic = 0;
@@ -43,3 +45,5 @@ bool VexilBase::ReadChunk(const GrowBuffer& chunk, bool bank) {
     NotifyAllParamsChanged();
     return true;
 }
+
+}  // namespace vexil

@@ -5,6 +5,8 @@
 // after its first look at the counter therefore also sees that group's odd
 // count when it looks again, and drops the copy.
 
+namespace vexil {
+
 DisplayBlock::DisplayBlock() {
     for (auto& v : values_) v.store(0.0, std::memory_order_relaxed);
 }
@@ -32,3 +34,5 @@ bool DisplayBlock::Read(DisplayFrame& out) const {
     }
     return false;
 }
+
+}  // namespace vexil

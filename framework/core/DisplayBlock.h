@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace vexil {
+
 struct DisplayFrame {
     static constexpr int kSlots = 48;
     double values[kSlots] = {};
@@ -61,3 +63,5 @@ class DisplayWrite {
   private:
     DisplayBlock& block_;
 };
+
+}  // namespace vexil

@@ -3,6 +3,8 @@
 // The model only stores the record; the format adapters call it.
 #pragma once
 
+namespace vexil {
+
 class IGraphics;
 class VexilBase;
 
@@ -14,3 +16,5 @@ struct EditorFactory {
     // only.
     IGraphics* (*make)(VexilBase& plug, double scale) = nullptr;
 };
+
+}  // namespace vexil

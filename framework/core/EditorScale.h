@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-namespace editor_scale {
+namespace vexil {
 
-inline constexpr double kMin = 1.0;
-inline constexpr double kMax = 3.0;
+inline constexpr double kMinEditorScale = 1.0;
+inline constexpr double kMaxEditorScale = 3.0;
 
-// A scale a host or the user may ask for: finite and within kMin..kMax.
-inline bool Valid(double scale) {
-    return std::isfinite(scale) && scale >= kMin && scale <= kMax;
+// A scale a host or the user may ask for: finite and within kMinEditorScale..kMax.
+inline bool ValidEditorScale(double scale) {
+    return std::isfinite(scale) && scale >= kMinEditorScale && scale <= kMaxEditorScale;
 }
 
 // Device pixels covering `units` editor units at `scale`, rounded to the
@@ -22,4 +22,4 @@ inline int DevicePixels(int units, double scale) {
     return int(std::lround(double(units) * scale));
 }
 
-}  // namespace editor_scale
+}  // namespace vexil

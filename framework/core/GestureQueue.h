@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace vexil {
+
 class GestureQueue {
   public:
     enum class Kind : std::uint8_t { Begin, Value, End };
@@ -47,3 +49,5 @@ class GestureQueue {
     std::atomic<std::uint32_t> head_{0};
     std::atomic<std::uint32_t> tail_{0};
 };
+
+}  // namespace vexil

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+namespace vexil {
+
 GrowBuffer::~GrowBuffer() {
     std::free(data_);
 }
@@ -72,3 +74,5 @@ void GrowBuffer::Release() {
     data_ = nullptr;
     size_ = capacity_ = 0;
 }
+
+}  // namespace vexil

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace vexil {
+
 class GrowBuffer {
   public:
     static constexpr std::size_t kGranularity = 4096;
@@ -51,3 +53,5 @@ class GrowBuffer {
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+}  // namespace vexil

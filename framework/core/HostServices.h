@@ -8,6 +8,8 @@
 
 #include "framework/core/MidiMessage.h"
 
+namespace vexil {
+
 // The host's transport for the block being processed. Fields a host did not
 // give keep their defaults (tempo 0 means "no tempo").
 struct HostTiming {
@@ -75,3 +77,5 @@ class BlockTimingHost : public IHostServices {
   protected:
     HostTiming timing_;
 };
+
+}  // namespace vexil

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+namespace vexil {
+
 void CopyText(char* dst, std::size_t size, const char* src) {
     if (!dst || size == 0) return;
     if (!src) {
@@ -154,3 +156,5 @@ bool IParameter::FindValueByText(const char* text, double& value) const {
 double IParameter::GainFromDecibels() const {
     return std::exp(Value() * 0.1151292546497);
 }
+
+}  // namespace vexil

@@ -12,6 +12,8 @@
 
 #include "framework/core/GrowBuffer.h"
 
+namespace vexil {
+
 enum class ParamKind : std::int32_t {
     Unset = 0,
     Toggle = 1,
@@ -111,3 +113,5 @@ void CopyText(char* dst, std::size_t size, const char* src);
 
 // Truncation toward zero that saturates at the int range; NaN gives 0.
 int TruncToInt(double v);
+
+}  // namespace vexil

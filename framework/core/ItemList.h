@@ -4,6 +4,8 @@
 
 #include "framework/core/GrowBuffer.h"
 
+namespace vexil {
+
 template <class T>
 class ItemList {
   public:
@@ -39,3 +41,5 @@ class ItemList {
   private:
     GrowBuffer items_;
 };
+
+}  // namespace vexil

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace vexil {
+
 class PendingChanges {
   public:
     explicit PendingChanges(int count)
@@ -52,3 +54,5 @@ class PendingChanges {
     std::atomic<bool> any_{false};
     std::atomic<bool> all_{false};
 };
+
+}  // namespace vexil

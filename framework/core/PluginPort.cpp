@@ -77,11 +77,11 @@ bool PluginPort::ReadChunk(const GrowBuffer& chunk, bool bank) {
 }
 
 bool PluginPort::SaveState(GrowBuffer& out) {
-    return product_state::Save(*plug_, out);
+    return SaveProductState(*plug_, out);
 }
 
 bool PluginPort::LoadState(const void* data, std::size_t size) {
-    return product_state::Load(*plug_, data, size);
+    return LoadProductState(*plug_, data, size);
 }
 
 void PluginPort::RestartAll() {

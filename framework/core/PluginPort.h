@@ -20,10 +20,10 @@
 #include "framework/core/PendingChanges.h"
 #include "framework/core/VexilBase.h"
 
+namespace vexil {
+
 class GrowBuffer;
 class SliceChannels;
-
-namespace vexil {
 
 class PluginPort {
   public:

@@ -8,6 +8,8 @@
 #include "framework/core/VexilBase.h"
 #include "framework/platform/Trace.h"
 
+namespace vexil {
+
 namespace {
 
 bool TakesInt(const IParameter& param) {
@@ -90,7 +92,7 @@ void VexilBase::EnsureDefaultPreset() {
 }
 
 bool VexilBase::RecallPreset(int index) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     PresetRecord* slot = presets_.Get(index);
     if (!slot) return false;
     VEXIL_TRACE("%d", index);
@@ -111,7 +113,7 @@ bool VexilBase::RecallPreset(int index) {
 }
 
 void VexilBase::StoreIntoCurrentPreset(const char* name) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     PresetRecord* slot = presets_.Get(currentPreset_);
     if (!slot) return;
     slot->values.Clear();
@@ -128,3 +130,5 @@ bool VexilBase::PresetInitialized(int index) const {
     const PresetRecord* slot = presets_.Get(index);
     return slot && slot->initialized;
 }
+
+}  // namespace vexil

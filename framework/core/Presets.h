@@ -5,6 +5,8 @@
 
 #include "framework/core/GrowBuffer.h"
 
+namespace vexil {
+
 struct PresetRecord {
     static constexpr int kNameSize = 256;
 
@@ -20,3 +22,5 @@ constexpr int kChunkHeaderSize = 8;
 
 // Marker for parameters not named by AddPresetNamedValues.
 constexpr double kPresetUnsetMarker = 9.999e-8;
+
+}  // namespace vexil

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vexil {
+
 class VexilBase;
 
 // Four characters as one big-endian number, the way four-character ids are written.
@@ -73,13 +75,14 @@ struct ProductEntry {
     VexilBase* (*create)();
 };
 
-namespace vexil {
 const ProductEntry& ThisProduct();
+
 }  // namespace vexil
 
-#define VEXIL_PRODUCT(ProductClass)                                                       \
-    const ProductEntry& vexil::ThisProduct() {                                            \
-        static const ProductEntry entry{&ProductClass::Description(),                     \
-                                        []() -> VexilBase* { return new ProductClass; }}; \
-        return entry;                                                                     \
+#define VEXIL_PRODUCT(ProductClass)                                    \
+    const ::vexil::ProductEntry& ::vexil::ThisProduct() {              \
+        static const ::vexil::ProductEntry entry{                      \
+            &ProductClass::Description(),                              \
+            []() -> ::vexil::VexilBase* { return new ProductClass; }}; \
+        return entry;                                                  \
     }

@@ -5,7 +5,7 @@
 
 #include "framework/core/VexilBase.h"
 
-namespace product_state {
+namespace vexil {
 
 namespace {
 
@@ -44,26 +44,26 @@ class Reader {
 
 }  // namespace
 
-std::size_t MaxChunkSize(const VexilBase& plug) {
+std::size_t MaxProductChunkSize(const VexilBase& plug) {
     const std::size_t values = 8 * static_cast<std::size_t>(plug.NParams());
     const std::size_t entry = 4 + (PresetRecord::kNameSize - 1) + 1 + values;
     const std::size_t body = std::max(values, entry * static_cast<std::size_t>(plug.NPresets()));
     return 2 * (static_cast<std::size_t>(kChunkHeaderSize) + body);
 }
 
-std::size_t MaxSize(const VexilBase& plug) {
-    return 24 + std::strlen(plug.Info().id) + MaxChunkSize(plug);
+std::size_t MaxProductStateSize(const VexilBase& plug) {
+    return 24 + std::strlen(plug.Info().id) + MaxProductChunkSize(plug);
 }
 
-bool Save(VexilBase& plug, GrowBuffer& out) {
-    vexil::ScopedLock hold(plug.PluginLock());
+bool SaveProductState(VexilBase& plug, GrowBuffer& out) {
+    ScopedLock hold(plug.PluginLock());
     // A product without programs has no bank to hold its values: it stores
     // the current values instead.
     GrowBuffer chunk;
     if (!plug.WriteChunk(chunk, plug.NPresets() > 0)) return false;
     const char* id = plug.Info().id;
     const std::size_t idLength = std::strlen(id);
-    return out.Append(kMagic, 4) && AppendU32(out, kLayoutVersion) &&
+    return out.Append(kProductStateMagic, 4) && AppendU32(out, kProductStateLayout) &&
            AppendU32(out, static_cast<std::uint32_t>(idLength)) && out.Append(id, idLength) &&
            AppendU32(out, static_cast<std::uint32_t>(plug.Info().version)) &&
            AppendU32(out, static_cast<std::uint32_t>(plug.CurrentPreset())) &&
@@ -71,13 +71,13 @@ bool Save(VexilBase& plug, GrowBuffer& out) {
            out.Append(chunk.Data(), chunk.Size());
 }
 
-bool Load(VexilBase& plug, const void* data, std::size_t size) {
-    if (!data || size > MaxSize(plug)) return false;
+bool LoadProductState(VexilBase& plug, const void* data, std::size_t size) {
+    if (!data || size > MaxProductStateSize(plug)) return false;
     Reader in(static_cast<const unsigned char*>(data), size);
     const unsigned char* magic = in.Bytes(4);
-    if (!magic || std::memcmp(magic, kMagic, 4) != 0) return false;
+    if (!magic || std::memcmp(magic, kProductStateMagic, 4) != 0) return false;
     std::uint32_t layout = 0, idLength = 0, version = 0, program = 0, chunkLength = 0;
-    if (!in.U32(layout) || layout < 1 || layout > kLayoutVersion) return false;
+    if (!in.U32(layout) || layout < 1 || layout > kProductStateLayout) return false;
     if (!in.U32(idLength)) return false;
     const char* id = plug.Info().id;
     const unsigned char* storedId = in.Bytes(idLength);
@@ -93,7 +93,7 @@ bool Load(VexilBase& plug, const void* data, std::size_t size) {
 
     GrowBuffer chunk;
     if (!chunk.Append(chunkBytes, chunkLength)) return false;
-    vexil::ScopedLock hold(plug.PluginLock());
+    ScopedLock hold(plug.PluginLock());
     if (!bank) {
         // The values form has one size per product; any other is damaged, and
         // is refused before a single value is read.
@@ -107,4 +107,4 @@ bool Load(VexilBase& plug, const void* data, std::size_t size) {
     return true;
 }
 
-}  // namespace product_state
+}  // namespace vexil

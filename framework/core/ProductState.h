@@ -18,24 +18,24 @@
 
 #include "framework/core/GrowBuffer.h"
 
+namespace vexil {
+
 class VexilBase;
 
-namespace product_state {
-
-constexpr char kMagic[4] = {'Q', 'V', 'X', 'S'};
-constexpr std::uint32_t kLayoutVersion = 1;
+constexpr char kProductStateMagic[4] = {'Q', 'V', 'X', 'S'};
+constexpr std::uint32_t kProductStateLayout = 1;
 // The longest bank or program chunk the product can hold (every program
 // filled, every name at its full length), doubled: a chunk longer than this
 // is not the product's, and readers refuse it before taking more of it.
-std::size_t MaxChunkSize(const VexilBase& plug);
+std::size_t MaxProductChunkSize(const VexilBase& plug);
 // The same for the whole state: the header and the longest chunk.
-std::size_t MaxSize(const VexilBase& plug);
+std::size_t MaxProductStateSize(const VexilBase& plug);
 
 // Appends the state to out; false when it could not be written.
-bool Save(VexilBase& plug, GrowBuffer& out);
+bool SaveProductState(VexilBase& plug, GrowBuffer& out);
 
-// Loads a state written by Save for this product. Refuses (false, nothing
+// Loads a state written by SaveProductState for this product. Refuses (false, nothing
 // changed) a damaged, truncated or foreign state.
-bool Load(VexilBase& plug, const void* data, std::size_t size);
+bool LoadProductState(VexilBase& plug, const void* data, std::size_t size);
 
-}  // namespace product_state
+}  // namespace vexil

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace vexil {
+
 struct ReadoutInfo {
     const char* symbol;  // stable, lower-case letters, digits and '_'
     const char* name;
@@ -47,3 +49,5 @@ class ReadoutSet {
     std::atomic<double> values_[kCapacity] = {};
     int count_ = 0;
 };
+
+}  // namespace vexil

@@ -4,6 +4,8 @@
 
 #include "framework/core/VexilBase.h"
 
+namespace vexil {
+
 namespace {
 
 template <class T>
@@ -49,3 +51,5 @@ void SliceChannels::Run(VexilBase& plug, bool wide, int n) {
         plug.RunBlock32(n);
     }
 }
+
+}  // namespace vexil

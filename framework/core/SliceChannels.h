@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace vexil {
+
 class VexilBase;
 
 class SliceChannels {
@@ -36,3 +38,5 @@ class SliceChannels {
     std::unique_ptr<float*[]> in32_, out32_;
     std::unique_ptr<double*[]> in64_, out64_;
 };
+
+}  // namespace vexil

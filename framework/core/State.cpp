@@ -10,6 +10,8 @@
 #include "framework/core/VexilBase.h"
 #include "framework/platform/Trace.h"
 
+namespace vexil {
+
 static_assert(std::endian::native == std::endian::little,
               "chunks store little-endian numbers by copying memory");
 
@@ -36,7 +38,7 @@ double ReadDouble(const GrowBuffer& chunk, std::int64_t at) {
 }  // namespace
 
 bool VexilBase::SerializeParams(GrowBuffer& chunk) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     for (int i = 0, n = NParams(); i < n; ++i) {
         const double v = Param(i)->Value();
         if (!chunk.Append(&v, sizeof v)) return false;
@@ -45,7 +47,7 @@ bool VexilBase::SerializeParams(GrowBuffer& chunk) {
 }
 
 int VexilBase::UnserializeParams(const GrowBuffer& chunk, int position) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     VEXIL_TRACE("%d:%d", static_cast<int>(chunk.Size()), position);
     const int n = NParams();
     // All or nothing: a chunk that does not hold every value changes nothing.
@@ -61,7 +63,7 @@ int VexilBase::UnserializeParams(const GrowBuffer& chunk, int position) {
 }
 
 bool VexilBase::SerializeBank(GrowBuffer& chunk) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     for (int i = 0, n = NPresets(); i < n; ++i) {
         const PresetRecord* slot = presets_.Get(i);
         const std::int32_t length =
@@ -77,7 +79,7 @@ bool VexilBase::SerializeBank(GrowBuffer& chunk) {
 }
 
 int VexilBase::UnserializeBank(const GrowBuffer& chunk, int position) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     VEXIL_TRACE("%d:%d", static_cast<int>(chunk.Size()), position);
     const std::size_t size = chunk.Size();
     const int nParams = NParams();
@@ -153,3 +155,5 @@ int VexilBase::UnserializeBank(const GrowBuffer& chunk, int position) {
     RecallPreset(currentPreset_);
     return static_cast<int>(at);
 }
+
+}  // namespace vexil

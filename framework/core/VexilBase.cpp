@@ -8,6 +8,8 @@
 #include "framework/core/SampleRate.h"
 #include "framework/platform/Trace.h"
 
+namespace vexil {
+
 VexilBase::VexilBase(const ProductInfo& info)
     : info_(&info),
       uniqueId_(info.vst2.uniqueId),
@@ -43,15 +45,15 @@ VexilBase::~VexilBase() {
 }
 
 void VexilBase::ResetState() {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
 }
 
 void VexilBase::ParamChanged(int) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
 }
 
 void VexilBase::SetActive(bool) {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
 }
 
 void VexilBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
@@ -105,12 +107,12 @@ int VexilBase::VersionNumber(bool asDecimal) const {
 }
 
 void VexilBase::StoreSampleRate(double rate) {
-    vexil::ScopedLock hold(lock_);
-    if (vexil::IsSupportedSampleRate(rate)) sampleRate_ = rate;
+    ScopedLock hold(lock_);
+    if (IsSupportedSampleRate(rate)) sampleRate_ = rate;
 }
 
 void VexilBase::NotifyAllParamsChanged() {
-    vexil::ScopedLock hold(lock_);
+    ScopedLock hold(lock_);
     if (Defers()) {
         pending_.MarkAll();
         return;
@@ -118,3 +120,5 @@ void VexilBase::NotifyAllParamsChanged() {
     for (int i = 0, n = NParams(); i < n; ++i) ParamChanged(i);
     ResetState();
 }
+
+}  // namespace vexil

@@ -27,6 +27,8 @@
 #include "framework/core/Readouts.h"
 #include "framework/platform/RecursiveLock.h"
 
+namespace vexil {
+
 class VexilBase {
   public:
     static constexpr int kNameSize = 128;
@@ -154,7 +156,7 @@ class VexilBase {
     DisplayBlock& Display() { return display_; }
     const DisplayBlock& Display() const { return display_; }
 
-    vexil::RecursiveLock& PluginLock() { return lock_; }
+    RecursiveLock& PluginLock() { return lock_; }
 
   protected:
   public:
@@ -203,5 +205,7 @@ class VexilBase {
     PendingChanges pending_;
     ReadoutSet readouts_;
     DisplayBlock display_;
-    vexil::RecursiveLock lock_;
+    RecursiveLock lock_;
 };
+
+}  // namespace vexil

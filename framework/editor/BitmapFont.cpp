@@ -4,6 +4,8 @@
 
 #include "framework/editor/Drel.h"
 
+namespace vexil {
+
 namespace {
 constexpr int kGlyphW = 5, kGlyphH = 7;
 constexpr int kAdvance = 6, kLineHeight = 9;
@@ -307,3 +309,5 @@ bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, i
     }
     return true;
 }
+
+}  // namespace vexil

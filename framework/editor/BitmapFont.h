@@ -6,6 +6,8 @@
 
 #include "framework/editor/IGraphicsTypes.h"
 
+namespace vexil {
+
 // The font's glyphs drawn for a pixel density: 5 x 7 at 1x, 8 x 11 at 1.5x,
 // 10 x 14 at 2x. The denser glyphs come from the 5 x 7 design by fixed
 // rules, not by magnifying a picture: at 2x every dot becomes 2 x 2 and
@@ -36,3 +38,5 @@ bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int
 // larger (1x, 1.5x, 2x, 3x, ...).
 bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
                       double density, std::uint32_t colour);
+
+}  // namespace vexil

@@ -6,25 +6,25 @@
 
 #include "framework/core/EditorScale.h"
 
-namespace desktop_scale {
+namespace vexil {
 
-double FromDpi(double dpi) {
+double DesktopScaleFromDpi(double dpi) {
     if (!std::isfinite(dpi) || dpi <= 0.0) return 0.0;
     const double scale = dpi / 96.0;
-    return scale < editor_scale::kMin   ? editor_scale::kMin
-           : scale > editor_scale::kMax ? editor_scale::kMax
-                                        : scale;
+    return scale < kMinEditorScale   ? kMinEditorScale
+           : scale > kMaxEditorScale ? kMaxEditorScale
+                                     : scale;
 }
 
-double FromGdkScale(const char* value) {
+double DesktopScaleFromGdk(const char* value) {
     if (!value || !*value) return 0.0;
     char* end = nullptr;
     const long n = std::strtol(value, &end, 10);
     if (*end != '\0' || n <= 0) return 0.0;
-    return FromDpi(96.0 * double(n > 100 ? 100 : n));
+    return DesktopScaleFromDpi(96.0 * double(n > 100 ? 100 : n));
 }
 
-double FromResources(const char* resources) {
+double DesktopScaleFromResources(const char* resources) {
     if (!resources) return 0.0;
     constexpr const char kName[] = "Xft.dpi:";
     for (const char* line = resources; *line;) {
@@ -36,7 +36,7 @@ double FromResources(const char* resources) {
             const double dpi = std::strtod(value, &end);
             // The number must end the line (trailing blanks allowed).
             while (end && (*end == ' ' || *end == '\t' || *end == '\r')) ++end;
-            if (end != value && (*end == '\n' || *end == '\0')) return FromDpi(dpi);
+            if (end != value && (*end == '\n' || *end == '\0')) return DesktopScaleFromDpi(dpi);
         }
         if (!next) break;
         line = next + 1;
@@ -44,4 +44,4 @@ double FromResources(const char* resources) {
     return 0.0;
 }
 
-}  // namespace desktop_scale
+}  // namespace vexil

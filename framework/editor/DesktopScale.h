@@ -5,17 +5,17 @@
 // larger ones 3.
 #pragma once
 
-namespace desktop_scale {
+namespace vexil {
 
 // parent: the window the editor will open in (an HWND on Windows), or null.
-double Lookup(void* parent = nullptr);
+double LookupDesktopScale(void* parent = nullptr);
 
 // Pieces of the lookup, clamped into 1..3; 0 when the text says nothing.
 // The Xft.dpi line of an X resource string ("Xft.dpi:\t192").
-double FromResources(const char* resources);
+double DesktopScaleFromResources(const char* resources);
 // A GDK_SCALE value (a whole number).
-double FromGdkScale(const char* value);
+double DesktopScaleFromGdk(const char* value);
 // Dots per inch as Windows and X11 count them.
-double FromDpi(double dpi);
+double DesktopScaleFromDpi(double dpi);
 
-}  // namespace desktop_scale
+}  // namespace vexil

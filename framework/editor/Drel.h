@@ -7,6 +7,8 @@
 
 #include "framework/editor/DrelSurface.h"
 
+namespace vexil {
+
 enum DrelMode : int {
     DrelModeCopy = 0,
     DrelModeAdd = 1,
@@ -76,3 +78,5 @@ DrelSurface* DrelDecodePng(const std::uint8_t* bytes, std::size_t size, DrelSurf
 // The resource of type "PNG" with the given id in the given module (null =
 // this plug-in's own module), decoded as above.
 DrelSurface* DrelLoadPngResource(void* module, std::uint16_t resourceId, DrelSurface* dest);
+
+}  // namespace vexil

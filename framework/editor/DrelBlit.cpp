@@ -5,6 +5,8 @@
 
 #include "framework/editor/DrelInternal.h"
 
+namespace vexil {
+
 namespace {
 bool IsChannelCopy(int mode) {
     return (mode & 0xF0) == 0xF0;
@@ -118,3 +120,5 @@ std::uint32_t DrelGetPixel(DrelSurface* s, int x, int y) {
     if (!s || !s->Bits() || x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) return 0;
     return s->Row(y)[x];
 }
+
+}  // namespace vexil

@@ -5,6 +5,8 @@
 
 #include "framework/editor/Drel.h"
 
+namespace vexil {
+
 namespace {
 inline int Clamp255(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
@@ -75,3 +77,5 @@ std::uint32_t DrelCombine(std::uint32_t d, std::uint32_t s, int w, int mode) {
         out |= std::uint32_t(Clamp255(rule(Chan(d, shift), Chan(s, shift), weight))) << shift;
     return out;
 }
+
+}  // namespace vexil

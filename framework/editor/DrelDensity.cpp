@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vexil {
+
 int DrelScaledLength(int length, float scale) {
     if (length <= 0 || !(scale > 0.0f)) return 0;
     const int n = static_cast<int>(std::floor(double(length) * double(scale) + 0.5));
@@ -19,3 +21,5 @@ int DrelDensityResourceId(int id, int densityPercent) {
         if (d == densityPercent) return d == 100 ? id : id + 100 * d;
     return -1;
 }
+
+}  // namespace vexil

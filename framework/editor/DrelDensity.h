@@ -7,6 +7,8 @@
 // variants and their files.
 #pragma once
 
+namespace vexil {
+
 // The densities the artwork is drawn at, in percent.
 inline constexpr int kDrelDensities[] = {100, 150, 200};
 
@@ -22,3 +24,5 @@ float DrelSourceDensity(float scale);
 // Resource id of image `id` at a density in percent; -1 for a density that
 // is not drawn or an id outside 1 .. 4999 (whose variants would collide).
 int DrelDensityResourceId(int id, int densityPercent);
+
+}  // namespace vexil

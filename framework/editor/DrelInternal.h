@@ -3,6 +3,8 @@
 
 #include "framework/editor/Drel.h"
 
+namespace vexil {
+
 // Copy needs a positive opacity; add and dodge draw with any non-zero one
 // (a negative opacity subtracts in add mode). Other modes draw nothing.
 inline bool DrelModeDraws(int mode, float opacity) {
@@ -22,3 +24,5 @@ inline std::uint32_t* DrelStoredPixel(DrelSurface* s, int x, int y) {
     if (x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) return nullptr;
     return s->Bits() + std::ptrdiff_t(y) * s->RowSpan() + x;
 }
+
+}  // namespace vexil

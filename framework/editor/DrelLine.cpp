@@ -4,6 +4,8 @@
 
 #include "framework/editor/DrelInternal.h"
 
+namespace vexil {
+
 namespace {
 enum : int { OutLeft = 1, OutRight = 2, OutTop = 4, OutBottom = 8 };
 
@@ -205,3 +207,5 @@ void DrelWideLineInBox(DrelSurface* s, float fx1, float fy1, float fx2, float fy
         }
     }
 }
+
+}  // namespace vexil

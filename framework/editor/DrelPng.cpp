@@ -9,6 +9,8 @@
 
 #include "framework/editor/Drel.h"
 
+namespace vexil {
+
 namespace {
 // Larger images are refused before any pixel memory is taken. Editor images
 // are a few hundred pixels wide; film strips stack their frames, so a dense
@@ -142,3 +144,5 @@ DrelSurface* DrelDecodePng(const std::uint8_t* bytes, std::size_t size, DrelSurf
     }
     return target;
 }
+
+}  // namespace vexil

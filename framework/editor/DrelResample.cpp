@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vexil {
+
 namespace {
 
 // Source pixels and their weights for one target pixel along an axis.
@@ -89,3 +91,5 @@ DrelSurface* DrelResampleStrip(DrelSurface* source, int frames, int width, int c
     }
     return out;
 }
+
+}  // namespace vexil

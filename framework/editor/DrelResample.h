@@ -6,6 +6,8 @@
 #include "framework/editor/DrelDensity.h"
 #include "framework/editor/DrelSurface.h"
 
+namespace vexil {
+
 // A new surface holding every frame of `source` (frames stacked top to
 // bottom in equal cells) resampled to `width` x `cellHeight`. Each target
 // pixel is the average of the exact source area it covers, weighted by
@@ -15,3 +17,5 @@
 // source without pixels, a frame count that does not divide its height or
 // a size below 1.
 DrelSurface* DrelResampleStrip(DrelSurface* source, int frames, int width, int cellHeight);
+
+}  // namespace vexil

@@ -6,6 +6,8 @@
 #include <windows.h>
 #endif
 
+namespace vexil {
+
 namespace {
 // Bytes for w x h pixels, or 0 when the product is not positive or would
 // not fit in memory arithmetic.
@@ -103,3 +105,5 @@ DrelSurface* DrelNewDrawingSurface(int w, int h) {
     return new DrelMemorySurface(w, h);
 }
 #endif
+
+}  // namespace vexil

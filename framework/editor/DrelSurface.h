@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vexil {
+
 class DrelSurface {
   public:
     DrelSurface() = default;
@@ -76,3 +78,5 @@ class DrelDibSurface : public DrelSurface {
 // The surface kind the editor draws into: a DIB section on Windows, heap
 // pixels that the window presents elsewhere.
 DrelSurface* DrelNewDrawingSurface(int w, int h);
+
+}  // namespace vexil

@@ -6,6 +6,8 @@
 
 #include "framework/editor/DrelInternal.h"
 
+namespace vexil {
+
 namespace {
 // Bilinear mix of the four pixels around (u, v), each channel separately;
 // samples outside the source repeat the edge.
@@ -131,3 +133,5 @@ void DrelCircle(DrelSurface* s, float cx, float cy, float r, std::uint32_t colou
                 int mode, bool antialias) {
     DrelArc(s, cx, cy, r, 0.0f, float(2.0 * std::numbers::pi), colour, opacity, mode, antialias);
 }
+
+}  // namespace vexil

@@ -5,7 +5,7 @@
 
 #include "framework/core/EditorScale.h"
 
-namespace editor_sizing {
+namespace vexil {
 
 namespace {
 
@@ -15,10 +15,10 @@ long long HeightAt(int unitsWidth, int unitsHeight, long long width) {
 
 }  // namespace
 
-bool Snap(int unitsWidth, int unitsHeight, int& width, int& height) {
+bool SnapEditorSize(int unitsWidth, int unitsHeight, int& width, int& height) {
     if (unitsWidth <= 0 || unitsHeight <= 0) return false;
     const long long least = unitsWidth;
-    const long long most = editor_scale::DevicePixels(unitsWidth, editor_scale::kMax);
+    const long long most = DevicePixels(unitsWidth, kMaxEditorScale);
     const long long wanted = std::clamp<long long>(width, least, most);
     // The widest the height allows, then corrected for rounding.
     const double byHeight = (double(height) + 0.5) * unitsWidth / unitsHeight;
@@ -31,15 +31,14 @@ bool Snap(int unitsWidth, int unitsHeight, int& width, int& height) {
     return true;
 }
 
-bool ScaleFor(int unitsWidth, int unitsHeight, int width, int height, double& scale) {
+bool EditorScaleFor(int unitsWidth, int unitsHeight, int width, int height, double& scale) {
     if (unitsWidth <= 0 || unitsHeight <= 0) return false;
-    if (width < unitsWidth || width > editor_scale::DevicePixels(unitsWidth, editor_scale::kMax))
-        return false;
+    if (width < unitsWidth || width > DevicePixels(unitsWidth, kMaxEditorScale)) return false;
     if (height != HeightAt(unitsWidth, unitsHeight, width)) return false;
     const double s = double(width) / unitsWidth;
-    if (!editor_scale::Valid(s)) return false;
+    if (!ValidEditorScale(s)) return false;
     scale = s;
     return true;
 }
 
-}  // namespace editor_sizing
+}  // namespace vexil

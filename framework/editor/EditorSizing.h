@@ -4,15 +4,15 @@
 // height times the same ratio, rounded to the nearest whole pixel.
 #pragma once
 
-namespace editor_sizing {
+namespace vexil {
 
 // The largest such size that fits in width x height (the 1x size when even
-// that does not fit, the 3x size when larger ones would). Snap of its own
+// that does not fit, the 3x size when larger ones would). SnapEditorSize of its own
 // result gives the same size. False for no units.
-bool Snap(int unitsWidth, int unitsHeight, int& width, int& height);
+bool SnapEditorSize(int unitsWidth, int unitsHeight, int& width, int& height);
 
-// The scale of a size Snap gives (width / the 1x width); false for any
+// The scale of a size SnapEditorSize gives (width / the 1x width); false for any
 // other size.
-bool ScaleFor(int unitsWidth, int unitsHeight, int width, int height, double& scale);
+bool EditorScaleFor(int unitsWidth, int unitsHeight, int width, int height, double& scale);
 
-}  // namespace editor_sizing
+}  // namespace vexil

@@ -6,11 +6,13 @@
 #include "framework/platform/Trace.h"
 #include "framework/platform/UserSettings.h"
 
+namespace vexil {
+
 namespace {
 
 std::optional<double> Remembered(const char* key) {
-    const std::optional<double> scale = key ? user_settings::Read(key) : std::nullopt;
-    if (scale && editor_scale::Valid(*scale)) return scale;
+    const std::optional<double> scale = key ? ReadUserSetting(key) : std::nullopt;
+    if (scale && ValidEditorScale(*scale)) return scale;
     return std::nullopt;
 }
 
@@ -29,11 +31,11 @@ int EditorSlot::UnitsHeight() const {
 }
 
 int EditorSlot::Width() const {
-    return editor_scale::DevicePixels(UnitsWidth(), Scale());
+    return DevicePixels(UnitsWidth(), Scale());
 }
 
 int EditorSlot::Height() const {
-    return editor_scale::DevicePixels(UnitsHeight(), Scale());
+    return DevicePixels(UnitsHeight(), Scale());
 }
 
 double EditorSlot::Scale() const {
@@ -49,7 +51,7 @@ void EditorSlot::Settle() const {
     if (settled_) return;
     settled_ = true;
     remembered_ = Remembered(Key());
-    scale_ = remembered_ ? *remembered_ : host_ ? *host_ : desktop_scale::Lookup();
+    scale_ = remembered_ ? *remembered_ : host_ ? *host_ : LookupDesktopScale();
 }
 
 void EditorSlot::Apply(double scale) const {
@@ -58,14 +60,14 @@ void EditorSlot::Apply(double scale) const {
 }
 
 bool EditorSlot::SetScale(double scale) {
-    if (!editor_scale::Valid(scale)) return false;
+    if (!ValidEditorScale(scale)) return false;
     Settle();
     Apply(scale);
     return true;
 }
 
 bool EditorSlot::SetHostScale(double scale) {
-    if (!editor_scale::Valid(scale)) return false;
+    if (!ValidEditorScale(scale)) return false;
     Settle();
     host_ = scale;
     if (!remembered_) Apply(scale);
@@ -78,22 +80,22 @@ void EditorSlot::SetResizeHost(ResizeHost resize, std::function<void()> wake) {
 }
 
 bool EditorSlot::Choose(double scale, bool remember) {
-    if (!editor_scale::Valid(scale) || !resize_) return false;
+    if (!ValidEditorScale(scale) || !resize_) return false;
     // The screen's density is the desktop's word: the user's remembered
     // choice and the host's word both overrule it.
     if (!remember && (remembered_ || host_)) return false;
-    const int width = editor_scale::DevicePixels(UnitsWidth(), scale);
-    const int height = editor_scale::DevicePixels(UnitsHeight(), scale);
+    const int width = DevicePixels(UnitsWidth(), scale);
+    const int height = DevicePixels(UnitsHeight(), scale);
     if (!resize_(width, height)) return false;
     Apply(scale);
     if (!remember) return true;
     remembered_ = scale;
-    if (const char* key = Key()) user_settings::Write(key, scale);
+    if (const char* key = Key()) WriteUserSetting(key, scale);
     return true;
 }
 
 bool EditorSlot::Request(double scale, bool remember) {
-    if (!editor_scale::Valid(scale) || !resize_) return false;
+    if (!ValidEditorScale(scale) || !resize_) return false;
     if (std::this_thread::get_id() == hostThread_) return Choose(scale, remember);
     // A screen's word is carried as its negative.
     pending_.store(remember ? scale : -scale, std::memory_order_release);
@@ -123,7 +125,7 @@ IGraphics* EditorSlot::Make() {
         remembered_ = chosen;
         scale_ = *chosen;
     }
-    vexil::ScopedLock hold(plug_.PluginLock());
+    ScopedLock hold(plug_.PluginLock());
     editor_.reset(plug_.GetEditorFactory().make(plug_, scale_));
     if (!editor_) return nullptr;
     hostThread_ = std::this_thread::get_id();
@@ -140,7 +142,9 @@ IGraphics* EditorSlot::Make() {
 
 void EditorSlot::Destroy() {
     if (!editor_) return;
-    vexil::ScopedLock hold(plug_.PluginLock());
+    ScopedLock hold(plug_.PluginLock());
     if (editor_->IsWindowOpen()) editor_->CloseEditorWindow();
     editor_.reset();
 }
+
+}  // namespace vexil

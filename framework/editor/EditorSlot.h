@@ -22,6 +22,8 @@
 
 #include "framework/editor/IGraphics.h"
 
+namespace vexil {
+
 class VexilBase;
 
 class EditorSlot {
@@ -99,3 +101,5 @@ class EditorSlot {
     // a screen's word; 0 for none.
     std::atomic<double> pending_{0.0};
 };
+
+}  // namespace vexil

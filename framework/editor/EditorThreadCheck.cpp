@@ -7,6 +7,7 @@
 #include "framework/editor/IGraphics.h"
 
 namespace vexil {
+
 namespace {
 
 void AbortOnFault(const char* what) {

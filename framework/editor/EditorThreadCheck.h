@@ -11,9 +11,9 @@
 #define VEXIL_EDITOR_THREAD_CHECKS 0
 #endif
 
-class IGraphics;
-
 namespace vexil {
+
+class IGraphics;
 
 // Called with a short description when a widget is written from another
 // thread. The default handler prints it and aborts.

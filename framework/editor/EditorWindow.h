@@ -4,8 +4,16 @@
 
 #if defined(_WIN32)
 #include "framework/editor/win32/IGraphicsHwnd.h"
-using IGraphicsWindow = IGraphicsHwnd;
 #else
 #include "framework/editor/x11/IGraphicsX11.h"
+#endif
+
+namespace vexil {
+
+#if defined(_WIN32)
+using IGraphicsWindow = IGraphicsHwnd;
+#else
 using IGraphicsWindow = IGraphicsX11;
 #endif
+
+}  // namespace vexil

@@ -9,6 +9,8 @@
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"
 
+namespace vexil {
+
 namespace {
 
 // Decimal order of magnitude of a plain number text (digits, optional point,
@@ -253,3 +255,5 @@ void EditorWindowLogic::AbandonEntry() {
     param_ = nullptr;
     state_ = EntryIdle;
 }
+
+}  // namespace vexil

@@ -12,6 +12,8 @@
 
 #include "framework/editor/IGraphicsTypes.h"
 
+namespace vexil {
+
 class IGraphics;
 class IWidget;
 class IParameter;
@@ -149,3 +151,5 @@ class EditorWindowLogic {
     IParameter* param_ = nullptr;
     int state_ = EntryIdle;
 };
+
+}  // namespace vexil

@@ -4,6 +4,8 @@
 
 #include "framework/editor/IGraphics.h"
 
+namespace vexil {
+
 IBox StripFrameBox(int x, int y, const IImageStrip& strip) {
     const int frames = strip.frames > 0 ? strip.frames : 1;
     return {x, y, x + strip.width, y + strip.height / frames};
@@ -27,3 +29,5 @@ bool IFrameWidget::Render(IGraphics& graphics) {
     graphics.DrawStripFrame(strip_, box_, FrameForValue(), &blend);
     return true;
 }
+
+}  // namespace vexil

@@ -4,6 +4,8 @@
 
 #include "framework/editor/IWidget.h"
 
+namespace vexil {
+
 class IFrameWidget : public IWidget {
   public:
     IFrameWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip,
@@ -21,3 +23,5 @@ class IFrameWidget : public IWidget {
 
 // The box of one frame of a strip placed at (x, y).
 IBox StripFrameBox(int x, int y, const IImageStrip& strip);
+
+}  // namespace vexil

@@ -11,6 +11,8 @@
 #include "framework/editor/IScaleMenu.h"
 #include "framework/editor/IWidget.h"
 
+namespace vexil {
+
 IBox IBox::Intersection(const IBox& o) const {
     if (!Intersects(o)) return {};
     return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
@@ -50,7 +52,7 @@ void IGraphics::ResizeEditor(int w, int h) {
 }
 
 bool IGraphics::SetScale(double scale) {
-    if (!editor_scale::Valid(scale)) return false;
+    if (!ValidEditorScale(scale)) return false;
     if (scale == scale_) return true;
     scale_ = scale;
     ScaleChanged();
@@ -62,16 +64,16 @@ void IGraphics::ScaleChanged() {}
 void IGraphics::PreloadStrips(const IImageRequest*, int) {}
 
 bool IGraphics::RequestScale(double scale, ScaleSource source) {
-    if (!editor_scale::Valid(scale)) return false;
+    if (!ValidEditorScale(scale)) return false;
     return scaleRequest_ ? scaleRequest_(scale, source) : SetScale(scale);
 }
 
 int IGraphics::DeviceWidth() const {
-    return editor_scale::DevicePixels(width_, scale_);
+    return DevicePixels(width_, scale_);
 }
 
 int IGraphics::DeviceHeight() const {
-    return editor_scale::DevicePixels(height_, scale_);
+    return DevicePixels(height_, scale_);
 }
 
 bool IGraphics::IsWindowOpen() {
@@ -228,7 +230,7 @@ void IGraphics::HandlePointerDown(int x, int y, const IMouseKeys& keys) {
     lastY_ = y;
     IWidget* w = widgets_[std::size_t(i)];
     w->PointerDown(x, y, keys);
-    if (plug_ && w->ParamIdx() >= 0) vexil::PluginPort(*plug_).BeginEdit(w->ParamIdx());
+    if (plug_ && w->ParamIdx() >= 0) PluginPort(*plug_).BeginEdit(w->ParamIdx());
 }
 
 void IGraphics::HandlePointerUp(int x, int y) {
@@ -245,7 +247,7 @@ void IGraphics::HandlePointerUp(int x, int y) {
     lastX_ = lastY_ = -1;
     if (!w) return;
     w->PointerUp(x, y);
-    if (plug_ && w->ParamIdx() >= 0) vexil::PluginPort(*plug_).EndEdit(w->ParamIdx());
+    if (plug_ && w->ParamIdx() >= 0) PluginPort(*plug_).EndEdit(w->ParamIdx());
 }
 
 void IGraphics::HandlePointerDrag(int x, int y, const IMouseKeys& keys) {
@@ -302,3 +304,5 @@ void IGraphics::CloseScaleMenu() {
     // What the menu covered is drawn again.
     MarkAllChanged();
 }
+
+}  // namespace vexil

@@ -13,6 +13,8 @@
 #include "framework/editor/EditorThreadCheck.h"
 #include "framework/editor/IGraphicsTypes.h"
 
+namespace vexil {
+
 class VexilBase;
 class IParameter;
 class IWidget;
@@ -183,3 +185,5 @@ class IGraphics {
     std::atomic<std::thread::id> windowThread_{};
 #endif
 };
+
+}  // namespace vexil

@@ -7,6 +7,8 @@
 #include "framework/editor/BitmapFont.h"
 #include "framework/editor/ImageCache.h"
 
+namespace vexil {
+
 IGraphicsDrel::IGraphicsDrel(VexilBase* plug, int width, int height, int fps)
     : IGraphics(plug, width, height, fps) {}
 
@@ -19,8 +21,8 @@ void IGraphicsDrel::PrepareSurfaces() {
     // Attaching twice must not leak the first pair.
     delete drawing_;
     delete scratch_;
-    drawing_ = DrelNewDrawingSurface(editor_scale::DevicePixels(width_, drawScale_),
-                                     editor_scale::DevicePixels(height_, drawScale_));
+    drawing_ =
+        DrelNewDrawingSurface(DevicePixels(width_, drawScale_), DevicePixels(height_, drawScale_));
     scratch_ = new DrelMemorySurface();
 }
 
@@ -123,9 +125,7 @@ void* IGraphicsDrel::SurfaceBits() {
 
 void IGraphicsDrel::ResizeEditor(int w, int h) {
     IGraphics::ResizeEditor(w, h);
-    if (drawing_)
-        drawing_->Resize(editor_scale::DevicePixels(w, drawScale_),
-                         editor_scale::DevicePixels(h, drawScale_));
+    if (drawing_) drawing_->Resize(DevicePixels(w, drawScale_), DevicePixels(h, drawScale_));
 }
 
 IImageStrip IGraphicsDrel::LoadStrip(int resourceId, const char* name, int frames) {
@@ -134,8 +134,8 @@ IImageStrip IGraphicsDrel::LoadStrip(int resourceId, const char* name, int frame
     // An editor made at another scale decodes only that scale's images.
     if (drawScale_ != 1.0)
         if (IImageStrip strip = LoadAtDrawScale(resourceId, frames); strip.surface) return strip;
-    const IImageStrip strip = image_cache::LoadStrip(
-        resourceId, frames, [&] { return DecodePngResource(resourceId, name); });
+    const IImageStrip strip =
+        LoadCachedStrip(resourceId, frames, [&] { return DecodePngResource(resourceId, name); });
     if (!strip.surface) return strip;
     for (const Variant& v : variants_)
         if (v.base.surface == strip.surface) return strip;
@@ -151,5 +151,7 @@ DrelSurface* IGraphicsDrel::DecodePngResource(int resourceId, const char*) {
 }
 
 bool IsRegisteredSurface(const DrelSurface* surface) {
-    return image_cache::IsRegistered(surface);
+    return IsLiveSurface(surface);
 }
+
+}  // namespace vexil

@@ -9,6 +9,8 @@
 #include "framework/editor/Drel.h"
 #include "framework/editor/IGraphics.h"
 
+namespace vexil {
+
 class IGraphicsDrel : public IGraphics {
   public:
     IGraphicsDrel(VexilBase* plug, int width, int height, int fps);
@@ -99,3 +101,5 @@ class IGraphicsDrel : public IGraphics {
 
 // True while the surface is in the module-wide live-surface registry.
 bool IsRegisteredSurface(const DrelSurface* surface);
+
+}  // namespace vexil

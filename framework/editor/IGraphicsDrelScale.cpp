@@ -11,6 +11,8 @@
 #include "framework/editor/ImageCache.h"
 #include "framework/platform/Resources.h"
 
+namespace vexil {
+
 namespace {
 
 int RoundPixel(double v) {
@@ -69,15 +71,13 @@ void IGraphicsDrel::ScaleChanged() {
 }
 
 void IGraphicsDrel::ApplyDrawScale(double scale) {
-    if (!editor_scale::Valid(scale)) return;
+    if (!ValidEditorScale(scale)) return;
     drawScale_ = scale;
     // Made here, once per scale, so that no frame waits for a decode or a
     // resample.
     for (Variant& v : variants_)
         v.device = scale == 1.0 && !denseKeys_ ? v.base : MakeVariant(v.base, v.resourceId);
-    if (drawing_)
-        drawing_->Resize(editor_scale::DevicePixels(width_, scale),
-                         editor_scale::DevicePixels(height_, scale));
+    if (drawing_) drawing_->Resize(DevicePixels(width_, scale), DevicePixels(height_, scale));
     MarkAllChanged();
 }
 
@@ -95,8 +95,8 @@ IImageStrip IGraphicsDrel::DeviceStrip(const IImageStrip& strip) {
     // Not loaded by id (a crop or a composed image): resampled as it is.
     const int frames = std::max(1, strip.frames);
     IImageStrip made =
-        image_cache::ResampleStrip(strip, DrelScaledLength(strip.width, float(drawScale_)),
-                                   DrelScaledLength(strip.height / frames, float(drawScale_)));
+        CachedResampledStrip(strip, DrelScaledLength(strip.width, float(drawScale_)),
+                             DrelScaledLength(strip.height / frames, float(drawScale_)));
     return made.surface ? made : strip;
 }
 
@@ -104,8 +104,8 @@ IImageStrip IGraphicsDrel::MakeVariant(const IImageStrip& base, int resourceId) 
     const int frames = std::max(1, base.frames);
     auto load = [&](int percent) -> IImageStrip {
         const int id = DrelDensityResourceId(resourceId, percent);
-        if (id < 0 || !vexil::FindResourceBytes(id, "PNG").data) return {};
-        return image_cache::LoadStrip(id, frames, [&] {
+        if (id < 0 || !FindResourceBytes(id, "PNG").data) return {};
+        return LoadCachedStrip(id, frames, [&] {
             return const_cast<IGraphicsDrel*>(this)->DecodePngResource(id, nullptr);
         });
     };
@@ -124,13 +124,13 @@ IImageStrip IGraphicsDrel::MakeVariant(const IImageStrip& base, int resourceId) 
     // from the 1x image when the module has no denser set of it.
     IImageStrip source = load(int(std::lround(DrelSourceDensity(float(drawScale_)) * 100.0f)));
     if (!source.surface) source = base;
-    return image_cache::ResampleStrip(source, DrelScaledLength(base.width, float(drawScale_)),
-                                      DrelScaledLength(base.height / frames, float(drawScale_)));
+    return CachedResampledStrip(source, DrelScaledLength(base.width, float(drawScale_)),
+                                DrelScaledLength(base.height / frames, float(drawScale_)));
 }
 
 int IGraphicsDrel::DrawScaleResourceId(int resourceId) const {
     if (drawScale_ == 1.0) return resourceId;
-    auto present = [](int id) { return id >= 0 && vexil::FindResourceBytes(id, "PNG").data; };
+    auto present = [](int id) { return id >= 0 && FindResourceBytes(id, "PNG").data; };
     const int exact = DrawnPercent(drawScale_);
     if (exact == 100) return resourceId;
     if (exact != 0) {
@@ -148,13 +148,13 @@ void IGraphicsDrel::PreloadStrips(const IImageRequest* requests, int count) {
     wanted.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k)
         wanted.push_back({DrawScaleResourceId(requests[k].resourceId), requests[k].frames});
-    image_cache::LoadStrips(wanted.data(), count,
-                            [this](int id) { return DecodePngResource(id, nullptr); });
+    LoadCachedStrips(wanted.data(), count,
+                     [this](int id) { return DecodePngResource(id, nullptr); });
 }
 
 IImageStrip IGraphicsDrel::LoadAtDrawScale(int resourceId, int frames) {
     // The 1x image's size from its header, without decoding it.
-    const vexil::ResourceBytes png = vexil::FindResourceBytes(resourceId, "PNG");
+    const ResourceBytes png = FindResourceBytes(resourceId, "PNG");
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!png.data || png.size < 24 || !std::equal(kSignature, kSignature + 8, png.data)) return {};
     auto word = [&](int at) {
@@ -172,3 +172,5 @@ IImageStrip IGraphicsDrel::LoadAtDrawScale(int resourceId, int frames) {
     denseKeys_ = true;
     return key;
 }
+
+}  // namespace vexil

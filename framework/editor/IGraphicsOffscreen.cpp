@@ -4,6 +4,8 @@
 
 #include "framework/platform/Module.h"
 
+namespace vexil {
+
 bool IGraphicsOffscreen::PresentArea(const IBox& box) {
     ++presentCount;
     lastPresented = box;
@@ -17,7 +19,7 @@ void IGraphicsOffscreen::PromptParamEntry(IWidget* widget, IParameter* param) {
 }
 
 void IGraphicsOffscreen::ModuleDirectory(std::string& out) {
-    out = vexil::ModulePath();
+    out = ModulePath();
     const std::size_t cut = out.find_last_of("/\\");
     out = cut == std::string::npos ? std::string() : out.substr(0, cut + 1);
 }
@@ -39,3 +41,5 @@ void IGraphicsOffscreen::RenderAll() {
     MarkAllChanged();
     RenderArea({0, 0, width_, height_});
 }
+
+}  // namespace vexil

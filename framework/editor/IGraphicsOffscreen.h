@@ -5,6 +5,8 @@
 
 #include "framework/editor/IGraphicsDrel.h"
 
+namespace vexil {
+
 class IGraphicsOffscreen : public IGraphicsDrel {
   public:
     using IGraphicsDrel::IGraphicsDrel;
@@ -28,3 +30,5 @@ class IGraphicsOffscreen : public IGraphicsDrel {
     IWidget* lastPromptWidget = nullptr;
     IParameter* lastPromptParam = nullptr;
 };
+
+}  // namespace vexil

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vexil {
+
 class DrelSurface;
 
 // Integer rectangle; right and bottom are exclusive, all zero means empty.
@@ -84,3 +86,5 @@ struct IFontSpec {
     int align = AlignLeft;
     int angle = 0;  // degrees
 };
+
+}  // namespace vexil

@@ -5,6 +5,8 @@
 #include "framework/editor/IFrameWidget.h"
 #include "framework/editor/IGraphics.h"
 
+namespace vexil {
+
 IKnobStripWidget::IKnobStripWidget(VexilBase* plug, int x, int y, int paramIdx,
                                    const IImageStrip& strip, int direction, double gearing)
     : IWidget(plug, StripFrameBox(x, y, strip), paramIdx, BlendNormal, 1.0f),
@@ -32,3 +34,5 @@ bool IKnobStripWidget::Render(IGraphics& graphics) {
     graphics.DrawStripFrame(strip_, box_, FrameForValue(), &blend);
     return true;
 }
+
+}  // namespace vexil

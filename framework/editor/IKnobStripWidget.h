@@ -3,6 +3,8 @@
 
 #include "framework/editor/IWidget.h"
 
+namespace vexil {
+
 class IKnobStripWidget : public IWidget {
   public:
     enum Direction { Vertical = 0, Horizontal = 1 };
@@ -20,3 +22,5 @@ class IKnobStripWidget : public IWidget {
     double gearing_;
     IImageStrip strip_;
 };
+
+}  // namespace vexil

@@ -4,6 +4,8 @@
 
 #include "framework/editor/IGraphics.h"
 
+namespace vexil {
+
 namespace {
 template <std::size_t N>
 void CopyText(char (&field)[N], const char* text) {
@@ -32,3 +34,5 @@ void ILinkWidget::PointerDown(int, int, const IMouseKeys&) {
 bool ILinkWidget::Render(IGraphics&) {
     return true;
 }
+
+}  // namespace vexil

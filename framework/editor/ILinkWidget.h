@@ -3,6 +3,8 @@
 
 #include "framework/editor/IWidget.h"
 
+namespace vexil {
+
 class ILinkWidget : public IWidget {
   public:
     ILinkWidget(VexilBase* plug, const IBox& box, const char* target, const char* fallback,
@@ -21,3 +23,5 @@ class ILinkWidget : public IWidget {
     char fallback_[256] = {};
     char caption_[1024] = {};
 };
+
+}  // namespace vexil

@@ -7,6 +7,8 @@
 #include "framework/editor/BitmapFont.h"
 #include "framework/editor/IGraphicsDrel.h"
 
+namespace vexil {
+
 namespace {
 
 // The panels' colours: dark housing, light rim, the labels' orange.
@@ -65,3 +67,5 @@ bool IScaleMenu::Render(IGraphics& graphics) {
     }
     return true;
 }
+
+}  // namespace vexil

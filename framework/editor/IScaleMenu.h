@@ -6,6 +6,8 @@
 
 #include "framework/editor/IWidget.h"
 
+namespace vexil {
+
 class IScaleMenu : public IWidget {
   public:
     static constexpr int kItems = 6;
@@ -24,3 +26,5 @@ class IScaleMenu : public IWidget {
     // Draws the menu, marking the scale the editor is drawn at.
     bool Render(IGraphics& graphics) override;
 };
+
+}  // namespace vexil

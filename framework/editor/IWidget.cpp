@@ -4,6 +4,8 @@
 #include "framework/core/VexilBase.h"
 #include "framework/editor/IGraphics.h"
 
+namespace vexil {
+
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 }
@@ -103,7 +105,7 @@ void IWidget::MarkChanged(bool report) {
     if (!(clamped == v)) SetValue(clamped);
     SetDirty(true);
     if (report && plug_ && paramIdx_ >= 0 && plug_->Param(paramIdx_)) {
-        vexil::PluginPort(*plug_).SetFromEditor(paramIdx_, Value());
+        PluginPort(*plug_).SetFromEditor(paramIdx_, Value());
         if (IGraphics* g = Graphics())
             g->NoteShown(paramIdx_, plug_->Param(paramIdx_)->Normalized());
     }
@@ -134,3 +136,5 @@ void IWidget::OpenParamEntry() {
     if (IGraphics* g = Graphics()) g->PromptParamEntry(this, plug_->Param(paramIdx_));
     SetRedrawPending(true);
 }
+
+}  // namespace vexil

@@ -10,6 +10,8 @@
 #include "framework/editor/EditorThreadCheck.h"
 #include "framework/editor/IGraphicsTypes.h"
 
+namespace vexil {
+
 class VexilBase;
 class IGraphics;
 
@@ -77,7 +79,7 @@ class IWidget {
     double Clamped(double v) const;
     // Every write to a widget's state passes here first: the thread check
     // of debug builds, nothing otherwise.
-    void NoteWrite() const { vexil::CheckEditorThread(graphics_, "a widget"); }
+    void NoteWrite() const { CheckEditorThread(graphics_, "a widget"); }
     void SetRedrawPending(bool b) {
         NoteWrite();
         redrawPending_.store(b, std::memory_order_relaxed);
@@ -104,3 +106,5 @@ class IWidget {
     int blendKind_;
     std::atomic<float> blendWeight_;
 };
+
+}  // namespace vexil

@@ -11,7 +11,8 @@
 #include "framework/editor/Drel.h"
 #include "framework/editor/DrelResample.h"
 
-namespace image_cache {
+namespace vexil {
+
 namespace {
 
 struct Registry {
@@ -77,10 +78,10 @@ IImageStrip Derive(DerivedCache& cache, const DerivedKey& key,
     std::lock_guard<std::mutex> hold(cache.lock);
     std::size_t i = 0;
     while (i < cache.keys.size() && !(cache.keys[i] == key)) ++i;
-    if (i < cache.keys.size() && IsRegistered(cache.records[i].surface)) return cache.records[i];
+    if (i < cache.keys.size() && IsLiveSurface(cache.records[i].surface)) return cache.records[i];
     IImageStrip made = make(strip, key);
     if (!made.surface) return made;  // nothing to cache; asked again, tried again
-    Register(made.surface);
+    RegisterSurface(made.surface);
     if (i < cache.keys.size()) {
         cache.records[i] = made;
     } else {
@@ -112,14 +113,14 @@ IImageStrip MakeResampled(const IImageStrip& strip, const DerivedKey& key) {
 
 }  // namespace
 
-void Register(DrelSurface* surface) {
+void RegisterSurface(DrelSurface* surface) {
     if (!surface) return;
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> hold(r.lock);
     r.entries.push_back({surface, r.nextSerial++});
 }
 
-bool Release(DrelSurface* surface) {
+bool ReleaseSurface(DrelSurface* surface) {
     if (!surface) return false;
     Registry& r = TheRegistry();
     DrelSurface* doomed = nullptr;
@@ -137,11 +138,11 @@ bool Release(DrelSurface* surface) {
     return doomed != nullptr;
 }
 
-bool IsRegistered(const DrelSurface* surface) {
-    return SerialOf(surface) != 0;
+bool IsLiveSurface(const DrelSurface* surface) {
+    return SurfaceSerial(surface) != 0;
 }
 
-std::uint64_t SerialOf(const DrelSurface* surface) {
+std::uint64_t SurfaceSerial(const DrelSurface* surface) {
     if (!surface) return 0;
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> hold(r.lock);
@@ -150,7 +151,8 @@ std::uint64_t SerialOf(const DrelSurface* surface) {
     return 0;
 }
 
-IImageStrip LoadStrip(int resourceId, int frames, const std::function<DrelSurface*()>& decode) {
+IImageStrip LoadCachedStrip(int resourceId, int frames,
+                            const std::function<DrelSurface*()>& decode) {
     TheRegistry();
     StripCache& c = TheStrips();
     std::lock_guard<std::mutex> hold(c.lock);
@@ -159,7 +161,7 @@ IImageStrip LoadStrip(int resourceId, int frames, const std::function<DrelSurfac
     if (i == c.ids.size()) {
         c.ids.push_back(resourceId);
         c.records.push_back({});
-    } else if (IsRegistered(c.records[i].surface)) {
+    } else if (IsLiveSurface(c.records[i].surface)) {
         return c.records[i];  // the frame count of the first load wins
     }
     DrelSurface* surface = decode();
@@ -167,13 +169,13 @@ IImageStrip LoadStrip(int resourceId, int frames, const std::function<DrelSurfac
     assert(surface && "imgResourceFound");
     IImageStrip record = {surface, surface ? surface->Width() : 0, surface ? surface->Height() : 0,
                           frames};
-    Register(surface);
+    RegisterSurface(surface);
     c.records[i] = record;
     return record;
 }
 
-void LoadStrips(const IImageRequest* requests, int count,
-                const std::function<DrelSurface*(int)>& decode) {
+void LoadCachedStrips(const IImageRequest* requests, int count,
+                      const std::function<DrelSurface*(int)>& decode) {
     if (!requests || count <= 0) return;
     TheRegistry();
     StripCache& c = TheStrips();
@@ -187,10 +189,10 @@ void LoadStrips(const IImageRequest* requests, int count,
     for (int k = 0; k < count; ++k) {
         const IImageRequest& r = requests[k];
         const std::size_t i = cached(r.resourceId);
-        if (i < c.ids.size() && IsRegistered(c.records[i].surface)) continue;
+        if (i < c.ids.size() && IsLiveSurface(c.records[i].surface)) continue;
         if (std::any_of(todo.begin(), todo.end(),
                         [&](const IImageRequest& t) { return t.resourceId == r.resourceId; }))
-            continue;  // the first request's frame count wins, as with LoadStrip
+            continue;  // the first request's frame count wins, as with LoadCachedStrip
         todo.push_back(r);
     }
     // Film strips are the large images; started first, they keep the two
@@ -215,8 +217,8 @@ void LoadStrips(const IImageRequest* requests, int count,
     work();
     if (helper.joinable()) helper.join();
     for (std::size_t k = 0; k < todo.size(); ++k) {
-        if (!made[k]) continue;  // LoadStrip tries it again and reports it
-        Register(made[k]);
+        if (!made[k]) continue;  // LoadCachedStrip tries it again and reports it
+        RegisterSurface(made[k]);
         const IImageStrip record = {made[k], made[k]->Width(), made[k]->Height(), todo[k].frames};
         const std::size_t i = cached(todo[k].resourceId);
         if (i < c.ids.size()) {
@@ -228,21 +230,21 @@ void LoadStrips(const IImageRequest* requests, int count,
     }
 }
 
-IImageStrip ScaleStrip(const IImageStrip& strip, int w, int h) {
-    const DerivedKey key = {strip.surface, SerialOf(strip.surface), w, h, 0, 0};
+IImageStrip CachedScaledStrip(const IImageStrip& strip, int w, int h) {
+    const DerivedKey key = {strip.surface, SurfaceSerial(strip.surface), w, h, 0, 0};
     return Derive(TheScaled(), key, MakeScaled, strip);
 }
 
-IImageStrip CropStrip(const IImageStrip& strip, const IBox& box) {
-    const DerivedKey key = {strip.surface, SerialOf(strip.surface), box.left, box.top, box.right,
-                            box.bottom};
+IImageStrip CachedCroppedStrip(const IImageStrip& strip, const IBox& box) {
+    const DerivedKey key = {
+        strip.surface, SurfaceSerial(strip.surface), box.left, box.top, box.right, box.bottom};
     return Derive(TheCropped(), key, MakeCropped, strip);
 }
 
-IImageStrip ResampleStrip(const IImageStrip& strip, int width, int cellHeight) {
+IImageStrip CachedResampledStrip(const IImageStrip& strip, int width, int cellHeight) {
     const DerivedKey key = {
-        strip.surface, SerialOf(strip.surface), width, cellHeight, strip.frames, 0};
+        strip.surface, SurfaceSerial(strip.surface), width, cellHeight, strip.frames, 0};
     return Derive(TheResampled(), key, MakeResampled, strip);
 }
 
-}  // namespace image_cache
+}  // namespace vexil

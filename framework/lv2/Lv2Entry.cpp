@@ -9,6 +9,7 @@
 #include "framework/lv2/Lv2Layout.h"
 #include "framework/lv2/Lv2Plugin.h"
 
+namespace vexil::lv2 {
 namespace {
 
 Lv2Plugin* Of(LV2_Handle instance) {
@@ -46,11 +47,14 @@ const void* ExtensionData(const char* uri) {
 }
 
 }  // namespace
+}  // namespace vexil::lv2
 
 extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(
     std::uint32_t index) {
-    static const std::string uri = lv2_form::PluginUri(*vexil::ThisProduct().info);
-    static const LV2_Descriptor descriptor{uri.c_str(), &Instantiate, &ConnectPort, &Activate,
-                                           &Run,        &Deactivate,  &Cleanup,     &ExtensionData};
+    static const std::string uri = vexil::lv2::PluginUri(*vexil::ThisProduct().info);
+    namespace lv2 = vexil::lv2;
+    static const LV2_Descriptor descriptor{uri.c_str(),    &lv2::Instantiate,  &lv2::ConnectPort,
+                                           &lv2::Activate, &lv2::Run,          &lv2::Deactivate,
+                                           &lv2::Cleanup,  &lv2::ExtensionData};
     return index == 0 ? &descriptor : nullptr;
 }

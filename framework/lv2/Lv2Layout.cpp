@@ -1,6 +1,6 @@
 #include "framework/lv2/Lv2Layout.h"
 
-namespace lv2_form {
+namespace vexil::lv2 {
 
 std::string PluginUri(const ProductInfo& info) {
     return std::string(kUriBase) + info.id;
@@ -32,4 +32,4 @@ PortLayout LayoutOf(const ProductInfo& info, int numReadouts) {
     return layout;
 }
 
-}  // namespace lv2_form
+}  // namespace vexil::lv2

@@ -7,7 +7,7 @@
 
 #include "framework/core/ProductInfo.h"
 
-namespace lv2_form {
+namespace vexil::lv2 {
 
 // Every URI of ours lives under this namespace; a product's plug-in URI is
 // the namespace followed by its reverse-domain id, which never changes.
@@ -38,4 +38,4 @@ struct PortLayout {
 
 PortLayout LayoutOf(const ProductInfo& info, int numReadouts);
 
-}  // namespace lv2_form
+}  // namespace vexil::lv2

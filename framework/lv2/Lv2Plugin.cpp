@@ -14,6 +14,8 @@
 #include "framework/core/ProductState.h"
 #include "framework/core/SampleRate.h"
 
+namespace vexil::lv2 {
+
 namespace {
 
 // A control port holds a float; the parameter a double. A port value is
@@ -65,7 +67,7 @@ Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* featur
                              VexilBase* (*create)()) {
     // A rate the product cannot run at gives no instance rather than one
     // running at another rate.
-    if (!vexil::IsSupportedSampleRate(sampleRate)) return nullptr;
+    if (!IsSupportedSampleRate(sampleRate)) return nullptr;
     const auto* map = static_cast<const LV2_URID_Map*>(Feature(features, LV2_URID__map));
     if (map && !map->map) map = nullptr;
     const auto* options =
@@ -88,7 +90,7 @@ Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* featur
 Lv2Plugin::Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map)
     : plug_(plug),
       port_(*plug),
-      layout_(lv2_form::LayoutOf(plug->Info(), plug->Readouts().Count())),
+      layout_(LayoutOf(plug->Info(), plug->Readouts().Count())),
       map_(map) {
     const int n = layout_.numParams;
     paramPorts_.reset(new const float*[n > 0 ? n : 1]());
@@ -112,7 +114,7 @@ Lv2Plugin::Lv2Plugin(VexilBase* plug, const LV2_URID_Map* map)
         urids_.timeBarBeat = uri(LV2_TIME__barBeat);
         urids_.timeBeatsPerBar = uri(LV2_TIME__beatsPerBar);
         urids_.timeBeatUnit = uri(LV2_TIME__beatUnit);
-        urids_.state = uri(lv2_form::StateUri(plug_->Info()).c_str());
+        urids_.state = uri(StateUri(plug_->Info()).c_str());
     }
     timing_.tempo = kDefaultTempo;
     timing_.hasTempo = true;
@@ -137,10 +139,10 @@ Lv2Plugin::~Lv2Plugin() {
 
 void Lv2Plugin::Connect(std::uint32_t port, void* data) {
     const int p = port > 0x7fffffffu ? -1 : static_cast<int>(port);
-    if (p >= lv2_form::PortLayout::kAudioIn && p < lv2_form::PortLayout::kAudioIn + 2) {
-        in_[p - lv2_form::PortLayout::kAudioIn] = static_cast<float*>(data);
-    } else if (p >= lv2_form::PortLayout::kAudioOut && p < lv2_form::PortLayout::kAudioOut + 2) {
-        out_[p - lv2_form::PortLayout::kAudioOut] = static_cast<float*>(data);
+    if (p >= PortLayout::kAudioIn && p < PortLayout::kAudioIn + 2) {
+        in_[p - PortLayout::kAudioIn] = static_cast<float*>(data);
+    } else if (p >= PortLayout::kAudioOut && p < PortLayout::kAudioOut + 2) {
+        out_[p - PortLayout::kAudioOut] = static_cast<float*>(data);
     } else if (layout_.sideChain >= 0 && p >= layout_.sideChain && p < layout_.sideChain + 2) {
         in_[2 + p - layout_.sideChain] = static_cast<float*>(data);
     } else if (p == layout_.atomIn) {
@@ -326,3 +328,5 @@ const LV2_State_Interface& Lv2Plugin::StateInterface() {
         }};
     return state;
 }
+
+}  // namespace vexil::lv2

@@ -18,6 +18,8 @@
 #include "framework/core/VexilBase.h"
 #include "framework/lv2/Lv2Layout.h"
 
+namespace vexil::lv2 {
+
 class Lv2Plugin final : public BlockTimingHost {
   public:
     // Block length used when the host names none.
@@ -54,8 +56,8 @@ class Lv2Plugin final : public BlockTimingHost {
 
     VexilBase& Plug() { return *plug_; }
     // Every change of a value and every product hook goes through the port.
-    vexil::PluginPort& Port() { return port_; }
-    const lv2_form::PortLayout& Layout() const { return layout_; }
+    PluginPort& Port() { return port_; }
+    const PortLayout& Layout() const { return layout_; }
 
     enum : unsigned { kGestureBegin = 1, kGestureValue = 2, kGestureEnd = 4 };
     // Calls take(paramIdx, bits) for every parameter with gestures waiting
@@ -87,8 +89,8 @@ class Lv2Plugin final : public BlockTimingHost {
     void Render(std::uint32_t from, std::uint32_t to);
 
     std::unique_ptr<VexilBase> plug_;
-    vexil::PluginPort port_;
-    lv2_form::PortLayout layout_;
+    PluginPort port_;
+    PortLayout layout_;
     const LV2_URID_Map* map_;
     Urids urids_;
     float* in_[4] = {};
@@ -105,3 +107,5 @@ class Lv2Plugin final : public BlockTimingHost {
     float* sliceIn_[4] = {};
     float* sliceOut_[2] = {};
 };
+
+}  // namespace vexil::lv2

@@ -8,6 +8,8 @@
 #include "framework/editor/x11/IGraphicsX11.h"
 #include "framework/lv2/Lv2Plugin.h"
 
+namespace vexil::lv2 {
+
 namespace {
 
 const LV2_Feature* Find(const LV2_Feature* const* features, const char* uri) {
@@ -64,7 +66,7 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
     // Gestures from before this UI belong to no one.
     plugin->TakeGestures([](int, unsigned) {});
     {
-        vexil::ScopedLock hold(plug.PluginLock());
+        ScopedLock hold(plug.PluginLock());
         ui->hostLoop_ = Find(features, LV2_UI__idleInterface) != nullptr;
         editor->SetHostLoop(ui->hostLoop_);
         void* window = editor->OpenEditorWindow(parent);
@@ -133,7 +135,7 @@ std::uint32_t Lv2Ui::SetOptions(const LV2_Options_Option* options) {
     const int width = slot_.Width();
     const int height = slot_.Height();
     {
-        vexil::ScopedLock hold(plugin_.Plug().PluginLock());
+        ScopedLock hold(plugin_.Plug().PluginLock());
         if (scaleFactor_ && !TakeScale(options)) {
             for (const LV2_Options_Option* o = options; o->key; ++o)
                 if (o->key == scaleFactor_) result |= LV2_OPTIONS_ERR_BAD_VALUE;
@@ -148,7 +150,7 @@ Lv2Ui::~Lv2Ui() {
     Deliver();
     if (editor_ && editor_->EditorWindow()) {
         VexilBase& plug = plugin_.Plug();
-        vexil::ScopedLock hold(plug.PluginLock());
+        ScopedLock hold(plug.PluginLock());
         plugin_.Port().EditorClosing();
         editor_->CloseEditorWindow();
     }
@@ -188,7 +190,7 @@ void Lv2Ui::Deliver() {
 void Lv2Ui::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
                       const void* buffer) {
     Deliver();
-    const lv2_form::PortLayout& layout = plugin_.Layout();
+    const PortLayout& layout = plugin_.Layout();
     if (format != 0 || size != sizeof(float) || !buffer) return;
     if (port < static_cast<std::uint32_t>(layout.firstParam) ||
         port >= static_cast<std::uint32_t>(layout.FirstReadout()))
@@ -203,7 +205,7 @@ void Lv2Ui::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
         return;
     // Only the display: the value itself reaches the product through the
     // port, on the audio thread.
-    vexil::ScopedLock hold(plug.PluginLock());
+    ScopedLock hold(plug.PluginLock());
     const double shown = value < param->Minimum()   ? param->Minimum()
                          : value > param->Maximum() ? param->Maximum()
                                                     : value;
@@ -223,3 +225,5 @@ int Lv2Ui::Idle() {
     }
     return editor_->EditorWindow() && !editor_->WindowGone() ? 0 : 1;
 }
+
+}  // namespace vexil::lv2

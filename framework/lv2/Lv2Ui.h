@@ -21,7 +21,12 @@
 
 #include "framework/editor/EditorSlot.h"
 
+namespace vexil {
 class IGraphicsX11;
+}  // namespace vexil
+
+namespace vexil::lv2 {
+
 class Lv2Plugin;
 
 class Lv2Ui {
@@ -71,3 +76,5 @@ class Lv2Ui {
     bool hostLoop_ = false;
     std::chrono::steady_clock::time_point nextTick_;
 };
+
+}  // namespace vexil::lv2

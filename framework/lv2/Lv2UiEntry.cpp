@@ -8,6 +8,7 @@
 #include "framework/lv2/Lv2Layout.h"
 #include "framework/lv2/Lv2Ui.h"
 
+namespace vexil::lv2 {
 namespace {
 
 Lv2Ui* Of(LV2UI_Handle ui) {
@@ -18,7 +19,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features) {
     // The instance handed through instance access must be ours.
-    static const std::string ours = lv2_form::PluginUri(*vexil::ThisProduct().info);
+    static const std::string ours = PluginUri(*vexil::ThisProduct().info);
     if (!pluginUri || ours != pluginUri) return nullptr;
     return Lv2Ui::Create(write, controller, widget, features);
 }
@@ -56,11 +57,13 @@ const void* ExtensionData(const char* uri) {
 }
 
 }  // namespace
+}  // namespace vexil::lv2
 
 extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(
     std::uint32_t index) {
-    static const std::string uri = lv2_form::UiUri(*vexil::ThisProduct().info);
-    static const LV2UI_Descriptor descriptor{uri.c_str(), &Instantiate, &Cleanup, &PortEvent,
-                                             &ExtensionData};
+    static const std::string uri = vexil::lv2::UiUri(*vexil::ThisProduct().info);
+    namespace lv2 = vexil::lv2;
+    static const LV2UI_Descriptor descriptor{uri.c_str(), &lv2::Instantiate, &lv2::Cleanup,
+                                             &lv2::PortEvent, &lv2::ExtensionData};
     return index == 0 ? &descriptor : nullptr;
 }

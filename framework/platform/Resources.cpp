@@ -12,7 +12,7 @@
 // Provided by the plug-in library; weak so that libraries and tests without
 // resources still link (the addresses are then null).
 extern "C" {
-extern const QuorvexResourceEntry quorvex_resource_table[] __attribute__((weak));
+extern const vexil::ResourceEntry quorvex_resource_table[] __attribute__((weak));
 extern const int quorvex_resource_count __attribute__((weak));
 }
 #endif
@@ -39,7 +39,7 @@ ResourceBytes FindResourceBytes(int id, const char* type) {
 ResourceBytes FindResourceBytes(int id, const char* type) {
     if (!type || !&quorvex_resource_count || !quorvex_resource_table) return {};
     for (int i = 0; i < quorvex_resource_count; ++i) {
-        const QuorvexResourceEntry& e = quorvex_resource_table[i];
+        const ResourceEntry& e = quorvex_resource_table[i];
         if (e.id == id && e.type && std::strcmp(e.type, type) == 0 && e.data)
             return {e.data, e.size};
     }

@@ -5,15 +5,15 @@
 
 #include <cstddef>
 
+namespace vexil {
+
 // One entry of the table a plug-in library links in on Linux.
-struct QuorvexResourceEntry {
+struct ResourceEntry {
     int id;
     const char* type;  // for example "PNG"
     const unsigned char* data;
     std::size_t size;
 };
-
-namespace vexil {
 
 struct ResourceBytes {
     const unsigned char* data = nullptr;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 namespace vexil {
+
 namespace {
 
 void SilentHook(const char*, const char*, va_list) {}

@@ -18,6 +18,6 @@ void Trace(const char* function, const char* format, ...)
 #endif
     ;
 
-}  // namespace vexil
-
 #define VEXIL_TRACE(...) ::vexil::Trace(__func__, __VA_ARGS__)
+
+}  // namespace vexil

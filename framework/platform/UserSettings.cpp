@@ -17,9 +17,9 @@
 #include <unistd.h>
 #endif
 
-namespace fs = std::filesystem;
+namespace vexil {
 
-namespace user_settings {
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -120,12 +120,12 @@ unsigned long ProcessId() {
 
 }  // namespace
 
-std::string FilePath() {
+std::string UserSettingsPath() {
     const fs::path folder = Folder();
     return folder.empty() ? std::string() : (folder / kFileName).string();
 }
 
-std::optional<double> Read(const std::string& path, std::string_view key) {
+std::optional<double> ReadUserSetting(const std::string& path, std::string_view key) {
     if (path.empty() || !ValidKey(key)) return std::nullopt;
     try {
         std::optional<double> found;
@@ -137,7 +137,7 @@ std::optional<double> Read(const std::string& path, std::string_view key) {
     }
 }
 
-bool Write(const std::string& path, std::string_view key, double value) {
+bool WriteUserSetting(const std::string& path, std::string_view key, double value) {
     if (path.empty() || !ValidKey(key) || !std::isfinite(value)) return false;
     try {
         const fs::path file(path);
@@ -176,4 +176,4 @@ bool Write(const std::string& path, std::string_view key, double value) {
     }
 }
 
-}  // namespace user_settings
+}  // namespace vexil

@@ -11,24 +11,24 @@
 #include <string>
 #include <string_view>
 
-namespace user_settings {
+namespace vexil {
 
 // The settings file's path; empty when the environment names no folder.
-std::string FilePath();
+std::string UserSettingsPath();
 
 // The number stored under key in the file at path, if there is a well-formed one.
-std::optional<double> Read(const std::string& path, std::string_view key);
+std::optional<double> ReadUserSetting(const std::string& path, std::string_view key);
 // Stores value under key, keeping the file's other well-formed lines.
 // False when the file cannot be written (the old one then stays as it was).
 // A key is one word: no spaces, control characters or '#'.
-bool Write(const std::string& path, std::string_view key, double value);
+bool WriteUserSetting(const std::string& path, std::string_view key, double value);
 
 // Both on the user's own file.
-inline std::optional<double> Read(std::string_view key) {
-    return Read(FilePath(), key);
+inline std::optional<double> ReadUserSetting(std::string_view key) {
+    return ReadUserSetting(UserSettingsPath(), key);
 }
-inline bool Write(std::string_view key, double value) {
-    return Write(FilePath(), key, value);
+inline bool WriteUserSetting(std::string_view key, double value) {
+    return WriteUserSetting(UserSettingsPath(), key, value);
 }
 
-}  // namespace user_settings
+}  // namespace vexil

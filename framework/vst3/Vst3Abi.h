@@ -17,7 +17,7 @@
 #define VST3_API
 #endif
 
-namespace vst3 {
+namespace vexil::vst3 {
 
 using int8 = std::int8_t;
 using int16 = std::int16_t;
@@ -602,4 +602,4 @@ class IMidiMapping : public FUnknown {
     static constexpr Uid kIid{0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5};
 };
 
-}  // namespace vst3
+}  // namespace vexil::vst3

@@ -7,7 +7,7 @@
 
 #include "framework/vst3/Vst3Abi.h"
 
-namespace vst3::checks {
+namespace vexil::vst3::checks {
 
 constexpr int HexDigit(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
@@ -153,4 +153,4 @@ static_assert(sizeof(ViewRect) == 16 && offsetof(ViewRect, bottom) == 12);
 // An interface is one vtable pointer and nothing else.
 static_assert(sizeof(IComponent) == sizeof(void*) && sizeof(IPlugView) == sizeof(void*));
 
-}  // namespace vst3::checks
+}  // namespace vexil::vst3::checks

@@ -6,7 +6,7 @@
 #include "framework/core/IParameter.h"
 #include "framework/vst3/Vst3Text.h"
 
-namespace vst3_class {
+namespace vexil::vst3 {
 
 namespace {
 
@@ -18,19 +18,19 @@ void Version(const ProductInfo& info, char* out, std::size_t size) {
 template <class Record>
 void FillCommon(const ProductInfo& info, Record& out) {
     std::memset(&out, 0, sizeof out);
-    const vst3::UidBytes cid = vst3::NativeBytes(ComponentId(info));
+    const UidBytes cid = NativeBytes(ComponentId(info));
     std::memcpy(out.cid, cid.b, sizeof out.cid);
-    out.cardinality = vst3::kManyInstances;
-    CopyText(out.category, sizeof out.category, kCategory);
+    out.cardinality = kManyInstances;
+    CopyText(out.category, sizeof out.category, kClassCategory);
 }
 
 }  // namespace
 
-vst3::Uid ComponentId(const ProductInfo& info) {
-    return vst3::Uid{static_cast<std::uint32_t>(FourCC('Q', 'V', 'X', '3')),
-                     static_cast<std::uint32_t>(info.vst2.vendorId),
-                     static_cast<std::uint32_t>(info.vst2.uniqueId),
-                     static_cast<std::uint32_t>(FourCC('C', 'o', 'm', 'p'))};
+Uid ComponentId(const ProductInfo& info) {
+    return Uid{static_cast<std::uint32_t>(FourCC('Q', 'V', 'X', '3')),
+               static_cast<std::uint32_t>(info.vst2.vendorId),
+               static_cast<std::uint32_t>(info.vst2.uniqueId),
+               static_cast<std::uint32_t>(FourCC('C', 'o', 'm', 'p'))};
 }
 
 const char* SubCategories(EffectKind kind) {
@@ -47,12 +47,12 @@ const char* SubCategories(EffectKind kind) {
     }
 }
 
-void Fill(const ProductInfo& info, vst3::PClassInfo& out) {
+void FillClassInfo(const ProductInfo& info, PClassInfo& out) {
     FillCommon(info, out);
     CopyText(out.name, sizeof out.name, info.name);
 }
 
-void Fill(const ProductInfo& info, vst3::PClassInfo2& out) {
+void FillClassInfo(const ProductInfo& info, PClassInfo2& out) {
     FillCommon(info, out);
     CopyText(out.name, sizeof out.name, info.name);
     CopyText(out.subCategories, sizeof out.subCategories, SubCategories(info.kind));
@@ -61,15 +61,15 @@ void Fill(const ProductInfo& info, vst3::PClassInfo2& out) {
     CopyText(out.sdkVersion, sizeof out.sdkVersion, kSdkVersion);
 }
 
-void Fill(const ProductInfo& info, vst3::PClassInfoW& out) {
+void FillClassInfo(const ProductInfo& info, PClassInfoW& out) {
     FillCommon(info, out);
-    vst3_text::ToUtf16(out.name, 64, info.name);
+    ToUtf16(out.name, 64, info.name);
     CopyText(out.subCategories, sizeof out.subCategories, SubCategories(info.kind));
-    vst3_text::ToUtf16(out.vendor, 64, info.vendor);
+    ToUtf16(out.vendor, 64, info.vendor);
     char version[64];
     Version(info, version, sizeof version);
-    vst3_text::ToUtf16(out.version, 64, version);
-    vst3_text::ToUtf16(out.sdkVersion, 64, kSdkVersion);
+    ToUtf16(out.version, 64, version);
+    ToUtf16(out.sdkVersion, 64, kSdkVersion);
 }
 
-}  // namespace vst3_class
+}  // namespace vexil::vst3

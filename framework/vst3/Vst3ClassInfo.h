@@ -5,18 +5,18 @@
 #include "framework/core/ProductInfo.h"
 #include "framework/vst3/Vst3Abi.h"
 
-namespace vst3_class {
+namespace vexil::vst3 {
 
-constexpr const char* kCategory = "Audio Module Class";
+constexpr const char* kClassCategory = "Audio Module Class";
 constexpr const char* kSdkVersion = "VST 3.7.14";
 
 // The component's class id: stable for ever (hosts' projects name it).
-vst3::Uid ComponentId(const ProductInfo& info);
+Uid ComponentId(const ProductInfo& info);
 // "Fx|..." for the kind of effect.
 const char* SubCategories(EffectKind kind);
 
-void Fill(const ProductInfo& info, vst3::PClassInfo& out);
-void Fill(const ProductInfo& info, vst3::PClassInfo2& out);
-void Fill(const ProductInfo& info, vst3::PClassInfoW& out);
+void FillClassInfo(const ProductInfo& info, PClassInfo& out);
+void FillClassInfo(const ProductInfo& info, PClassInfo2& out);
+void FillClassInfo(const ProductInfo& info, PClassInfoW& out);
 
-}  // namespace vst3_class
+}  // namespace vexil::vst3

@@ -14,8 +14,7 @@
 #include "framework/vst3/Vst3Text.h"
 #include "framework/vst3/Vst3View.h"
 
-using namespace vst3;
-
+namespace vexil::vst3 {
 namespace {
 
 std::mutex gModuleLock;
@@ -58,23 +57,23 @@ class Factory final : public IPluginFactory3 {
     int32 VST3_API countClasses() override { return 1; }
     tresult VST3_API getClassInfo(int32 index, PClassInfo* info) override {
         if (index != 0 || !info) return kInvalidArgument;
-        vst3_class::Fill(Info(), *info);
+        FillClassInfo(Info(), *info);
         return kResultOk;
     }
     tresult VST3_API getClassInfo2(int32 index, PClassInfo2* info) override {
         if (index != 0 || !info) return kInvalidArgument;
-        vst3_class::Fill(Info(), *info);
+        FillClassInfo(Info(), *info);
         return kResultOk;
     }
     tresult VST3_API getClassInfoUnicode(int32 index, PClassInfoW* info) override {
         if (index != 0 || !info) return kInvalidArgument;
-        vst3_class::Fill(Info(), *info);
+        FillClassInfo(Info(), *info);
         return kResultOk;
     }
     tresult VST3_API createInstance(FIDString cid, FIDString iid, void** obj) override {
         if (!obj) return kInvalidArgument;
         *obj = nullptr;
-        if (!cid || !iid || !SameId(cid, vst3_class::ComponentId(Info()))) return kNoInterface;
+        if (!cid || !iid || !SameId(cid, ComponentId(Info()))) return kNoInterface;
         // Naming the module here keeps the library's load notification (which
         // stores the module handle the editor's images are found by).
         VEXIL_TRACE("%p:%s", vexil::ModuleHandle(), vexil::ModulePath());
@@ -115,6 +114,7 @@ bool Leave() {
 }
 
 }  // namespace
+}  // namespace vexil::vst3
 
 #if defined(_WIN32)
 #define QUORVEX_VST3_EXPORT extern "C" __declspec(dllexport)
@@ -122,23 +122,23 @@ bool Leave() {
 #define QUORVEX_VST3_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-QUORVEX_VST3_EXPORT IPluginFactory* VST3_API GetPluginFactory() {
-    gFactory.addRef();
-    return &gFactory;
+QUORVEX_VST3_EXPORT vexil::vst3::IPluginFactory* VST3_API GetPluginFactory() {
+    vexil::vst3::gFactory.addRef();
+    return &vexil::vst3::gFactory;
 }
 
 #if defined(_WIN32)
 QUORVEX_VST3_EXPORT bool InitDll() {
-    return Enter();
+    return vexil::vst3::Enter();
 }
 QUORVEX_VST3_EXPORT bool ExitDll() {
-    return Leave();
+    return vexil::vst3::Leave();
 }
 #else
 QUORVEX_VST3_EXPORT bool ModuleEntry(void*) {
-    return Enter();
+    return vexil::vst3::Enter();
 }
 QUORVEX_VST3_EXPORT bool ModuleExit() {
-    return Leave();
+    return vexil::vst3::Leave();
 }
 #endif

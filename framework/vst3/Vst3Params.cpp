@@ -9,7 +9,7 @@
 #include "framework/vst3/Vst3Plugin.h"
 #include "framework/vst3/Vst3Text.h"
 
-using namespace vst3;
+namespace vexil::vst3 {
 
 namespace {
 
@@ -97,7 +97,7 @@ void Vst3Plugin::TakeProgramRequest(bool tellHost) {
     const int n = ProductParams();
     for (int i = 0; i < n; ++i) beforeProgram_[i] = controller_[i];
     {
-        vexil::ScopedLock hold(plug_->PluginLock());
+        ScopedLock hold(plug_->PluginLock());
         port_.RecallProgram(program);
     }
     SyncControllerValues();
@@ -126,16 +126,16 @@ tresult VST3_API Vst3Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& i
     info.unitId = kRootUnitId;
     if (paramIndex == ProductParams()) {
         info.id = kBypassId;
-        vst3_text::ToUtf16(info.title, 128, "Bypass");
-        vst3_text::ToUtf16(info.shortTitle, 128, "Bypass");
+        ToUtf16(info.title, 128, "Bypass");
+        ToUtf16(info.shortTitle, 128, "Bypass");
         info.stepCount = 1;
         info.flags = kCanAutomate | kIsBypass;
         return kResultOk;
     }
     if (paramIndex > ProductParams()) {
         info.id = kProgramId;
-        vst3_text::ToUtf16(info.title, 128, "Program");
-        vst3_text::ToUtf16(info.shortTitle, 128, "Program");
+        ToUtf16(info.title, 128, "Program");
+        ToUtf16(info.shortTitle, 128, "Program");
         info.stepCount = ListedPrograms() - 1;
         info.defaultNormalizedValue = 0.0;
         info.flags = kIsProgramChange | kIsList;
@@ -143,10 +143,10 @@ tresult VST3_API Vst3Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& i
     }
     const IParameter& param = *plug_->Param(paramIndex);
     info.id = static_cast<ParamID>(paramIndex);
-    vst3_text::ToUtf16(info.title, 128, param.Name());
-    vst3_text::ToUtf16(info.shortTitle, 128, param.Name());
+    ToUtf16(info.title, 128, param.Name());
+    ToUtf16(info.shortTitle, 128, param.Name());
     const bool named = NamesEveryValue(param);
-    vst3_text::ToUtf16(info.units, 128, named ? "" : param.Label());
+    ToUtf16(info.units, 128, named ? "" : param.Label());
     info.stepCount = StepCount(param);
     info.defaultNormalizedValue = Clamp01(param.ToNormalized(defaults_[paramIndex]));
     info.flags = kCanAutomate | (named && info.stepCount > 0 ? kIsList : 0);
@@ -158,12 +158,12 @@ tresult VST3_API Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueN
     if (!string || !std::isfinite(valueNormalized)) return kInvalidArgument;
     const double n = Clamp01(valueNormalized);
     if (id == kBypassId) {
-        vst3_text::ToUtf16(string, 128, n >= 0.5 ? "On" : "Off");
+        ToUtf16(string, 128, n >= 0.5 ? "On" : "Off");
         return kResultOk;
     }
     if (id == kProgramId && HasProgramParam()) {
-        vexil::ScopedLock hold(plug_->PluginLock());
-        vst3_text::ToUtf16(string, 128, plug_->PresetName(ProgramAt(n)));
+        ScopedLock hold(plug_->PluginLock());
+        ToUtf16(string, 128, plug_->PresetName(ProgramAt(n)));
         return kResultOk;
     }
     const IParameter* param = id < 0x7FFFFFFFu ? plug_->Param(static_cast<int>(id)) : nullptr;
@@ -173,7 +173,7 @@ tresult VST3_API Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueN
     const double plain = param->Normalized() == n ? param->Value() : PlainOf(*param, n);
     char text[IParameter::kTextSize];
     param->FormatValue(plain, false, text, sizeof text);
-    vst3_text::ToUtf16(string, 128, text);
+    ToUtf16(string, 128, text);
     return kResultOk;
 }
 
@@ -181,7 +181,7 @@ tresult VST3_API Vst3Plugin::getParamValueByString(ParamID id, TChar* string,
                                                    ParamValue& valueNormalized) {
     if (!string) return kInvalidArgument;
     char text[256];
-    vst3_text::FromUtf16(text, sizeof text, string, 128);
+    FromUtf16(text, sizeof text, string, 128);
     if (id == kBypassId) {
         double v = 0.0;
         if (!std::strcmp(text, "On") || !std::strcmp(text, "Off"))
@@ -192,7 +192,7 @@ tresult VST3_API Vst3Plugin::getParamValueByString(ParamID id, TChar* string,
         return kResultOk;
     }
     if (id == kProgramId && HasProgramParam()) {
-        vexil::ScopedLock hold(plug_->PluginLock());
+        ScopedLock hold(plug_->PluginLock());
         for (int k : listed_)
             if (!std::strcmp(text, plug_->PresetName(k))) {
                 valueNormalized = ProgramNormalized(k);
@@ -277,7 +277,7 @@ tresult VST3_API Vst3Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info) {
     std::memset(&info, 0, sizeof info);
     info.id = kRootUnitId;
     info.parentUnitId = kNoParentUnitId;
-    vst3_text::ToUtf16(info.name, 128, "Root");
+    ToUtf16(info.name, 128, "Root");
     info.programListId = HasProgramList() ? kProgramListId : kNoProgramListId;
     return kResultOk;
 }
@@ -290,7 +290,7 @@ tresult VST3_API Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo
     if (listIndex != 0 || !HasProgramList()) return kInvalidArgument;
     std::memset(&info, 0, sizeof info);
     info.id = kProgramListId;
-    vst3_text::ToUtf16(info.name, 128, "Factory programs");
+    ToUtf16(info.name, 128, "Factory programs");
     info.programCount = ListedPrograms();
     return kResultOk;
 }
@@ -300,9 +300,8 @@ tresult VST3_API Vst3Plugin::getProgramName(ProgramListID listId, int32 programI
     if (listId != kProgramListId || !HasProgramList() || !name || programIndex < 0 ||
         programIndex >= ListedPrograms())
         return kInvalidArgument;
-    vexil::ScopedLock hold(plug_->PluginLock());
-    vst3_text::ToUtf16(name, 128,
-                       plug_->PresetName(listed_[static_cast<std::size_t>(programIndex)]));
+    ScopedLock hold(plug_->PluginLock());
+    ToUtf16(name, 128, plug_->PresetName(listed_[static_cast<std::size_t>(programIndex)]));
     return kResultOk;
 }
 
@@ -334,3 +333,5 @@ tresult VST3_API Vst3Plugin::getUnitByBus(MediaType, BusDirection, int32, int32,
 tresult VST3_API Vst3Plugin::setUnitProgramData(int32, int32, IBStream*) {
     return kNotImplemented;
 }
+
+}  // namespace vexil::vst3

@@ -9,7 +9,7 @@
 #include "framework/vst3/Vst3Text.h"
 #include "framework/vst3/Vst3View.h"
 
-using namespace vst3;
+namespace vexil::vst3 {
 
 namespace {
 
@@ -146,7 +146,7 @@ tresult VST3_API Vst3Plugin::getBusInfo(MediaType type, BusDirection dir, int32 
     bus.direction = dir;
     const bool main = index == 0;
     bus.channelCount = main && mono_ ? 1 : 2;
-    vst3_text::ToUtf16(bus.name, 128, main ? (dir == kInput ? "Input" : "Output") : "Sidechain");
+    ToUtf16(bus.name, 128, main ? (dir == kInput ? "Input" : "Output") : "Sidechain");
     bus.busType = main ? kMain : kAux;
     bus.flags = main ? kDefaultActive : 0u;
     return kResultOk;
@@ -175,7 +175,7 @@ tresult VST3_API Vst3Plugin::setBusArrangements(SpeakerArrangement* inputs, int3
     if (!fits) return kResultFalse;
     const bool mono = main == kSpeakerMono;
     if (mono != mono_) {
-        vexil::ScopedLock hold(plug_->PluginLock());
+        ScopedLock hold(plug_->PluginLock());
         mono_ = mono;
         Connect();
         port_.Reset();
@@ -204,7 +204,7 @@ tresult VST3_API Vst3Plugin::setupProcessing(ProcessSetup& setup) {
     if (active_.load()) return kResultFalse;
     // A rate the product cannot run at is refused, not run at the old one.
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue ||
-        !vexil::IsSupportedSampleRate(setup.sampleRate) || setup.maxSamplesPerBlock <= 0)
+        !IsSupportedSampleRate(setup.sampleRate) || setup.maxSamplesPerBlock <= 0)
         return kResultFalse;
     sampleSize_ = setup.symbolicSampleSize;
     maxBlock_ = setup.maxSamplesPerBlock;
@@ -218,7 +218,7 @@ tresult VST3_API Vst3Plugin::setActive(TBool state) {
         if (!active_.load()) return kResultOk;
         processing_.store(false);
         active_.store(false, std::memory_order_release);
-        vexil::ScopedLock hold(p.PluginLock());
+        ScopedLock hold(p.PluginLock());
         // Changes made while active reach the signal state before anything else.
         port_.TakePendingChanges();
         port_.SetActive(false);
@@ -228,7 +228,7 @@ tresult VST3_API Vst3Plugin::setActive(TBool state) {
     if (active_.load()) return kResultOk;
     TakeProgramRequest();
     {
-        vexil::ScopedLock hold(p.PluginLock());
+        ScopedLock hold(p.PluginLock());
         p.StoreSampleRate(rate_);
         port_.Reset();
         p.ChangeBlockSize(maxBlock_);
@@ -361,3 +361,5 @@ void Vst3Plugin::UiTick() {
     const int32 flags = restartFlags_.exchange(0);
     if (flags && handler_) handler_->restartComponent(flags);
 }
+
+}  // namespace vexil::vst3

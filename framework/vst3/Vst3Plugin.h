@@ -18,21 +18,23 @@
 #include "framework/core/VexilBase.h"
 #include "framework/vst3/Vst3Abi.h"
 
+namespace vexil::vst3 {
+
 class Vst3View;
 
-class Vst3Plugin final : public vst3::IComponent,
-                         public vst3::IAudioProcessor,
-                         public vst3::IProcessContextRequirements,
-                         public vst3::IEditController,
-                         public vst3::IConnectionPoint,
-                         public vst3::IUnitInfo,
+class Vst3Plugin final : public IComponent,
+                         public IAudioProcessor,
+                         public IProcessContextRequirements,
+                         public IEditController,
+                         public IConnectionPoint,
+                         public IUnitInfo,
                          public BlockTimingHost {
   public:
     // Parameter ids of the adapter's own parameters (the product's are its
     // indices); stable for ever, as hosts store automation by id.
-    static constexpr vst3::ParamID kBypassId = 0x70000000;
-    static constexpr vst3::ParamID kProgramId = 0x70000001;
-    static constexpr vst3::ProgramListID kProgramListId = 1;
+    static constexpr ParamID kBypassId = 0x70000000;
+    static constexpr ParamID kProgramId = 0x70000001;
+    static constexpr ProgramListID kProgramListId = 1;
 
     // Takes ownership of the product.
     explicit Vst3Plugin(VexilBase* plug);
@@ -42,95 +44,85 @@ class Vst3Plugin final : public vst3::IComponent,
 
     VexilBase& Plug() { return *plug_; }
     // Every change of a value and every product hook goes through the port.
-    vexil::PluginPort& Port() { return port_; }
+    PluginPort& Port() { return port_; }
 
     // FUnknown
-    vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-    vst3::uint32 VST3_API addRef() override;
-    vst3::uint32 VST3_API release() override;
+    tresult VST3_API queryInterface(const TUID iid, void** obj) override;
+    uint32 VST3_API addRef() override;
+    uint32 VST3_API release() override;
 
     // IPluginBase (both sides)
-    vst3::tresult VST3_API initialize(vst3::FUnknown* context) override;
-    vst3::tresult VST3_API terminate() override;
+    tresult VST3_API initialize(FUnknown* context) override;
+    tresult VST3_API terminate() override;
 
     // IComponent
-    vst3::tresult VST3_API getControllerClassId(vst3::TUID classId) override;
-    vst3::tresult VST3_API setIoMode(vst3::IoMode mode) override;
-    vst3::int32 VST3_API getBusCount(vst3::MediaType type, vst3::BusDirection dir) override;
-    vst3::tresult VST3_API getBusInfo(vst3::MediaType type, vst3::BusDirection dir,
-                                      vst3::int32 index, vst3::BusInfo& bus) override;
-    vst3::tresult VST3_API getRoutingInfo(vst3::RoutingInfo& inInfo,
-                                          vst3::RoutingInfo& outInfo) override;
-    vst3::tresult VST3_API activateBus(vst3::MediaType type, vst3::BusDirection dir,
-                                       vst3::int32 index, vst3::TBool state) override;
-    vst3::tresult VST3_API setActive(vst3::TBool state) override;
-    vst3::tresult VST3_API setState(vst3::IBStream* state) override;
-    vst3::tresult VST3_API getState(vst3::IBStream* state) override;
+    tresult VST3_API getControllerClassId(TUID classId) override;
+    tresult VST3_API setIoMode(IoMode mode) override;
+    int32 VST3_API getBusCount(MediaType type, BusDirection dir) override;
+    tresult VST3_API getBusInfo(MediaType type, BusDirection dir, int32 index,
+                                BusInfo& bus) override;
+    tresult VST3_API getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) override;
+    tresult VST3_API activateBus(MediaType type, BusDirection dir, int32 index,
+                                 TBool state) override;
+    tresult VST3_API setActive(TBool state) override;
+    tresult VST3_API setState(IBStream* state) override;
+    tresult VST3_API getState(IBStream* state) override;
 
     // IAudioProcessor
-    vst3::tresult VST3_API setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
-                                              vst3::SpeakerArrangement* outputs,
-                                              vst3::int32 numOuts) override;
-    vst3::tresult VST3_API getBusArrangement(vst3::BusDirection dir, vst3::int32 index,
-                                             vst3::SpeakerArrangement& arr) override;
-    vst3::tresult VST3_API canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
-    vst3::uint32 VST3_API getLatencySamples() override;
-    vst3::tresult VST3_API setupProcessing(vst3::ProcessSetup& setup) override;
-    vst3::tresult VST3_API setProcessing(vst3::TBool state) override;
-    vst3::tresult VST3_API process(vst3::ProcessData& data) override;
-    vst3::uint32 VST3_API getTailSamples() override;
+    tresult VST3_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                        SpeakerArrangement* outputs, int32 numOuts) override;
+    tresult VST3_API getBusArrangement(BusDirection dir, int32 index,
+                                       SpeakerArrangement& arr) override;
+    tresult VST3_API canProcessSampleSize(int32 symbolicSampleSize) override;
+    uint32 VST3_API getLatencySamples() override;
+    tresult VST3_API setupProcessing(ProcessSetup& setup) override;
+    tresult VST3_API setProcessing(TBool state) override;
+    tresult VST3_API process(ProcessData& data) override;
+    uint32 VST3_API getTailSamples() override;
 
     // IProcessContextRequirements
-    vst3::uint32 VST3_API getProcessContextRequirements() override;
+    uint32 VST3_API getProcessContextRequirements() override;
 
     // IEditController
-    vst3::tresult VST3_API setComponentState(vst3::IBStream* state) override;
-    vst3::tresult VST3_API setStateOfController(vst3::IBStream* state) override;
-    vst3::tresult VST3_API getStateOfController(vst3::IBStream* state) override;
-    vst3::int32 VST3_API getParameterCount() override;
-    vst3::tresult VST3_API getParameterInfo(vst3::int32 paramIndex,
-                                            vst3::ParameterInfo& info) override;
-    vst3::tresult VST3_API getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
-                                                 vst3::String128 string) override;
-    vst3::tresult VST3_API getParamValueByString(vst3::ParamID id, vst3::TChar* string,
-                                                 vst3::ParamValue& valueNormalized) override;
-    vst3::ParamValue VST3_API normalizedParamToPlain(vst3::ParamID id,
-                                                     vst3::ParamValue valueNormalized) override;
-    vst3::ParamValue VST3_API plainParamToNormalized(vst3::ParamID id,
-                                                     vst3::ParamValue plainValue) override;
-    vst3::ParamValue VST3_API getParamNormalized(vst3::ParamID id) override;
-    vst3::tresult VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
-    vst3::tresult VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
-    vst3::IPlugView* VST3_API createView(vst3::FIDString name) override;
+    tresult VST3_API setComponentState(IBStream* state) override;
+    tresult VST3_API setStateOfController(IBStream* state) override;
+    tresult VST3_API getStateOfController(IBStream* state) override;
+    int32 VST3_API getParameterCount() override;
+    tresult VST3_API getParameterInfo(int32 paramIndex, ParameterInfo& info) override;
+    tresult VST3_API getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                           String128 string) override;
+    tresult VST3_API getParamValueByString(ParamID id, TChar* string,
+                                           ParamValue& valueNormalized) override;
+    ParamValue VST3_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    ParamValue VST3_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    ParamValue VST3_API getParamNormalized(ParamID id) override;
+    tresult VST3_API setParamNormalized(ParamID id, ParamValue value) override;
+    tresult VST3_API setComponentHandler(IComponentHandler* handler) override;
+    IPlugView* VST3_API createView(FIDString name) override;
 
     // IConnectionPoint
-    vst3::tresult VST3_API connect(vst3::IConnectionPoint* other) override;
-    vst3::tresult VST3_API disconnect(vst3::IConnectionPoint* other) override;
-    vst3::tresult VST3_API notify(vst3::IMessage* message) override;
+    tresult VST3_API connect(IConnectionPoint* other) override;
+    tresult VST3_API disconnect(IConnectionPoint* other) override;
+    tresult VST3_API notify(IMessage* message) override;
 
     // IUnitInfo
-    vst3::int32 VST3_API getUnitCount() override;
-    vst3::tresult VST3_API getUnitInfo(vst3::int32 unitIndex, vst3::UnitInfo& info) override;
-    vst3::int32 VST3_API getProgramListCount() override;
-    vst3::tresult VST3_API getProgramListInfo(vst3::int32 listIndex,
-                                              vst3::ProgramListInfo& info) override;
-    vst3::tresult VST3_API getProgramName(vst3::ProgramListID listId, vst3::int32 programIndex,
-                                          vst3::String128 name) override;
-    vst3::tresult VST3_API getProgramInfo(vst3::ProgramListID listId, vst3::int32 programIndex,
-                                          vst3::CString attributeId,
-                                          vst3::String128 attributeValue) override;
-    vst3::tresult VST3_API hasProgramPitchNames(vst3::ProgramListID listId,
-                                                vst3::int32 programIndex) override;
-    vst3::tresult VST3_API getProgramPitchName(vst3::ProgramListID listId, vst3::int32 programIndex,
-                                               vst3::int16 midiPitch,
-                                               vst3::String128 name) override;
-    vst3::UnitID VST3_API getSelectedUnit() override;
-    vst3::tresult VST3_API selectUnit(vst3::UnitID unitId) override;
-    vst3::tresult VST3_API getUnitByBus(vst3::MediaType type, vst3::BusDirection dir,
-                                        vst3::int32 busIndex, vst3::int32 channel,
-                                        vst3::UnitID& unitId) override;
-    vst3::tresult VST3_API setUnitProgramData(vst3::int32 listOrUnitId, vst3::int32 programIndex,
-                                              vst3::IBStream* data) override;
+    int32 VST3_API getUnitCount() override;
+    tresult VST3_API getUnitInfo(int32 unitIndex, UnitInfo& info) override;
+    int32 VST3_API getProgramListCount() override;
+    tresult VST3_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) override;
+    tresult VST3_API getProgramName(ProgramListID listId, int32 programIndex,
+                                    String128 name) override;
+    tresult VST3_API getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
+                                    String128 attributeValue) override;
+    tresult VST3_API hasProgramPitchNames(ProgramListID listId, int32 programIndex) override;
+    tresult VST3_API getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                         String128 name) override;
+    UnitID VST3_API getSelectedUnit() override;
+    tresult VST3_API selectUnit(UnitID unitId) override;
+    tresult VST3_API getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                                  UnitID& unitId) override;
+    tresult VST3_API setUnitProgramData(int32 listOrUnitId, int32 programIndex,
+                                        IBStream* data) override;
 
     // Host services: editor gestures go to the component handler on the
     // host's user-interface thread.
@@ -166,19 +158,19 @@ class Vst3Plugin final : public vst3::IComponent,
     // Loads a program requested by either side. `tellHost`: the host's
     // program load through the controller, which it hears of at once.
     void TakeProgramRequest(bool tellHost = false);
-    void Restart(vst3::int32 flags);
+    void Restart(int32 flags);
     void SendEdit(GestureQueue::Kind kind, int param, double normalized);
     void DeliverEdit(GestureQueue::Kind kind, int param, double normalized);
     // Processing.
-    void TakeContext(const vst3::ProcessContext* context);
-    void ApplyPoint(vst3::ParamID id, double value, vst3::IParameterChanges* out);
-    void Render(vst3::ProcessData& data, int from, int to);
-    void ReportEdits(vst3::IParameterChanges* out, vst3::int32 frame);
-    bool LoadStream(vst3::IBStream* stream);
+    void TakeContext(const ProcessContext* context);
+    void ApplyPoint(ParamID id, double value, IParameterChanges* out);
+    void Render(ProcessData& data, int from, int to);
+    void ReportEdits(IParameterChanges* out, int32 frame);
+    bool LoadStream(IBStream* stream);
 
-    std::atomic<vst3::uint32> refs_{1};
+    std::atomic<uint32> refs_{1};
     std::unique_ptr<VexilBase> plug_;
-    vexil::PluginPort port_;
+    PluginPort port_;
     std::unique_ptr<double[]> defaults_;  // plain values at construction
     std::vector<int> listed_;             // slots of the program list's entries
     // The controller's values (normalized), user-interface thread only.
@@ -187,12 +179,12 @@ class Vst3Plugin final : public vst3::IComponent,
     double controllerBypass_ = 0.0;
     double controllerProgram_ = 0.0;
     bool initialized_ = false;
-    vst3::FUnknown* context_ = nullptr;
-    vst3::IComponentHandler* handler_ = nullptr;
+    FUnknown* context_ = nullptr;
+    IComponentHandler* handler_ = nullptr;
     Vst3View* view_ = nullptr;
     std::atomic<bool> uiPump_{false};
     bool hostTicks_ = false;  // user-interface thread only
-    std::atomic<vst3::int32> restartFlags_{0};
+    std::atomic<int32> restartFlags_{0};
     GestureQueue edits_;
     // Parameters the editor or a program load changed, reported with the
     // next block.
@@ -203,8 +195,8 @@ class Vst3Plugin final : public vst3::IComponent,
     std::atomic<bool> processing_{false};
     bool mono_ = false;
     bool sideChainActive_ = true;
-    vst3::int32 sampleSize_ = vst3::kSample32;
-    vst3::int32 maxBlock_ = 1024;
+    int32 sampleSize_ = kSample32;
+    int32 maxBlock_ = 1024;
     double rate_ = 44100.0;
     std::int64_t freeRunning_ = 0;
     // Bypass: the target the host set and the mix toward the dry input.
@@ -212,10 +204,12 @@ class Vst3Plugin final : public vst3::IComponent,
     double bypassMix_ = 0.0;
     std::atomic<int> programRequest_{-1};
     // Queue cursors for one block, one per possible parameter queue.
-    std::unique_ptr<vst3::int32[]> cursor_;
+    std::unique_ptr<int32[]> cursor_;
     int cursorCount_ = 0;
     // Host buffers advanced to the slice being run, and the dry input kept
     // for bypass fades.
     SliceChannels channels_;
     std::unique_ptr<double[]> dry_;
 };
+
+}  // namespace vexil::vst3

@@ -6,7 +6,7 @@
 #include "framework/core/QuietBlock.h"
 #include "framework/vst3/Vst3Plugin.h"
 
-using namespace vst3;
+namespace vexil::vst3 {
 
 namespace {
 
@@ -20,9 +20,9 @@ uint64 SilentChannels(const AudioBusBuffers& bus, bool wide, int frames) {
     for (int32 c = 0; c < bus.numChannels && c < 64; ++c) {
         bool silent = false;
         if (wide && bus.channelBuffers64 && bus.channelBuffers64[c]) {
-            silent = vexil::QuietBlock(bus.channelBuffers64[c], frames, 0.0);
+            silent = QuietBlock(bus.channelBuffers64[c], frames, 0.0);
         } else if (!wide && bus.channelBuffers32 && bus.channelBuffers32[c]) {
-            silent = vexil::QuietBlock(bus.channelBuffers32[c], frames, 0.0);
+            silent = QuietBlock(bus.channelBuffers32[c], frames, 0.0);
         }
         if (silent) flags |= uint64{1} << c;
     }
@@ -232,3 +232,5 @@ tresult VST3_API Vst3Plugin::process(ProcessData& data) {
                 SilentChannels(data.outputs[b], sampleSize_ == kSample64, frames);
     return kResultOk;
 }
+
+}  // namespace vexil::vst3

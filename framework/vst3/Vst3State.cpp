@@ -9,7 +9,7 @@
 #include "framework/core/ProductState.h"
 #include "framework/vst3/Vst3Plugin.h"
 
-using namespace vst3;
+namespace vexil::vst3 {
 
 namespace {
 
@@ -58,12 +58,12 @@ bool Vst3Plugin::LoadStream(IBStream* stream) {
         GrowBuffer bytes;
         if (!ReadInto(stream, bytes, 12)) return false;
         const std::uint32_t idLength = U32At(bytes.Data() + 8);
-        if (std::memcmp(bytes.Data(), product_state::kMagic, 4) != 0 || idLength > kMaxIdLength)
+        if (std::memcmp(bytes.Data(), kProductStateMagic, 4) != 0 || idLength > kMaxIdLength)
             return false;
         if (!ReadInto(stream, bytes, idLength + 12u)) return false;
         const std::uint32_t chunkLength = U32At(bytes.Data() + bytes.Size() - 4);
         // Longer than any state of this product: refused before reading it.
-        const std::size_t most = product_state::MaxSize(*plug_);
+        const std::size_t most = MaxProductStateSize(*plug_);
         if (bytes.Size() > most || chunkLength > most - bytes.Size()) return false;
         if (!ReadInto(stream, bytes, chunkLength)) return false;
         GrowBuffer trailer;
@@ -117,3 +117,5 @@ tresult VST3_API Vst3Plugin::setStateOfController(IBStream*) {
 tresult VST3_API Vst3Plugin::getStateOfController(IBStream*) {
     return kResultOk;
 }
+
+}  // namespace vexil::vst3

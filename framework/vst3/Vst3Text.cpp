@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-namespace vst3_text {
+namespace vexil::vst3 {
 
-void ToUtf16(vst3::TChar* dst, std::size_t units, const char* src) {
+void ToUtf16(TChar* dst, std::size_t units, const char* src) {
     if (!dst || units == 0) return;
     std::size_t at = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(src ? src : "");
@@ -19,16 +19,16 @@ void ToUtf16(vst3::TChar* dst, std::size_t units, const char* src) {
         if (c > 0xFFFF) {
             if (at + 2 >= units) break;
             c -= 0x10000;
-            dst[at++] = static_cast<vst3::TChar>(0xD800 + (c >> 10));
-            dst[at++] = static_cast<vst3::TChar>(0xDC00 + (c & 0x3FF));
+            dst[at++] = static_cast<TChar>(0xD800 + (c >> 10));
+            dst[at++] = static_cast<TChar>(0xDC00 + (c & 0x3FF));
         } else {
-            dst[at++] = static_cast<vst3::TChar>(c);
+            dst[at++] = static_cast<TChar>(c);
         }
     }
     dst[at] = 0;
 }
 
-void FromUtf16(char* dst, std::size_t size, const vst3::TChar* src, std::size_t units) {
+void FromUtf16(char* dst, std::size_t size, const TChar* src, std::size_t units) {
     if (!dst || size == 0) return;
     std::size_t at = 0;
     for (std::size_t i = 0; src && i < units && src[i]; ++i) {
@@ -61,4 +61,4 @@ void FromUtf16(char* dst, std::size_t size, const vst3::TChar* src, std::size_t 
     dst[at] = '\0';
 }
 
-}  // namespace vst3_text
+}  // namespace vexil::vst3

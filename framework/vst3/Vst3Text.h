@@ -5,14 +5,14 @@
 
 #include "framework/vst3/Vst3Abi.h"
 
-namespace vst3_text {
+namespace vexil::vst3 {
 
 // Copies src into dst of `units` code units, cut to fit and always
 // terminated; a null src gives the empty text.
-void ToUtf16(vst3::TChar* dst, std::size_t units, const char* src);
+void ToUtf16(TChar* dst, std::size_t units, const char* src);
 
 // Copies at most `units` code units of src (stopping at its terminator) into
 // dst of size bytes as UTF-8, cut to fit and terminated.
-void FromUtf16(char* dst, std::size_t size, const vst3::TChar* src, std::size_t units);
+void FromUtf16(char* dst, std::size_t size, const TChar* src, std::size_t units);
 
-}  // namespace vst3_text
+}  // namespace vexil::vst3

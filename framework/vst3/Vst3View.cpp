@@ -12,7 +12,7 @@
 #include "framework/editor/x11/IGraphicsX11.h"
 #endif
 
-using namespace vst3;
+namespace vexil::vst3 {
 
 namespace {
 
@@ -109,7 +109,7 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
     if (x11) x11->SetHostLoop(timer_);
 #endif
     {
-        vexil::ScopedLock hold(plug.PluginLock());
+        ScopedLock hold(plug.PluginLock());
         window_ = editor->OpenEditorWindow(parent);
         if (window_) plugin_->Port().EditorOpened();
     }
@@ -137,7 +137,7 @@ tresult VST3_API Vst3View::removed() {
     StopTimer();
     VexilBase& plug = plugin_->Plug();
     {
-        vexil::ScopedLock hold(plug.PluginLock());
+        ScopedLock hold(plug.PluginLock());
         plugin_->Port().EditorClosing();
         if (IGraphics* editor = editor_.Get()) editor->CloseEditorWindow();
         open_ = false;
@@ -231,11 +231,10 @@ tresult VST3_API Vst3View::onSize(ViewRect* newSize) {
         newSize->bottom - newSize->top == editor_.Height())
         return kResultOk;
     double scale = 0.0;
-    if (!editor_sizing::ScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(),
-                                 newSize->right - newSize->left, newSize->bottom - newSize->top,
-                                 scale))
+    if (!EditorScaleFor(editor_.UnitsWidth(), editor_.UnitsHeight(), newSize->right - newSize->left,
+                        newSize->bottom - newSize->top, scale))
         return kResultFalse;
-    vexil::ScopedLock hold(plugin_->Plug().PluginLock());
+    ScopedLock hold(plugin_->Plug().PluginLock());
     return editor_.SetScale(scale) ? kResultOk : kResultFalse;
 }
 
@@ -244,8 +243,7 @@ tresult VST3_API Vst3View::checkSizeConstraint(ViewRect* rect) {
     if (!rect || !editor_.Available()) return kInvalidArgument;
     int w = rect->right - rect->left;
     int h = rect->bottom - rect->top;
-    if (!editor_sizing::Snap(editor_.UnitsWidth(), editor_.UnitsHeight(), w, h))
-        return kInvalidArgument;
+    if (!SnapEditorSize(editor_.UnitsWidth(), editor_.UnitsHeight(), w, h)) return kInvalidArgument;
     rect->right = rect->left + w;
     rect->bottom = rect->top + h;
     return kResultTrue;
@@ -281,7 +279,7 @@ tresult VST3_API Vst3View::setContentScaleFactor(float factor) {
     const int oldWidth = editor_.Width();
     const int oldHeight = editor_.Height();
     {
-        vexil::ScopedLock hold(plugin_->Plug().PluginLock());
+        ScopedLock hold(plugin_->Plug().PluginLock());
         if (!editor_.SetHostScale(static_cast<double>(factor))) return kInvalidArgument;
     }
     const int width = editor_.Width();
@@ -289,3 +287,5 @@ tresult VST3_API Vst3View::setContentScaleFactor(float factor) {
     if (open_ && (width != oldWidth || height != oldHeight)) AskFrame(width, height);
     return kResultOk;
 }
+
+}  // namespace vexil::vst3

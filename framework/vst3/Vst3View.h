@@ -14,17 +14,19 @@
 #include "framework/editor/EditorSlot.h"
 #include "framework/vst3/Vst3Abi.h"
 
+namespace vexil::vst3 {
+
 class Vst3Plugin;
 
 // The context the host gave the factory (IPluginFactory3::setHostContext):
 // where views look for the run loop when their frame offers none. Held with
 // a reference until replaced (null lets go).
-void SetFactoryContext(vst3::FUnknown* context);
+void SetFactoryContext(FUnknown* context);
 
-class Vst3View final : public vst3::IPlugView,
-                       public vst3::IPlugViewContentScaleSupport,
-                       public vst3::ITimerHandler,
-                       public vst3::IEventHandler {
+class Vst3View final : public IPlugView,
+                       public IPlugViewContentScaleSupport,
+                       public ITimerHandler,
+                       public IEventHandler {
   public:
     explicit Vst3View(Vst3Plugin* plugin);
     ~Vst3View();
@@ -34,26 +36,24 @@ class Vst3View final : public vst3::IPlugView,
     // The timer's period when the editor keeps its own.
     static constexpr int kTickMs = 30;
 
-    vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-    vst3::uint32 VST3_API addRef() override;
-    vst3::uint32 VST3_API release() override;
+    tresult VST3_API queryInterface(const TUID iid, void** obj) override;
+    uint32 VST3_API addRef() override;
+    uint32 VST3_API release() override;
 
-    vst3::tresult VST3_API isPlatformTypeSupported(vst3::FIDString type) override;
-    vst3::tresult VST3_API attached(void* parent, vst3::FIDString type) override;
-    vst3::tresult VST3_API removed() override;
-    vst3::tresult VST3_API onWheel(float distance) override;
-    vst3::tresult VST3_API onKeyDown(vst3::char16 key, vst3::int16 keyCode,
-                                     vst3::int16 modifiers) override;
-    vst3::tresult VST3_API onKeyUp(vst3::char16 key, vst3::int16 keyCode,
-                                   vst3::int16 modifiers) override;
-    vst3::tresult VST3_API getSize(vst3::ViewRect* size) override;
-    vst3::tresult VST3_API onSize(vst3::ViewRect* newSize) override;
-    vst3::tresult VST3_API onFocus(vst3::TBool state) override;
-    vst3::tresult VST3_API setFrame(vst3::IPlugFrame* frame) override;
-    vst3::tresult VST3_API canResize() override;
-    vst3::tresult VST3_API checkSizeConstraint(vst3::ViewRect* rect) override;
+    tresult VST3_API isPlatformTypeSupported(FIDString type) override;
+    tresult VST3_API attached(void* parent, FIDString type) override;
+    tresult VST3_API removed() override;
+    tresult VST3_API onWheel(float distance) override;
+    tresult VST3_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) override;
+    tresult VST3_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) override;
+    tresult VST3_API getSize(ViewRect* size) override;
+    tresult VST3_API onSize(ViewRect* newSize) override;
+    tresult VST3_API onFocus(TBool state) override;
+    tresult VST3_API setFrame(IPlugFrame* frame) override;
+    tresult VST3_API canResize() override;
+    tresult VST3_API checkSizeConstraint(ViewRect* rect) override;
 
-    vst3::tresult VST3_API setContentScaleFactor(float factor) override;
+    tresult VST3_API setContentScaleFactor(float factor) override;
 
     void VST3_API onTimer() override;
     void VST3_API onFDIsSet(int fd) override;
@@ -64,14 +64,16 @@ class Vst3View final : public vst3::IPlugView,
     bool AskFrame(int width, int height);
     void StopTimer();
 
-    std::atomic<vst3::uint32> refs_{1};
+    std::atomic<uint32> refs_{1};
     Vst3Plugin* plugin_;
     // Made when the view is attached, destroyed when it is removed.
     EditorSlot editor_;
-    vst3::IPlugFrame* frame_ = nullptr;
-    vst3::IRunLoop* runLoop_ = nullptr;
+    IPlugFrame* frame_ = nullptr;
+    IRunLoop* runLoop_ = nullptr;
     void* window_ = nullptr;
     bool open_ = false;
     bool timer_ = false;
     bool events_ = false;  // the editor's X events come through the host's loop
 };
+
+}  // namespace vexil::vst3

@@ -57,13 +57,14 @@ void ChunkSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t 
 
 void ClapSeeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t index) {
     fuzz::ClapSession session(product);
-    const auto* presets = static_cast<const clap_plugin_preset_load_t*>(
-        session.Plugin()->get_extension(session.Plugin(), CLAP_EXT_PRESET_LOAD));
+    const auto* presets = static_cast<const vexil::clap::clap_plugin_preset_load_t*>(
+        session.Plugin()->get_extension(session.Plugin(), vexil::clap::CLAP_EXT_PRESET_LOAD));
     for (int p = 0; p < 32; p += 4) {
         const std::string key = std::to_string(p);
-        if (p > 0 && (!presets || !presets->from_location(session.Plugin(),
-                                                          CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
-                                                          nullptr, key.c_str())))
+        if (p > 0 &&
+            (!presets || !presets->from_location(session.Plugin(),
+                                                 vexil::clap::CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                                 nullptr, key.c_str())))
             break;
         // Whole reads for the first, reads of 7 bytes for the rest.
         std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index << 1),
@@ -103,7 +104,7 @@ void Vst3Seeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t i
 
 void Lv2Seeds(const fs::path& dir, const fuzz::Product& product, std::uint8_t index) {
     fuzz::Lv2Session session(product);
-    VexilBase& plug = session.Plugin().Plug();
+    vexil::VexilBase& plug = session.Plugin().Plug();
     const std::string stem = std::string(product.name) + "-state";
     // A product without factory programs gives its state as created.
     for (int p = 0; p == 0 || p < plug.NPresets(); p += 4) {

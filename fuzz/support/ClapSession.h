@@ -21,7 +21,7 @@ class ClapSession {
     ClapSession(const ClapSession&) = delete;
     ClapSession& operator=(const ClapSession&) = delete;
 
-    const clap_plugin_t* Plugin() const { return plugin_; }
+    const vexil::clap::clap_plugin_t* Plugin() const { return plugin_; }
     // state.load through a stream that hands out at most 'piece' bytes a
     // read and, when 'failAtEnd', fails the read after the last byte.
     bool Load(std::span<const std::uint8_t> bytes, std::size_t piece, bool failAtEnd);
@@ -31,8 +31,8 @@ class ClapSession {
     Observation Observe();
 
   private:
-    clap_host_t host_{};
-    const clap_plugin_t* plugin_ = nullptr;
+    vexil::clap::clap_host_t host_{};
+    const vexil::clap::clap_plugin_t* plugin_ = nullptr;
 };
 
 // One kept session per product, put back in its just-created state (by

@@ -28,8 +28,8 @@ const std::vector<std::string>& StateUris() {
     static const std::vector<std::string> uris = [] {
         std::vector<std::string> out;
         for (const Product& product : Products()) {
-            std::unique_ptr<VexilBase> model(product.model());
-            out.push_back(lv2_form::StateUri(model->Info()));
+            std::unique_ptr<vexil::VexilBase> model(product.model());
+            out.push_back(vexil::lv2::StateUri(model->Info()));
         }
         return out;
     }();
@@ -55,11 +55,11 @@ Lv2Session::Lv2Session(const Product& product) : product_(product) {
     };
     mapFeature_ = {LV2_URID__map, &map_};
     const LV2_Feature* features[] = {&mapFeature_, nullptr};
-    plugin_ = Lv2Plugin::Create(kSessionRate, features, product.model);
+    plugin_ = vexil::lv2::Lv2Plugin::Create(kSessionRate, features, product.model);
     if (!plugin_) Finding("%s: the LV2 adapter made no instance", product.name);
 
-    const lv2_form::PortLayout& layout = plugin_->Layout();
-    VexilBase& plug = plugin_->Plug();
+    const vexil::lv2::PortLayout& layout = plugin_->Layout();
+    vexil::VexilBase& plug = plugin_->Plug();
     for (int i = 0; i < layout.numParams; ++i)
         controls_.push_back(static_cast<float>(plug.Param(i)->Value()));
     readouts_.assign(static_cast<std::size_t>(layout.numReadouts), 0.0f);
@@ -70,8 +70,8 @@ Lv2Session::Lv2Session(const Product& product) : product_(product) {
     sequence->atom.type = Map(LV2_ATOM__Sequence);
 
     for (int c = 0; c < 2; ++c) {
-        plugin_->Connect(lv2_form::PortLayout::kAudioIn + c, &audio_[c * kBlock]);
-        plugin_->Connect(lv2_form::PortLayout::kAudioOut + c, &audio_[(2 + c) * kBlock]);
+        plugin_->Connect(vexil::lv2::PortLayout::kAudioIn + c, &audio_[c * kBlock]);
+        plugin_->Connect(vexil::lv2::PortLayout::kAudioOut + c, &audio_[(2 + c) * kBlock]);
         if (layout.sideChain >= 0)
             plugin_->Connect(layout.sideChain + c, &audio_[(4 + c) * kBlock]);
     }
@@ -145,7 +145,7 @@ bool Lv2Session::Load(std::span<const std::uint8_t> bytes) {
         properties_.push_back(std::move(p));
     }
     const LV2_State_Status status =
-        Lv2Plugin::StateInterface().restore(plugin_, &Retrieve, this, 0, nullptr);
+        vexil::lv2::Lv2Plugin::StateInterface().restore(plugin_, &Retrieve, this, 0, nullptr);
     // The values go with the call: a plug-in that kept a pointer into them
     // reads freed memory from here on.
     properties_.clear();
@@ -164,7 +164,7 @@ Bytes Lv2Session::Save() {
         Bytes bytes;
         int count = 0;
     } store{this, {}};
-    const LV2_State_Status status = Lv2Plugin::StateInterface().save(
+    const LV2_State_Status status = vexil::lv2::Lv2Plugin::StateInterface().save(
         plugin_,
         [](LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
            std::uint32_t type, std::uint32_t flags) -> LV2_State_Status {
@@ -191,7 +191,7 @@ Bytes Lv2Session::Save() {
 }
 
 Bytes Lv2Session::Values() {
-    VexilBase& plug = plugin_->Plug();
+    vexil::VexilBase& plug = plugin_->Plug();
     Bytes values;
     AppendBytes(values, plug.CurrentPreset());
     for (int i = 0; i < plug.NParams(); ++i) AppendBytes(values, plug.Param(i)->Value());
@@ -199,10 +199,10 @@ Bytes Lv2Session::Values() {
 }
 
 Observation Lv2Session::Observe() {
-    VexilBase& plug = plugin_->Plug();
+    vexil::VexilBase& plug = plugin_->Plug();
     Bytes texts;
     for (int i = 0; i < plug.NParams(); ++i) {
-        char text[IParameter::kTextSize] = {};
+        char text[vexil::IParameter::kTextSize] = {};
         plug.Param(i)->FormatCurrent(text);
         texts.insert(texts.end(), text, text + strnlen(text, sizeof text) + 1);
     }

@@ -29,7 +29,9 @@
 #include "fuzz/support/Products.h"
 #include "fuzz/support/StateCheck.h"
 
+namespace vexil::lv2 {
 class Lv2Plugin;
+}  // namespace vexil::lv2
 
 namespace fuzz {
 
@@ -47,7 +49,7 @@ class Lv2Session {
     Lv2Session(const Lv2Session&) = delete;
     Lv2Session& operator=(const Lv2Session&) = delete;
 
-    Lv2Plugin& Plugin() { return *plugin_; }
+    vexil::lv2::Lv2Plugin& Plugin() { return *plugin_; }
     // Restores the state in the byte form above, then runs one short block
     // with the ports as they were, as a host does after loading a session
     // (a finding when that block undoes the restored values). True when the
@@ -81,7 +83,7 @@ class Lv2Session {
     std::map<std::string, LV2_URID> ids_;
     LV2_URID_Map map_{};
     LV2_Feature mapFeature_{};
-    Lv2Plugin* plugin_ = nullptr;
+    vexil::lv2::Lv2Plugin* plugin_ = nullptr;
     std::vector<float> controls_;
     std::vector<float> readouts_;
     std::vector<float> audio_;

@@ -2,7 +2,7 @@
 // entry point, without the exported symbol (four products share this process).
 #include "fuzz/support/Products.h"
 
-#include "framework/vst/EntryPoint.h"
+#include "framework/vst2/EntryPoint.h"
 #include "products/quorvex/Quorvex.h"
 #include "products/quorvex_chorus/QuorvexChorus.h"
 #include "products/quorvex_drive/QuorvexDrive.h"
@@ -13,20 +13,21 @@ namespace fuzz {
 namespace {
 
 template <class ProductClass>
-AEffect* VSTCALLBACK Create(audioMasterCallback audioMaster) {
-    return CreateVexilEffect(audioMaster, []() -> VexilBase* { return new ProductClass; });
+vexil::vst2::AEffect* VSTCALLBACK Create(vexil::vst2::audioMasterCallback audioMaster) {
+    return vexil::vst2::CreateVexilEffect(audioMaster,
+                                          []() -> vexil::VexilBase* { return new ProductClass; });
 }
 
 template <class ProductClass>
-VexilBase* Model() {
+vexil::VexilBase* Model() {
     return new ProductClass;
 }
 
 constexpr Product kProducts[] = {
     {"quorvex", &Create<quorvex::Quorvex>, &Model<quorvex::Quorvex>},
-    {"quorvex_phaser", &Create<QuorvexPhaser>, &Model<QuorvexPhaser>},
-    {"quorvex_chorus", &Create<QuorvexChorus>, &Model<QuorvexChorus>},
-    {"quorvex_drive", &Create<QuorvexDrive>, &Model<QuorvexDrive>},
+    {"quorvex_phaser", &Create<quorvex::QuorvexPhaser>, &Model<quorvex::QuorvexPhaser>},
+    {"quorvex_chorus", &Create<quorvex::QuorvexChorus>, &Model<quorvex::QuorvexChorus>},
+    {"quorvex_drive", &Create<quorvex::QuorvexDrive>, &Model<quorvex::QuorvexDrive>},
 };
 
 }  // namespace
@@ -39,8 +40,9 @@ const Product& ProductFor(unsigned char pick) {
     return kProducts[pick % std::size(kProducts)];
 }
 
-VexilBase* ModelOf(AEffect* effect) {
-    return effect && effect->object ? &static_cast<VexilVST*>(effect->object)->Plug() : nullptr;
+vexil::VexilBase* ModelOf(vexil::vst2::AEffect* effect) {
+    return effect && effect->object ? &static_cast<vexil::vst2::VexilVST*>(effect->object)->Plug()
+                                    : nullptr;
 }
 
 }  // namespace fuzz

@@ -4,18 +4,20 @@
 
 #include <span>
 
-#include "framework/vst/VstAbi.h"
+#include "framework/vst2/VstAbi.h"
 
+namespace vexil {
 class VexilBase;
+}  // namespace vexil
 
 namespace fuzz {
 
 struct Product {
     const char* name;
     // Creates the product for a host, as the library's VSTPluginMain does.
-    AEffect*(VSTCALLBACK* create)(audioMasterCallback audioMaster);
+    vexil::vst2::AEffect*(VSTCALLBACK* create)(vexil::vst2::audioMasterCallback audioMaster);
     // Creates the product's model alone, for the adapters of other formats.
-    VexilBase* (*model)();
+    vexil::VexilBase* (*model)();
 };
 
 // Every product, in a fixed order: inputs pick a product by its position.
@@ -26,6 +28,6 @@ const Product& ProductFor(unsigned char pick);
 
 // The plug-in model behind an effect record made by `create` (its parameters
 // and its editor, for the typed-text target).
-VexilBase* ModelOf(AEffect* effect);
+vexil::VexilBase* ModelOf(vexil::vst2::AEffect* effect);
 
 }  // namespace fuzz

@@ -13,7 +13,7 @@ namespace fuzz {
 
 namespace {
 
-using namespace vst3;
+using namespace vexil::vst3;
 
 // A stream of the host's, living on the caller's stack: its reference count
 // is kept for the plug-in's sake and never deletes.
@@ -98,7 +98,7 @@ bool Vst3Session::Load(std::span<const std::uint8_t> bytes, std::size_t piece, S
 }
 
 bool Vst3Session::SelectProgram(int index) {
-    VexilBase& plug = plugin_->Plug();
+    vexil::VexilBase& plug = plugin_->Plug();
     if (plug.NPresets() < 2 || index < 0 || index >= plug.NPresets()) return false;
     const double n = static_cast<double>(index) / (plug.NPresets() - 1);
     return plugin_->setParamNormalized(Vst3Plugin::kProgramId, n) == kResultOk;

@@ -10,7 +10,9 @@
 #include "fuzz/support/Products.h"
 #include "fuzz/support/StateCheck.h"
 
+namespace vexil::vst3 {
 class Vst3Plugin;
+}  // namespace vexil::vst3
 
 namespace fuzz {
 
@@ -42,7 +44,7 @@ class Vst3Session {
     Observation Observe();
 
   private:
-    Vst3Plugin* plugin_ = nullptr;
+    vexil::vst3::Vst3Plugin* plugin_ = nullptr;
 };
 
 // One kept session per product, put back in its just-created state (by

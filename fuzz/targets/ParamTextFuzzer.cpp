@@ -25,7 +25,7 @@
 namespace {
 
 // The native entry box, holding what the user typed.
-class TypedEntry : public EntryControl {
+class TypedEntry : public vexil::EntryControl {
   public:
     explicit TypedEntry(std::string text) : text_(std::move(text)) {}
     void SetEntryText(const std::string& text) override { text_ = text; }
@@ -40,24 +40,24 @@ class TypedEntry : public EntryControl {
 
 // The editor's entry for the parameter: opened on its widget, the text
 // typed, Enter pressed, and the window's next tick applying it.
-void TypeIntoEditor(AEffect* effect, int index, const std::string& text) {
-    VexilBase* model = fuzz::ModelOf(effect);
+void TypeIntoEditor(vexil::vst2::AEffect* effect, int index, const std::string& text) {
+    vexil::VexilBase* model = fuzz::ModelOf(effect);
     if (!model) return;
-    EditorSlot slot(*model);
-    IGraphics* editor = slot.Make();
+    vexil::EditorSlot slot(*model);
+    vexil::IGraphics* editor = slot.Make();
     if (!editor) return;
-    IWidget* widget = nullptr;
+    vexil::IWidget* widget = nullptr;
     for (int i = 0; i < editor->WidgetCount() && !widget; ++i) {
-        IWidget* w = editor->WidgetByIndex(i);
+        vexil::IWidget* w = editor->WidgetByIndex(i);
         if (w && w->ParamIdx() == index && !w->NoTextEntry()) widget = w;
     }
     if (!widget) return;
-    EditorWindowLogic logic(*editor);
+    vexil::EditorWindowLogic logic(*editor);
     TypedEntry entry(text);
     if (!logic.CanOpenEntry(widget, model->Param(index))) return;
     logic.EntryOpened(&entry, widget, model->Param(index));
     logic.EntryCommitted();
-    IBox dirty;
+    vexil::IBox dirty;
     logic.Tick(dirty);
     if (logic.HasEntry()) fuzz::Finding("the value entry stayed open after Enter");
 }
@@ -72,7 +72,7 @@ void CheckParameters(vhost::PluginInstance& plugin) {
         // terminator shows.
         char text[1024];
         std::memset(text, 'x', sizeof text);
-        plugin.Dispatch(effGetParamDisplay, i, 0, text);
+        plugin.Dispatch(vexil::vst2::effGetParamDisplay, i, 0, text);
         if (strnlen(text, sizeof text) >= 32)
             fuzz::Finding("%s: the display of parameter %d overruns its 32 bytes",
                           plugin.Path().c_str(), i);

@@ -8,9 +8,9 @@
 #include "fuzz/support/Finding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::unique_ptr<DrelSurface> created(DrelDecodePng(data, size, nullptr));
-    DrelMemorySurface existing(3, 5);
-    const bool intoExisting = DrelDecodePng(data, size, &existing) != nullptr;
+    std::unique_ptr<vexil::DrelSurface> created(vexil::DrelDecodePng(data, size, nullptr));
+    vexil::DrelMemorySurface existing(3, 5);
+    const bool intoExisting = vexil::DrelDecodePng(data, size, &existing) != nullptr;
     if (!created) {
         if (intoExisting) fuzz::Finding("a PNG refused for a new surface decoded into one");
         return 0;

@@ -122,11 +122,12 @@ class HostileHost {
         if (in_.ConsumeBool()) return in_.ConsumeIntegral<int>();
         return in_.ConsumeIntegralInRange(-2, count + 1);
     }
-    VstIntPtr Value() {
-        if (in_.ConsumeBool()) return in_.ConsumeIntegral<VstIntPtr>();
-        return in_.ConsumeIntegralInRange<VstIntPtr>(-2, 130);
+    vexil::vst2::VstIntPtr Value() {
+        if (in_.ConsumeBool()) return in_.ConsumeIntegral<vexil::vst2::VstIntPtr>();
+        return in_.ConsumeIntegralInRange<vexil::vst2::VstIntPtr>(-2, 130);
     }
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    vexil::vst2::VstIntPtr Dispatch(vexil::vst2::VstInt32 opcode, vexil::vst2::VstInt32 index,
+                                    vexil::vst2::VstIntPtr value, void* ptr, float opt) {
         Trace("dispatch %d index %d value %lld ptr %s opt %g", opcode, index,
               static_cast<long long>(value), ptr ? "set" : "null", static_cast<double>(opt));
         return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
@@ -256,7 +257,8 @@ class HostileHost {
             return;
         }
         if (form == Form::Double) {
-            if (effect_->flags & effFlagsCanDoubleReplacing) ProcessWith<double>(form, frames);
+            if (effect_->flags & vexil::vst2::effFlagsCanDoubleReplacing)
+                ProcessWith<double>(form, frames);
         } else {
             ProcessWith<float>(form, frames);
         }
@@ -265,124 +267,132 @@ class HostileHost {
     void KnownOpcode() {
         switch (in_.ConsumeIntegralInRange(0, 21)) {
             case 0:
-                Dispatch(effSetProgram, 0, Value(), nullptr, 0);
+                Dispatch(vexil::vst2::effSetProgram, 0, Value(), nullptr, 0);
                 break;
             case 1:
-                Dispatch(effSetProgramName, 0, 0, Text(300), 0);
+                Dispatch(vexil::vst2::effSetProgramName, 0, 0, Text(300), 0);
                 break;
             case 2: {
-                static constexpr VstInt32 kTextQueries[] = {
-                    effGetProgramName,  effGetParamLabel,         effGetParamDisplay,
-                    effGetParamName,    effGetProgramNameIndexed, effGetEffectName,
-                    effGetVendorString, effGetProductString};
-                const VstInt32 opcode = in_.PickValueInArray(kTextQueries);
+                static constexpr vexil::vst2::VstInt32 kTextQueries[] = {
+                    vexil::vst2::effGetProgramName,        vexil::vst2::effGetParamLabel,
+                    vexil::vst2::effGetParamDisplay,       vexil::vst2::effGetParamName,
+                    vexil::vst2::effGetProgramNameIndexed, vexil::vst2::effGetEffectName,
+                    vexil::vst2::effGetVendorString,       vexil::vst2::effGetProductString};
+                const vexil::vst2::VstInt32 opcode = in_.PickValueInArray(kTextQueries);
                 Dispatch(opcode, Index(effect_->numParams), Value(), Scratch(), 0);
                 break;
             }
             case 3: {
                 const float rate = in_.ConsumeBool() ? in_.PickValueInArray(kRates) : Float();
-                Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+                Dispatch(vexil::vst2::effSetSampleRate, 0, 0, nullptr, rate);
                 rate_ = rate;
                 break;
             }
             case 4: {
-                const VstIntPtr block =
+                const vexil::vst2::VstIntPtr block =
                     in_.ConsumeBool() ? in_.ConsumeIntegralInRange(1, 4096) : Value();
-                Dispatch(effSetBlockSize, 0, block, nullptr, 0);
+                Dispatch(vexil::vst2::effSetBlockSize, 0, block, nullptr, 0);
                 block_ = static_cast<int>(block);
                 break;
             }
             case 5:
-                Dispatch(effMainsChanged, 0, in_.ConsumeBool() ? 1 : Value(), nullptr, 0);
+                Dispatch(vexil::vst2::effMainsChanged, 0, in_.ConsumeBool() ? 1 : Value(), nullptr,
+                         0);
                 break;
             case 6: {
-                ERect* rect = nullptr;
-                Dispatch(effEditGetRect, 0, 0, in_.ConsumeBool() ? &rect : nullptr, 0);
+                vexil::vst2::ERect* rect = nullptr;
+                Dispatch(vexil::vst2::effEditGetRect, 0, 0, in_.ConsumeBool() ? &rect : nullptr, 0);
                 break;
             }
             case 7:
                 // Without a parent window no window opens.
-                Dispatch(effEditOpen, 0, 0, nullptr, 0);
+                Dispatch(vexil::vst2::effEditOpen, 0, 0, nullptr, 0);
                 break;
             case 8:
-                Dispatch(effEditClose, 0, 0, nullptr, 0);
+                Dispatch(vexil::vst2::effEditClose, 0, 0, nullptr, 0);
                 break;
             case 9:
-                Dispatch(in_.ConsumeBool() ? effEditIdle : effIdle, 0, 0, nullptr, 0);
+                Dispatch(in_.ConsumeBool() ? vexil::vst2::effEditIdle : vexil::vst2::effIdle, 0, 0,
+                         nullptr, 0);
                 break;
             case 10:
-                Dispatch(effCanBeAutomated, Index(effect_->numParams), 0, nullptr, 0);
+                Dispatch(vexil::vst2::effCanBeAutomated, Index(effect_->numParams), 0, nullptr, 0);
                 break;
             case 11: {
-                VstPinProperties pin{};
+                vexil::vst2::VstPinProperties pin{};
                 const bool input = in_.ConsumeBool();
-                Dispatch(input ? effGetInputProperties : effGetOutputProperties, Index(4), 0,
-                         in_.ConsumeBool() ? &pin : nullptr, 0);
+                Dispatch(input ? vexil::vst2::effGetInputProperties
+                               : vexil::vst2::effGetOutputProperties,
+                         Index(4), 0, in_.ConsumeBool() ? &pin : nullptr, 0);
                 break;
             }
             case 12: {
-                VstSpeakerArrangement in{}, out{};
+                vexil::vst2::VstSpeakerArrangement in{}, out{};
                 in.numChannels = in_.ConsumeIntegralInRange(-4, 8);
                 out.numChannels = in_.ConsumeIntegralInRange(-4, 8);
-                in.type = in_.ConsumeIntegral<VstInt32>();
-                Dispatch(effSetSpeakerArrangement, 0,
-                         in_.ConsumeBool() ? reinterpret_cast<VstIntPtr>(&in) : 0,
+                in.type = in_.ConsumeIntegral<vexil::vst2::VstInt32>();
+                Dispatch(vexil::vst2::effSetSpeakerArrangement, 0,
+                         in_.ConsumeBool() ? reinterpret_cast<vexil::vst2::VstIntPtr>(&in) : 0,
                          in_.ConsumeBool() ? &out : nullptr, 0);
                 break;
             }
             case 13: {
-                VstSpeakerArrangement* in = nullptr;
-                VstSpeakerArrangement* out = nullptr;
-                Dispatch(effGetSpeakerArrangement, 0,
-                         in_.ConsumeBool() ? reinterpret_cast<VstIntPtr>(&in) : 0,
+                vexil::vst2::VstSpeakerArrangement* in = nullptr;
+                vexil::vst2::VstSpeakerArrangement* out = nullptr;
+                Dispatch(vexil::vst2::effGetSpeakerArrangement, 0,
+                         in_.ConsumeBool() ? reinterpret_cast<vexil::vst2::VstIntPtr>(&in) : 0,
                          in_.ConsumeBool() ? &out : nullptr, 0);
                 break;
             }
             case 14: {
                 // The display query a host makes for a value it does not set.
-                Dispatch(effVendorSpecific, in_.ConsumeBool() ? effGetParamDisplay : Index(60),
-                         Value(), Scratch(), Float());
+                Dispatch(vexil::vst2::effVendorSpecific,
+                         in_.ConsumeBool() ? vexil::vst2::effGetParamDisplay : Index(60), Value(),
+                         Scratch(), Float());
                 break;
             }
             case 15:
-                Dispatch(effCanDo, 0, 0, Text(80), 0);
+                Dispatch(vexil::vst2::effCanDo, 0, 0, Text(80), 0);
                 break;
             case 16: {
-                MidiKeyName key{};
+                vexil::vst2::MidiKeyName key{};
                 key.thisProgramIndex = Index(effect_->numPrograms);
                 key.thisKeyNumber = Index(128);
-                Dispatch(effGetMidiKeyName, 0, 0, in_.ConsumeBool() ? &key : nullptr, 0);
+                Dispatch(vexil::vst2::effGetMidiKeyName, 0, 0, in_.ConsumeBool() ? &key : nullptr,
+                         0);
                 break;
             }
             case 17:
-                Dispatch(effSetBypass, 0, Value(), nullptr, 0);
+                Dispatch(vexil::vst2::effSetBypass, 0, Value(), nullptr, 0);
                 break;
             case 18:
-                Dispatch(effConnectInput, Index(4), Value(), nullptr, 0);
+                Dispatch(vexil::vst2::effConnectInput, Index(4), Value(), nullptr, 0);
                 break;
             case 19: {
                 void* data = nullptr;
-                Dispatch(effGetChunk, Index(1), 0, in_.ConsumeBool() ? &data : nullptr, 0);
+                Dispatch(vexil::vst2::effGetChunk, Index(1), 0, in_.ConsumeBool() ? &data : nullptr,
+                         0);
                 break;
             }
             case 20: {
-                static constexpr VstInt32 kQueries[] = {effGetProgram,
-                                                        effIdentify,
-                                                        effGetPlugCategory,
-                                                        effGetVendorVersion,
-                                                        effGetTailSize,
-                                                        effGetVstVersion,
-                                                        effGetNumProgramCategories,
-                                                        effCopyProgram,
-                                                        effProcessVarIo,
-                                                        effGetParameterProperties,
-                                                        effGetVu};
+                static constexpr vexil::vst2::VstInt32 kQueries[] = {
+                    vexil::vst2::effGetProgram,
+                    vexil::vst2::effIdentify,
+                    vexil::vst2::effGetPlugCategory,
+                    vexil::vst2::effGetVendorVersion,
+                    vexil::vst2::effGetTailSize,
+                    vexil::vst2::effGetVstVersion,
+                    vexil::vst2::effGetNumProgramCategories,
+                    vexil::vst2::effCopyProgram,
+                    vexil::vst2::effProcessVarIo,
+                    vexil::vst2::effGetParameterProperties,
+                    vexil::vst2::effGetVu};
                 Dispatch(in_.PickValueInArray(kQueries), Index(effect_->numParams), Value(),
                          Scratch(), Float());
                 break;
             }
             default:
-                Dispatch(effOpen, 0, 0, nullptr, 0);
+                Dispatch(vexil::vst2::effOpen, 0, 0, nullptr, 0);
                 break;
         }
     }
@@ -391,14 +401,14 @@ class HostileHost {
     // whose pointers must point at particular records, effClose and a
     // window-opening effEditOpen are left to the cases above.
     void AnyOpcode() {
-        const VstInt32 opcode = in_.ConsumeIntegralInRange(-4, 140);
+        const vexil::vst2::VstInt32 opcode = in_.ConsumeIntegralInRange(-4, 140);
         switch (opcode) {
-            case effClose:
-            case effEditOpen:
-            case effSetChunk:
-            case effProcessEvents:
-            case effSetSpeakerArrangement:
-            case effGetSpeakerArrangement:
+            case vexil::vst2::effClose:
+            case vexil::vst2::effEditOpen:
+            case vexil::vst2::effSetChunk:
+            case vexil::vst2::effProcessEvents:
+            case vexil::vst2::effSetSpeakerArrangement:
+            case vexil::vst2::effGetSpeakerArrangement:
                 return;
             default:
                 break;
@@ -409,7 +419,8 @@ class HostileHost {
 
     void LoadChunk() {
         std::string bytes = in_.ConsumeRandomLengthString(kMaxChunk);
-        Dispatch(effSetChunk, Index(1), static_cast<VstIntPtr>(bytes.size()),
+        Dispatch(vexil::vst2::effSetChunk, Index(1),
+                 static_cast<vexil::vst2::VstIntPtr>(bytes.size()),
                  bytes.empty() && in_.ConsumeBool() ? nullptr : bytes.data(), 0);
     }
 
@@ -428,31 +439,34 @@ class HostileHost {
 
     void Events() {
         const int n = in_.ConsumeIntegralInRange(0, 12);
-        std::vector<VstMidiEvent> events(static_cast<std::size_t>(n));
-        for (VstMidiEvent& e : events) {
-            e.type = in_.ConsumeBool() ? kVstMidiType : in_.ConsumeIntegralInRange(0, 8);
-            e.byteSize = static_cast<VstInt32>(sizeof e);
+        std::vector<vexil::vst2::VstMidiEvent> events(static_cast<std::size_t>(n));
+        for (vexil::vst2::VstMidiEvent& e : events) {
+            e.type =
+                in_.ConsumeBool() ? vexil::vst2::kVstMidiType : in_.ConsumeIntegralInRange(0, 8);
+            e.byteSize = static_cast<vexil::vst2::VstInt32>(sizeof e);
             e.deltaFrames = in_.ConsumeBool() ? in_.ConsumeIntegralInRange(0, 511)
-                                              : in_.ConsumeIntegral<VstInt32>();
+                                              : in_.ConsumeIntegral<vexil::vst2::VstInt32>();
             for (char& b : e.midiData) b = static_cast<char>(in_.ConsumeIntegral<std::uint8_t>());
         }
         // The record holds numEvents pointers, past its declared two.
-        std::vector<VstEvent*> pointers;
-        for (VstMidiEvent& e : events) pointers.push_back(reinterpret_cast<VstEvent*>(&e));
+        std::vector<vexil::vst2::VstEvent*> pointers;
+        for (vexil::vst2::VstMidiEvent& e : events)
+            pointers.push_back(reinterpret_cast<vexil::vst2::VstEvent*>(&e));
         if (n > 0 && in_.ConsumeIntegralInRange(0, 7) == 0) pointers[0] = nullptr;
-        std::vector<std::uint8_t> record(sizeof(VstEvents) + sizeof(VstEvent*) * pointers.size());
-        auto* list = reinterpret_cast<VstEvents*>(record.data());
+        std::vector<std::uint8_t> record(sizeof(vexil::vst2::VstEvents) +
+                                         sizeof(vexil::vst2::VstEvent*) * pointers.size());
+        auto* list = reinterpret_cast<vexil::vst2::VstEvents*>(record.data());
         list->numEvents = n;
         if (n > 0)
-            std::memcpy(record.data() + offsetof(VstEvents, events), pointers.data(),
-                        sizeof(VstEvent*) * pointers.size());
-        Dispatch(effProcessEvents, 0, 0, in_.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : list,
-                 0);
+            std::memcpy(record.data() + offsetof(vexil::vst2::VstEvents, events), pointers.data(),
+                        sizeof(vexil::vst2::VstEvent*) * pointers.size());
+        Dispatch(vexil::vst2::effProcessEvents, 0, 0,
+                 in_.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : list, 0);
     }
 
     FuzzedDataProvider& in_;
     vhost::PluginInstance& plugin_;
-    AEffect* effect_;
+    vexil::vst2::AEffect* effect_;
     int framesDone_ = 0;
     double rate_ = fuzz::kSessionRate;
     int block_ = fuzz::kSessionBlock;

@@ -15,107 +15,112 @@ namespace {
 
 thread_local bool tAudioRole = false;
 
-ClapHostContext& Context(const clap_host_t* host) {
+ClapHostContext& Context(const vexil::clap::clap_host_t* host) {
     return *static_cast<ClapHostContext*>(host->host_data);
 }
 
-void CLAP_ABI ParamsRescan(const clap_host_t* host, std::uint32_t) {
+void CLAP_ABI ParamsRescan(const vexil::clap::clap_host_t* host, std::uint32_t) {
     Context(host).NoteCall("params rescan", true);
     Context(host).Rescan();
 }
-void CLAP_ABI ParamsClear(const clap_host_t* host, clap_id, std::uint32_t) {
+void CLAP_ABI ParamsClear(const vexil::clap::clap_host_t* host, vexil::clap::clap_id,
+                          std::uint32_t) {
     Context(host).NoteCall("params clear", true);
 }
-void CLAP_ABI ParamsRequestFlush(const clap_host_t* host) {
+void CLAP_ABI ParamsRequestFlush(const vexil::clap::clap_host_t* host) {
     Context(host).RequestFlush();
 }
-void CLAP_ABI StateMarkDirty(const clap_host_t* host) {
+void CLAP_ABI StateMarkDirty(const vexil::clap::clap_host_t* host) {
     Context(host).NoteCall("state mark_dirty", true);
     Context(host).MarkDirty();
 }
-void CLAP_ABI LogMessage(const clap_host_t* host, std::int32_t severity, const char* message) {
+void CLAP_ABI LogMessage(const vexil::clap::clap_host_t* host, std::int32_t severity,
+                         const char* message) {
     Context(host).Log(severity, message);
 }
-bool CLAP_ABI IsMainThread(const clap_host_t* host) {
+bool CLAP_ABI IsMainThread(const vexil::clap::clap_host_t* host) {
     return Context(host).IsMainThread();
 }
-bool CLAP_ABI IsAudioThread(const clap_host_t*) {
+bool CLAP_ABI IsAudioThread(const vexil::clap::clap_host_t*) {
     return ClapHostContext::IsAudioThread();
 }
-void CLAP_ABI GuiResizeHintsChanged(const clap_host_t* host) {
+void CLAP_ABI GuiResizeHintsChanged(const vexil::clap::clap_host_t* host) {
     Context(host).NoteCall("gui resize_hints_changed", true);
 }
 // The window is the editor's size; no other is granted.
-bool CLAP_ABI GuiRequestResize(const clap_host_t*, std::uint32_t, std::uint32_t) {
+bool CLAP_ABI GuiRequestResize(const vexil::clap::clap_host_t*, std::uint32_t, std::uint32_t) {
     return false;
 }
-bool CLAP_ABI GuiRequestShowHide(const clap_host_t*) {
+bool CLAP_ABI GuiRequestShowHide(const vexil::clap::clap_host_t*) {
     return false;
 }
-void CLAP_ABI GuiClosed(const clap_host_t*, bool) {}
-bool CLAP_ABI RegisterTimer(const clap_host_t* host, std::uint32_t period, clap_id* id) {
+void CLAP_ABI GuiClosed(const vexil::clap::clap_host_t*, bool) {}
+bool CLAP_ABI RegisterTimer(const vexil::clap::clap_host_t* host, std::uint32_t period,
+                            vexil::clap::clap_id* id) {
     Context(host).NoteCall("timer register", true);
     return Context(host).RegisterTimer(period, id);
 }
-bool CLAP_ABI UnregisterTimer(const clap_host_t* host, clap_id id) {
+bool CLAP_ABI UnregisterTimer(const vexil::clap::clap_host_t* host, vexil::clap::clap_id id) {
     Context(host).NoteCall("timer unregister", true);
     return Context(host).UnregisterTimer(id);
 }
-bool CLAP_ABI RegisterFd(const clap_host_t* host, int fd, std::uint32_t flags) {
+bool CLAP_ABI RegisterFd(const vexil::clap::clap_host_t* host, int fd, std::uint32_t flags) {
     Context(host).NoteCall("fd register", true);
     return Context(host).RegisterFd(fd, flags);
 }
-bool CLAP_ABI ModifyFd(const clap_host_t* host, int fd, std::uint32_t flags) {
+bool CLAP_ABI ModifyFd(const vexil::clap::clap_host_t* host, int fd, std::uint32_t flags) {
     Context(host).NoteCall("fd modify", true);
     return Context(host).ModifyFd(fd, flags);
 }
-bool CLAP_ABI UnregisterFd(const clap_host_t* host, int fd) {
+bool CLAP_ABI UnregisterFd(const vexil::clap::clap_host_t* host, int fd) {
     Context(host).NoteCall("fd unregister", true);
     return Context(host).UnregisterFd(fd);
 }
-void CLAP_ABI PresetError(const clap_host_t* host, std::uint32_t, const char*, const char*,
-                          std::int32_t, const char* message) {
+void CLAP_ABI PresetError(const vexil::clap::clap_host_t* host, std::uint32_t, const char*,
+                          const char*, std::int32_t, const char* message) {
     Context(host).NoteCall("preset-load on_error", true);
-    Context(host).Log(CLAP_LOG_ERROR, message);
+    Context(host).Log(vexil::clap::CLAP_LOG_ERROR, message);
 }
-void CLAP_ABI PresetLoaded(const clap_host_t* host, std::uint32_t, const char*, const char* key) {
+void CLAP_ABI PresetLoaded(const vexil::clap::clap_host_t* host, std::uint32_t, const char*,
+                           const char* key) {
     Context(host).NoteCall("preset-load loaded", true);
     Context(host).Loaded(key);
 }
 
-const clap_host_params_t kParams{ParamsRescan, ParamsClear, ParamsRequestFlush};
-const clap_host_state_t kState{StateMarkDirty};
-const clap_host_log_t kLog{LogMessage};
-const clap_host_thread_check_t kThreadCheck{IsMainThread, IsAudioThread};
-const clap_host_gui_t kGui{GuiResizeHintsChanged, GuiRequestResize, GuiRequestShowHide,
-                           GuiRequestShowHide, GuiClosed};
-const clap_host_timer_support_t kTimers{RegisterTimer, UnregisterTimer};
-const clap_host_posix_fd_support_t kFds{RegisterFd, ModifyFd, UnregisterFd};
-const clap_host_preset_load_t kPresetLoad{PresetError, PresetLoaded};
+const vexil::clap::clap_host_params_t kParams{ParamsRescan, ParamsClear, ParamsRequestFlush};
+const vexil::clap::clap_host_state_t kState{StateMarkDirty};
+const vexil::clap::clap_host_log_t kLog{LogMessage};
+const vexil::clap::clap_host_thread_check_t kThreadCheck{IsMainThread, IsAudioThread};
+const vexil::clap::clap_host_gui_t kGui{GuiResizeHintsChanged, GuiRequestResize, GuiRequestShowHide,
+                                        GuiRequestShowHide, GuiClosed};
+const vexil::clap::clap_host_timer_support_t kTimers{RegisterTimer, UnregisterTimer};
+const vexil::clap::clap_host_posix_fd_support_t kFds{RegisterFd, ModifyFd, UnregisterFd};
+const vexil::clap::clap_host_preset_load_t kPresetLoad{PresetError, PresetLoaded};
 
-const void* CLAP_ABI HostExtension(const clap_host_t* host, const char* id) {
+const void* CLAP_ABI HostExtension(const vexil::clap::clap_host_t* host, const char* id) {
     if (!id) return nullptr;
     const bool timersAndFds = Context(host).Options().offerTimersAndFds;
-    if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &kParams;
-    if (!std::strcmp(id, CLAP_EXT_STATE)) return &kState;
-    if (!std::strcmp(id, CLAP_EXT_LOG)) return &kLog;
-    if (!std::strcmp(id, CLAP_EXT_THREAD_CHECK)) return &kThreadCheck;
-    if (!std::strcmp(id, CLAP_EXT_GUI)) return &kGui;
-    if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
+    if (!std::strcmp(id, vexil::clap::CLAP_EXT_PARAMS)) return &kParams;
+    if (!std::strcmp(id, vexil::clap::CLAP_EXT_STATE)) return &kState;
+    if (!std::strcmp(id, vexil::clap::CLAP_EXT_LOG)) return &kLog;
+    if (!std::strcmp(id, vexil::clap::CLAP_EXT_THREAD_CHECK)) return &kThreadCheck;
+    if (!std::strcmp(id, vexil::clap::CLAP_EXT_GUI)) return &kGui;
+    if (!std::strcmp(id, vexil::clap::CLAP_EXT_PRESET_LOAD) ||
+        !std::strcmp(id, vexil::clap::CLAP_EXT_PRESET_LOAD_COMPAT))
         return &kPresetLoad;
-    if (timersAndFds && !std::strcmp(id, CLAP_EXT_TIMER_SUPPORT)) return &kTimers;
+    if (timersAndFds && !std::strcmp(id, vexil::clap::CLAP_EXT_TIMER_SUPPORT)) return &kTimers;
 #ifndef _WIN32
-    if (timersAndFds && !std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT)) return &kFds;
+    if (timersAndFds && !std::strcmp(id, vexil::clap::CLAP_EXT_POSIX_FD_SUPPORT)) return &kFds;
 #endif
     return nullptr;
 }
 
-void CLAP_ABI HostRequestRestart(const clap_host_t* host) {
+void CLAP_ABI HostRequestRestart(const vexil::clap::clap_host_t* host) {
     Context(host).RequestRestart();
 }
 // Every block is processed anyway.
-void CLAP_ABI HostRequestProcess(const clap_host_t*) {}
-void CLAP_ABI HostRequestCallback(const clap_host_t* host) {
+void CLAP_ABI HostRequestProcess(const vexil::clap::clap_host_t*) {}
+void CLAP_ABI HostRequestCallback(const vexil::clap::clap_host_t* host) {
     Context(host).RequestCallback();
 }
 
@@ -131,7 +136,7 @@ ClapHostContext::AudioRole::~AudioRole() {
 
 ClapHostContext::ClapHostContext(const HostIdentity& identity, const ClapHostOptions& options)
     : identity_(identity), options_(options), mainThread_(std::this_thread::get_id()) {
-    host_.clap_version = CLAP_VERSION;
+    host_.clap_version = vexil::clap::CLAP_VERSION;
     host_.host_data = this;
     host_.name = identity_.product.c_str();
     host_.vendor = identity_.vendor.c_str();
@@ -143,15 +148,15 @@ ClapHostContext::ClapHostContext(const HostIdentity& identity, const ClapHostOpt
     host_.request_callback = HostRequestCallback;
 }
 
-void ClapHostContext::Attach(const clap_plugin_t* plugin) {
+void ClapHostContext::Attach(const vexil::clap::clap_plugin_t* plugin) {
     plugin_ = plugin;
     pluginTimers_ = nullptr;
     pluginFds_ = nullptr;
     if (!plugin) return;
-    pluginTimers_ = static_cast<const clap_plugin_timer_support_t*>(
-        plugin->get_extension(plugin, CLAP_EXT_TIMER_SUPPORT));
-    pluginFds_ = static_cast<const clap_plugin_posix_fd_support_t*>(
-        plugin->get_extension(plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+    pluginTimers_ = static_cast<const vexil::clap::clap_plugin_timer_support_t*>(
+        plugin->get_extension(plugin, vexil::clap::CLAP_EXT_TIMER_SUPPORT));
+    pluginFds_ = static_cast<const vexil::clap::clap_plugin_posix_fd_support_t*>(
+        plugin->get_extension(plugin, vexil::clap::CLAP_EXT_POSIX_FD_SUPPORT));
 }
 
 bool ClapHostContext::IsMainThread() const {
@@ -210,7 +215,7 @@ int ClapHostContext::FdCount() const {
     return static_cast<int>(fds_.size());
 }
 
-bool ClapHostContext::RegisterTimer(std::uint32_t periodMs, clap_id* id) {
+bool ClapHostContext::RegisterTimer(std::uint32_t periodMs, vexil::clap::clap_id* id) {
     if (!id) return false;
     std::lock_guard<std::mutex> hold(lock_);
     // Faster than 5 ms is no editor's need; slower than an hour is a mistake.
@@ -220,7 +225,7 @@ bool ClapHostContext::RegisterTimer(std::uint32_t periodMs, clap_id* id) {
     return true;
 }
 
-bool ClapHostContext::UnregisterTimer(clap_id id) {
+bool ClapHostContext::UnregisterTimer(vexil::clap::clap_id id) {
     std::lock_guard<std::mutex> hold(lock_);
     auto it =
         std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
@@ -270,16 +275,17 @@ void ClapHostContext::RunMainThreadWork(int waitMs) {
         std::vector<pollfd> polled;
         for (const Fd& f : fds) {
             short events = 0;
-            if (f.flags & CLAP_POSIX_FD_READ) events |= POLLIN;
-            if (f.flags & CLAP_POSIX_FD_WRITE) events |= POLLOUT;
+            if (f.flags & vexil::clap::CLAP_POSIX_FD_READ) events |= POLLIN;
+            if (f.flags & vexil::clap::CLAP_POSIX_FD_WRITE) events |= POLLOUT;
             polled.push_back({f.fd, events, 0});
         }
         if (poll(polled.data(), polled.size(), std::max(0, waitMs)) > 0) {
             for (const pollfd& p : polled) {
                 std::uint32_t flags = 0;
-                if (p.revents & POLLIN) flags |= CLAP_POSIX_FD_READ;
-                if (p.revents & POLLOUT) flags |= CLAP_POSIX_FD_WRITE;
-                if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) flags |= CLAP_POSIX_FD_ERROR;
+                if (p.revents & POLLIN) flags |= vexil::clap::CLAP_POSIX_FD_READ;
+                if (p.revents & POLLOUT) flags |= vexil::clap::CLAP_POSIX_FD_WRITE;
+                if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+                    flags |= vexil::clap::CLAP_POSIX_FD_ERROR;
                 if (!flags || FdCount() == 0) continue;
                 ++fdWakeups_;
                 pluginFds_->on_fd(plugin_, p.fd, flags);
@@ -292,7 +298,7 @@ void ClapHostContext::RunMainThreadWork(int waitMs) {
     }
     if (pluginTimers_) {
         const auto now = Clock::now();
-        std::vector<clap_id> due;
+        std::vector<vexil::clap::clap_id> due;
         {
             std::lock_guard<std::mutex> hold(lock_);
             for (Timer& t : timers_)
@@ -301,7 +307,7 @@ void ClapHostContext::RunMainThreadWork(int waitMs) {
                     t.next = std::max(t.next + std::chrono::milliseconds(t.periodMs), now);
                 }
         }
-        for (clap_id id : due) {
+        for (vexil::clap::clap_id id : due) {
             ++ticks_;
             pluginTimers_->on_timer(plugin_, id);
         }

@@ -30,9 +30,9 @@ class ClapHostContext {
     ClapHostContext(const ClapHostContext&) = delete;
     ClapHostContext& operator=(const ClapHostContext&) = delete;
 
-    const clap_host_t* Host() const { return &host_; }
+    const vexil::clap::clap_host_t* Host() const { return &host_; }
     // The instance the main-thread work is delivered to; null detaches.
-    void Attach(const clap_plugin_t* plugin);
+    void Attach(const vexil::clap::clap_plugin_t* plugin);
 
     // The calling thread holds the audio role for the guard's lifetime.
     class AudioRole {
@@ -80,8 +80,8 @@ class ClapHostContext {
     void Rescan() { ++rescans_; }
     void MarkDirty() { ++dirty_; }
     void Loaded(const char* key);
-    bool RegisterTimer(std::uint32_t periodMs, clap_id* id);
-    bool UnregisterTimer(clap_id id);
+    bool RegisterTimer(std::uint32_t periodMs, vexil::clap::clap_id* id);
+    bool UnregisterTimer(vexil::clap::clap_id id);
     bool RegisterFd(int fd, std::uint32_t flags);
     bool ModifyFd(int fd, std::uint32_t flags);
     bool UnregisterFd(int fd);
@@ -90,7 +90,7 @@ class ClapHostContext {
   private:
     using Clock = std::chrono::steady_clock;
     struct Timer {
-        clap_id id;
+        vexil::clap::clap_id id;
         std::uint32_t periodMs;
         Clock::time_point next;
     };
@@ -99,18 +99,18 @@ class ClapHostContext {
         std::uint32_t flags;
     };
 
-    clap_host_t host_{};
+    vexil::clap::clap_host_t host_{};
     HostIdentity identity_;
     ClapHostOptions options_;
     std::thread::id mainThread_;
-    const clap_plugin_t* plugin_ = nullptr;
-    const clap_plugin_timer_support_t* pluginTimers_ = nullptr;
-    const clap_plugin_posix_fd_support_t* pluginFds_ = nullptr;
+    const vexil::clap::clap_plugin_t* plugin_ = nullptr;
+    const vexil::clap::clap_plugin_timer_support_t* pluginTimers_ = nullptr;
+    const vexil::clap::clap_plugin_posix_fd_support_t* pluginFds_ = nullptr;
 
     mutable std::mutex lock_;
     std::vector<Timer> timers_;
     std::vector<Fd> fds_;
-    clap_id nextTimerId_ = 1;
+    vexil::clap::clap_id nextTimerId_ = 1;
     std::vector<std::string> wrongThread_;
     std::vector<std::string> log_;
     std::optional<std::string> loadedKey_;

@@ -24,15 +24,15 @@ std::string ParamFlagNames(std::uint32_t flags) {
         std::uint32_t flag;
         const char* name;
     } kNames[] = {
-        {CLAP_PARAM_IS_STEPPED, "stepped"},
-        {CLAP_PARAM_IS_ENUM, "enum"},
-        {CLAP_PARAM_IS_PERIODIC, "periodic"},
-        {CLAP_PARAM_IS_HIDDEN, "hidden"},
-        {CLAP_PARAM_IS_READONLY, "read-only"},
-        {CLAP_PARAM_IS_BYPASS, "bypass"},
-        {CLAP_PARAM_IS_AUTOMATABLE, "automatable"},
-        {CLAP_PARAM_IS_MODULATABLE, "modulatable"},
-        {CLAP_PARAM_REQUIRES_PROCESS, "requires process"},
+        {vexil::clap::CLAP_PARAM_IS_STEPPED, "stepped"},
+        {vexil::clap::CLAP_PARAM_IS_ENUM, "enum"},
+        {vexil::clap::CLAP_PARAM_IS_PERIODIC, "periodic"},
+        {vexil::clap::CLAP_PARAM_IS_HIDDEN, "hidden"},
+        {vexil::clap::CLAP_PARAM_IS_READONLY, "read-only"},
+        {vexil::clap::CLAP_PARAM_IS_BYPASS, "bypass"},
+        {vexil::clap::CLAP_PARAM_IS_AUTOMATABLE, "automatable"},
+        {vexil::clap::CLAP_PARAM_IS_MODULATABLE, "modulatable"},
+        {vexil::clap::CLAP_PARAM_REQUIRES_PROCESS, "requires process"},
     };
     std::string text;
     for (const auto& n : kNames)
@@ -49,8 +49,9 @@ void DescribePorts(std::ostringstream& out, ClapInstance& plugin, bool input) {
         const auto& p = ports[i];
         out << "  " << i << "  \"" << p.name << "\" (" << p.channel_count << " channel"
             << (p.channel_count == 1 ? "" : "s") << ", " << Text(p.port_type)
-            << ((p.flags & CLAP_AUDIO_PORT_IS_MAIN) ? ", main" : "")
-            << ((p.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS) ? ", 64-bit" : "") << ")\n";
+            << ((p.flags & vexil::clap::CLAP_AUDIO_PORT_IS_MAIN) ? ", main" : "")
+            << ((p.flags & vexil::clap::CLAP_AUDIO_PORT_SUPPORTS_64BITS) ? ", 64-bit" : "")
+            << ")\n";
     }
 }
 
@@ -58,7 +59,7 @@ void DescribePorts(std::ostringstream& out, ClapInstance& plugin, bool input) {
 
 std::string ClapInstance::Describe() {
     std::ostringstream out;
-    const clap_plugin_descriptor_t& d = *desc_;
+    const vexil::clap::clap_plugin_descriptor_t& d = *desc_;
     out << "file:         " << path_ << '\n';
     out << "format:       CLAP " << d.clap_version.major << '.' << d.clap_version.minor << '.'
         << d.clap_version.revision << '\n';
@@ -72,7 +73,8 @@ std::string ClapInstance::Describe() {
     for (const char* const* f = d.features; f && *f; ++f)
         features += (features.empty() ? "" : ", ") + std::string(*f);
     out << "features:     " << (features.empty() ? "-" : features) << '\n';
-    if (const auto* latency = Ext<clap_plugin_latency_t>(CLAP_EXT_LATENCY)) {
+    if (const auto* latency =
+            Ext<vexil::clap::clap_plugin_latency_t>(vexil::clap::CLAP_EXT_LATENCY)) {
         Resume();
         out << "latency:      " << latency->get(plugin_) << " samples\n";
         Suspend();
@@ -82,20 +84,21 @@ std::string ClapInstance::Describe() {
     CloseEditor();
     DescribePorts(out, *this, true);
     DescribePorts(out, *this, false);
-    if (const auto* configs = Ext<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG)) {
+    if (const auto* configs = Ext<vexil::clap::clap_plugin_audio_ports_config_t>(
+            vexil::clap::CLAP_EXT_AUDIO_PORTS_CONFIG)) {
         const std::uint32_t count = configs->count(plugin_);
         out << "layouts:      " << count << '\n';
         for (std::uint32_t i = 0; i < count; ++i) {
-            clap_audio_ports_config_t c{};
+            vexil::clap::clap_audio_ports_config_t c{};
             if (!configs->get(plugin_, i, &c)) continue;
-            c.name[CLAP_NAME_SIZE - 1] = '\0';
+            c.name[vexil::clap::CLAP_NAME_SIZE - 1] = '\0';
             out << "  " << c.id << "  \"" << c.name << "\" (" << c.main_input_channel_count
                 << " in, " << c.main_output_channel_count << " out)\n";
         }
     }
     out << "parameters:   " << NumParams() << '\n';
     for (int i = 0; i < NumParams(); ++i) {
-        const clap_param_info_t& info = params_[static_cast<std::size_t>(i)];
+        const vexil::clap::clap_param_info_t& info = params_[static_cast<std::size_t>(i)];
         out << "  " << info.id << "  " << info.name << " = " << ParamDisplay(i)
             << "  (v:" << Number(PlainValue(i)) << " in " << Number(info.min_value) << ".."
             << Number(info.max_value) << ", default " << Number(info.default_value) << "; "

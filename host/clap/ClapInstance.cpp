@@ -13,9 +13,9 @@ namespace vhost {
 namespace {
 
 #if defined(_WIN32)
-constexpr const char* kWindowApi = CLAP_WINDOW_API_WIN32;
+constexpr const char* kWindowApi = vexil::clap::CLAP_WINDOW_API_WIN32;
 #else
-constexpr const char* kWindowApi = CLAP_WINDOW_API_X11;
+constexpr const char* kWindowApi = vexil::clap::CLAP_WINDOW_API_X11;
 #endif
 
 // Text buffers for the plug-in to fill: far more than any value needs.
@@ -26,51 +26,58 @@ std::string Terminated(const char* text, std::size_t size) {
 }
 
 struct InputList {
-    clap_input_events_t list{};
-    explicit InputList(const std::vector<clap_event_param_value_t>& events) {
-        list.ctx = const_cast<std::vector<clap_event_param_value_t>*>(&events);
-        list.size = [](const clap_input_events_t* l) -> std::uint32_t {
+    vexil::clap::clap_input_events_t list{};
+    explicit InputList(const std::vector<vexil::clap::clap_event_param_value_t>& events) {
+        list.ctx = const_cast<std::vector<vexil::clap::clap_event_param_value_t>*>(&events);
+        list.size = [](const vexil::clap::clap_input_events_t* l) -> std::uint32_t {
             return static_cast<std::uint32_t>(
-                static_cast<const std::vector<clap_event_param_value_t>*>(l->ctx)->size());
+                static_cast<const std::vector<vexil::clap::clap_event_param_value_t>*>(l->ctx)
+                    ->size());
         };
-        list.get = [](const clap_input_events_t* l, std::uint32_t i) -> const clap_event_header_t* {
-            auto* all = static_cast<const std::vector<clap_event_param_value_t>*>(l->ctx);
+        list.get = [](const vexil::clap::clap_input_events_t* l,
+                      std::uint32_t i) -> const vexil::clap::clap_event_header_t* {
+            auto* all =
+                static_cast<const std::vector<vexil::clap::clap_event_param_value_t>*>(l->ctx);
             return i < all->size() ? &(*all)[i].header : nullptr;
         };
     }
 };
 
 struct OutputList {
-    clap_output_events_t list{};
-    const std::vector<clap_param_info_t>* params;
+    vexil::clap::clap_output_events_t list{};
+    const std::vector<vexil::clap::clap_param_info_t>* params;
     std::vector<EditEvent>* events;
-    OutputList(const std::vector<clap_param_info_t>& infos, std::vector<EditEvent>& taken)
+    OutputList(const std::vector<vexil::clap::clap_param_info_t>& infos,
+               std::vector<EditEvent>& taken)
         : params(&infos), events(&taken) {
         list.ctx = this;
-        list.try_push = [](const clap_output_events_t* l, const clap_event_header_t* e) -> bool {
+        list.try_push = [](const vexil::clap::clap_output_events_t* l,
+                           const vexil::clap::clap_event_header_t* e) -> bool {
             auto* self = static_cast<OutputList*>(l->ctx);
-            if (!e || e->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
-            auto indexOf = [&](clap_id id) {
+            if (!e || e->space_id != vexil::clap::CLAP_CORE_EVENT_SPACE_ID) return true;
+            auto indexOf = [&](vexil::clap::clap_id id) {
                 for (std::size_t i = 0; i < self->params->size(); ++i)
                     if ((*self->params)[i].id == id) return static_cast<int>(i);
                 return -1;
             };
-            if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value_t)) {
-                auto* v = reinterpret_cast<const clap_event_param_value_t*>(e);
+            if (e->type == vexil::clap::CLAP_EVENT_PARAM_VALUE &&
+                e->size >= sizeof(vexil::clap::clap_event_param_value_t)) {
+                auto* v = reinterpret_cast<const vexil::clap::clap_event_param_value_t*>(e);
                 const int index = indexOf(v->param_id);
                 if (index < 0) return true;
-                const clap_param_info_t& info = (*self->params)[static_cast<std::size_t>(index)];
+                const vexil::clap::clap_param_info_t& info =
+                    (*self->params)[static_cast<std::size_t>(index)];
                 const double range = info.max_value - info.min_value;
                 const double n = range > 0.0 ? (v->value - info.min_value) / range : 0.0;
                 self->events->push_back(
                     {EditEvent::Kind::Value, index, static_cast<float>(std::clamp(n, 0.0, 1.0))});
-            } else if ((e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
-                        e->type == CLAP_EVENT_PARAM_GESTURE_END) &&
-                       e->size >= sizeof(clap_event_param_gesture_t)) {
-                auto* g = reinterpret_cast<const clap_event_param_gesture_t*>(e);
+            } else if ((e->type == vexil::clap::CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                        e->type == vexil::clap::CLAP_EVENT_PARAM_GESTURE_END) &&
+                       e->size >= sizeof(vexil::clap::clap_event_param_gesture_t)) {
+                auto* g = reinterpret_cast<const vexil::clap::clap_event_param_gesture_t*>(e);
                 const int index = indexOf(g->param_id);
                 if (index < 0) return true;
-                self->events->push_back({e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN
+                self->events->push_back({e->type == vexil::clap::CLAP_EVENT_PARAM_GESTURE_BEGIN
                                              ? EditEvent::Kind::Begin
                                              : EditEvent::Kind::End,
                                          index, 0.0f});
@@ -80,9 +87,11 @@ struct OutputList {
     }
 };
 
-clap_event_param_value_t ValueEvent(std::uint32_t time, clap_id id, double value) {
-    clap_event_param_value_t e{};
-    e.header = {sizeof e, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+vexil::clap::clap_event_param_value_t ValueEvent(std::uint32_t time, vexil::clap::clap_id id,
+                                                 double value) {
+    vexil::clap::clap_event_param_value_t e{};
+    e.header = {sizeof e, time, vexil::clap::CLAP_CORE_EVENT_SPACE_ID,
+                vexil::clap::CLAP_EVENT_PARAM_VALUE, 0};
     e.param_id = id;
     e.note_id = -1;
     e.port_index = e.channel = e.key = -1;
@@ -100,7 +109,8 @@ std::unique_ptr<ClapInstance> ClapInstance::Load(const std::string& path,
     self->rate_ = options.sampleRate;
     self->block_ = options.blockSize;
     self->module_ = std::make_unique<PluginModule>(path);
-    auto* entry = static_cast<const clap_plugin_entry_t*>(self->module_->FindSymbol("clap_entry"));
+    auto* entry = static_cast<const vexil::clap::clap_plugin_entry_t*>(
+        self->module_->FindSymbol("clap_entry"));
     if (!entry) throw HostError("'" + path + "': not a CLAP plug-in (no clap_entry)");
     if (entry->clap_version.major != 1 || !entry->init || !entry->deinit || !entry->get_factory)
         throw HostError("'" + path + "': not a CLAP plug-in this host knows (version " +
@@ -116,8 +126,8 @@ std::unique_ptr<ClapInstance> ClapInstance::Load(const std::string& path,
     self->entry_ = entry;
     self->entryStarted_ = true;
 
-    const auto* factory =
-        static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    const auto* factory = static_cast<const vexil::clap::clap_plugin_factory_t*>(
+        entry->get_factory(vexil::clap::CLAP_PLUGIN_FACTORY_ID));
     if (!factory || !factory->get_plugin_count || factory->get_plugin_count(factory) == 0)
         throw HostError("'" + path + "': the library offers no plug-in");
     self->desc_ = factory->get_plugin_descriptor(factory, 0);
@@ -133,12 +143,14 @@ std::unique_ptr<ClapInstance> ClapInstance::Load(const std::string& path,
         throw HostError("'" + path + "': the plug-in refused init");
     }
     self->host_->Attach(self->plugin_);
-    self->paramsExt_ = self->Ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
-    self->stateExt_ = self->Ext<clap_plugin_state_t>(CLAP_EXT_STATE);
-    self->guiExt_ = self->Ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
-    self->presetExt_ = self->Ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    self->paramsExt_ = self->Ext<vexil::clap::clap_plugin_params_t>(vexil::clap::CLAP_EXT_PARAMS);
+    self->stateExt_ = self->Ext<vexil::clap::clap_plugin_state_t>(vexil::clap::CLAP_EXT_STATE);
+    self->guiExt_ = self->Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
+    self->presetExt_ =
+        self->Ext<vexil::clap::clap_plugin_preset_load_t>(vexil::clap::CLAP_EXT_PRESET_LOAD);
     if (!self->presetExt_)
-        self->presetExt_ = self->Ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD_COMPAT);
+        self->presetExt_ = self->Ext<vexil::clap::clap_plugin_preset_load_t>(
+            vexil::clap::CLAP_EXT_PRESET_LOAD_COMPAT);
     self->ReadPorts();
     self->ReadParams();
     self->ReadPrograms();
@@ -159,24 +171,25 @@ ClapInstance::~ClapInstance() {
     module_.reset();
 }
 
-int ClapInstance::Channels(const std::vector<clap_audio_port_info_t>& ports) {
+int ClapInstance::Channels(const std::vector<vexil::clap::clap_audio_port_info_t>& ports) {
     int n = 0;
     for (const auto& p : ports) n += static_cast<int>(p.channel_count);
     return n;
 }
 
 void ClapInstance::ReadPorts() {
-    const auto* ports = Ext<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    const auto* ports =
+        Ext<vexil::clap::clap_plugin_audio_ports_t>(vexil::clap::CLAP_EXT_AUDIO_PORTS);
     if (!ports) return;
     for (bool input : {true, false}) {
         auto& list = input ? inPorts_ : outPorts_;
         const std::uint32_t count = ports->count(plugin_, input);
         for (std::uint32_t i = 0; i < count && i < 64; ++i) {
-            clap_audio_port_info_t info{};
+            vexil::clap::clap_audio_port_info_t info{};
             if (!ports->get(plugin_, i, input, &info) || info.channel_count > 64)
                 throw HostError("'" + path_ + "': the plug-in's audio port " + std::to_string(i) +
                                 " cannot be read");
-            info.name[CLAP_NAME_SIZE - 1] = '\0';
+            info.name[vexil::clap::CLAP_NAME_SIZE - 1] = '\0';
             list.push_back(info);
         }
     }
@@ -186,12 +199,12 @@ void ClapInstance::ReadParams() {
     if (!paramsExt_) return;
     const std::uint32_t count = paramsExt_->count(plugin_);
     for (std::uint32_t i = 0; i < count; ++i) {
-        clap_param_info_t info{};
+        vexil::clap::clap_param_info_t info{};
         if (!paramsExt_->get_info(plugin_, i, &info))
             throw HostError("'" + path_ + "': parameter " + std::to_string(i) +
                             " has no information");
-        info.name[CLAP_NAME_SIZE - 1] = '\0';
-        info.module[CLAP_PATH_SIZE - 1] = '\0';
+        info.name[vexil::clap::CLAP_NAME_SIZE - 1] = '\0';
+        info.module[vexil::clap::CLAP_PATH_SIZE - 1] = '\0';
         params_.push_back(info);
     }
 }
@@ -205,15 +218,15 @@ std::string ClapInstance::Name() {
 }
 
 double ClapInstance::ToPlain(int index, float normalized) const {
-    const clap_param_info_t& info = params_.at(static_cast<std::size_t>(index));
+    const vexil::clap::clap_param_info_t& info = params_.at(static_cast<std::size_t>(index));
     const double n = std::clamp(static_cast<double>(normalized), 0.0, 1.0);
     double v = info.min_value + n * (info.max_value - info.min_value);
-    if (info.flags & CLAP_PARAM_IS_STEPPED) v = std::round(v);
+    if (info.flags & vexil::clap::CLAP_PARAM_IS_STEPPED) v = std::round(v);
     return std::clamp(v, info.min_value, info.max_value);
 }
 
 float ClapInstance::ToNormalized(int index, double plain) const {
-    const clap_param_info_t& info = params_.at(static_cast<std::size_t>(index));
+    const vexil::clap::clap_param_info_t& info = params_.at(static_cast<std::size_t>(index));
     const double range = info.max_value - info.min_value;
     if (!(range > 0.0)) return 0.0f;
     return static_cast<float>(std::clamp((plain - info.min_value) / range, 0.0, 1.0));
@@ -280,9 +293,9 @@ void ClapInstance::SetParam(int index, float normalized) {
 
 bool ClapInstance::SetParamPlain(int index, double plain) {
     if (index < 0 || index >= NumParams() || !std::isfinite(plain)) return false;
-    const clap_param_info_t& info = params_[static_cast<std::size_t>(index)];
+    const vexil::clap::clap_param_info_t& info = params_[static_cast<std::size_t>(index)];
     double v = std::clamp(plain, info.min_value, info.max_value);
-    if (info.flags & CLAP_PARAM_IS_STEPPED)
+    if (info.flags & vexil::clap::CLAP_PARAM_IS_STEPPED)
         v = std::clamp(std::round(v), info.min_value, info.max_value);
     Flush({{index, v}});
     return true;
@@ -302,7 +315,8 @@ int ClapInstance::Program() {
 
 void ClapInstance::SetProgram(int index) {
     if (!presetExt_ || index < 0 || index >= NumPrograms()) return;
-    if (presetExt_->from_location(plugin_, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+    if (presetExt_->from_location(plugin_, vexil::clap::CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                  nullptr,
                                   programs_[static_cast<std::size_t>(index)].key.c_str())) {
         host_->TakeLoadedKey();
         program_ = index;
@@ -321,14 +335,16 @@ std::string ClapInstance::ProgramNameIndexed(int index) {
 std::vector<std::uint8_t> ClapInstance::SaveState() {
     std::vector<std::uint8_t> bytes;
     if (!stateExt_) return bytes;
-    clap_ostream_t stream{
-        &bytes, [](const clap_ostream_t* s, const void* data, std::uint64_t size) -> std::int64_t {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(s->ctx);
-            if (!data && size) return -1;
-            auto* b = static_cast<const std::uint8_t*>(data);
-            out->insert(out->end(), b, b + size);
-            return static_cast<std::int64_t>(size);
-        }};
+    vexil::clap::clap_ostream_t stream{&bytes,
+                                       [](const vexil::clap::clap_ostream_t* s, const void* data,
+                                          std::uint64_t size) -> std::int64_t {
+                                           auto* out =
+                                               static_cast<std::vector<std::uint8_t>*>(s->ctx);
+                                           if (!data && size) return -1;
+                                           auto* b = static_cast<const std::uint8_t*>(data);
+                                           out->insert(out->end(), b, b + size);
+                                           return static_cast<std::int64_t>(size);
+                                       }};
     if (!stateExt_->save(plugin_, &stream)) return {};
     return bytes;
 }
@@ -339,8 +355,9 @@ bool ClapInstance::LoadState(const std::vector<std::uint8_t>& data) {
         const std::vector<std::uint8_t>* bytes;
         std::size_t pos;
     } reader{&data, 0};
-    clap_istream_t stream{
-        &reader, [](const clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
+    vexil::clap::clap_istream_t stream{
+        &reader,
+        [](const vexil::clap::clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
             auto* r = static_cast<Reader*>(s->ctx);
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(size, r->bytes->size() - r->pos));
@@ -400,7 +417,7 @@ bool ClapInstance::Supports(ProcessForm form) const {
             if (outPorts_.empty()) return false;
             for (const auto* ports : {&inPorts_, &outPorts_})
                 for (const auto& p : *ports)
-                    if (!(p.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS)) return false;
+                    if (!(p.flags & vexil::clap::CLAP_AUDIO_PORT_SUPPORTS_64BITS)) return false;
             return true;
     }
     return false;
@@ -411,22 +428,28 @@ void ClapInstance::RestartTransport() {
 }
 
 void ClapInstance::FillTransport() {
-    clap_event_transport_t& t = transportEvent_;
-    t = clap_event_transport_t{};
-    t.header = {sizeof t, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-    t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-              CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
-              (transport_.playing ? CLAP_TRANSPORT_IS_PLAYING : 0u);
+    vexil::clap::clap_event_transport_t& t = transportEvent_;
+    t = vexil::clap::clap_event_transport_t{};
+    t.header = {sizeof t, 0, vexil::clap::CLAP_CORE_EVENT_SPACE_ID,
+                vexil::clap::CLAP_EVENT_TRANSPORT, 0};
+    t.flags = vexil::clap::CLAP_TRANSPORT_HAS_TEMPO |
+              vexil::clap::CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+              vexil::clap::CLAP_TRANSPORT_HAS_SECONDS_TIMELINE |
+              vexil::clap::CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
+              (transport_.playing ? vexil::clap::CLAP_TRANSPORT_IS_PLAYING : 0u);
     const double seconds = rate_ > 0.0 ? samplePos_ / rate_ : 0.0;
     const double beats = seconds * transport_.tempo / 60.0;
-    t.song_pos_beats = static_cast<clap_beattime>(std::llround(beats * CLAP_BEATTIME_FACTOR));
-    t.song_pos_seconds = static_cast<clap_sectime>(std::llround(seconds * CLAP_SECTIME_FACTOR));
+    t.song_pos_beats = static_cast<vexil::clap::clap_beattime>(
+        std::llround(beats * vexil::clap::CLAP_BEATTIME_FACTOR));
+    t.song_pos_seconds = static_cast<vexil::clap::clap_sectime>(
+        std::llround(seconds * vexil::clap::CLAP_SECTIME_FACTOR));
     t.tempo = transport_.tempo;
     const double barLength = transport_.timeSigDenominator > 0
                                  ? 4.0 * transport_.timeSigNumerator / transport_.timeSigDenominator
                                  : 4.0;
     const double bar = barLength > 0.0 ? std::floor(beats / barLength + 1e-9) : 0.0;
-    t.bar_start = static_cast<clap_beattime>(std::llround(bar * barLength * CLAP_BEATTIME_FACTOR));
+    t.bar_start = static_cast<vexil::clap::clap_beattime>(
+        std::llround(bar * barLength * vexil::clap::CLAP_BEATTIME_FACTOR));
     t.bar_number = static_cast<std::int32_t>(bar);
     t.tsig_num = static_cast<std::uint16_t>(transport_.timeSigNumerator);
     t.tsig_denom = static_cast<std::uint16_t>(transport_.timeSigDenominator);
@@ -462,9 +485,10 @@ bool ClapInstance::Run(T** inputs, T** outputs, std::int32_t frames,
         TakeOutput();
         return true;
     }
-    auto portBuffers = [](std::vector<clap_audio_buffer_t>& buffers,
-                          const std::vector<clap_audio_port_info_t>& ports, T** channels) {
-        buffers.assign(ports.size(), clap_audio_buffer_t{});
+    auto portBuffers = [](std::vector<vexil::clap::clap_audio_buffer_t>& buffers,
+                          const std::vector<vexil::clap::clap_audio_port_info_t>& ports,
+                          T** channels) {
+        buffers.assign(ports.size(), vexil::clap::clap_audio_buffer_t{});
         std::size_t at = 0;
         for (std::size_t i = 0; i < ports.size(); ++i) {
             if constexpr (std::is_same_v<T, float>)
@@ -478,7 +502,7 @@ bool ClapInstance::Run(T** inputs, T** outputs, std::int32_t frames,
     portBuffers(inBuffers_, inPorts_, inputs);
     portBuffers(outBuffers_, outPorts_, outputs);
     FillTransport();
-    clap_process_t process{};
+    vexil::clap::clap_process_t process{};
     process.steady_time = steadyTime_;
     process.frames_count = static_cast<std::uint32_t>(frames);
     process.transport = &transportEvent_;
@@ -488,11 +512,11 @@ bool ClapInstance::Run(T** inputs, T** outputs, std::int32_t frames,
     process.audio_outputs_count = static_cast<std::uint32_t>(outBuffers_.size());
     process.in_events = &in.list;
     process.out_events = &out.list;
-    const clap_process_status status = plugin_->process(plugin_, &process);
+    const vexil::clap::clap_process_status status = plugin_->process(plugin_, &process);
     steadyTime_ += frames;
     if (transport_.playing) samplePos_ += frames;
     TakeOutput();
-    return status != CLAP_PROCESS_ERROR;
+    return status != vexil::clap::CLAP_PROCESS_ERROR;
 }
 
 bool ClapInstance::Process(ProcessForm form, float** inputs, float** outputs, std::int32_t frames,
@@ -540,12 +564,12 @@ std::optional<std::pair<int, int>> ClapInstance::EditorExtent() {
 
 bool ClapInstance::OpenEditor(void* parent) {
     if (editorOpen_ || !EnsureGui()) return false;
-    clap_window_t window{};
+    vexil::clap::clap_window_t window{};
     window.api = kWindowApi;
 #if defined(_WIN32)
     window.win32 = parent;
 #else
-    window.x11 = static_cast<clap_xwnd>(reinterpret_cast<std::uintptr_t>(parent));
+    window.x11 = static_cast<vexil::clap::clap_xwnd>(reinterpret_cast<std::uintptr_t>(parent));
 #endif
     if (!guiExt_->set_parent(plugin_, &window)) return false;
     guiExt_->show(plugin_);

@@ -36,16 +36,16 @@ class ClapInstance final : public Plugin {
     ~ClapInstance() override;
 
     // The interface itself, for checks that make their own calls.
-    const clap_plugin_entry_t* Entry() const { return entry_; }
-    const clap_plugin_t* Raw() const { return plugin_; }
-    const clap_plugin_descriptor_t* Descriptor() const { return desc_; }
+    const vexil::clap::clap_plugin_entry_t* Entry() const { return entry_; }
+    const vexil::clap::clap_plugin_t* Raw() const { return plugin_; }
+    const vexil::clap::clap_plugin_descriptor_t* Descriptor() const { return desc_; }
     ClapHostContext& HostSide() { return *host_; }
     template <class T>
     const T* Ext(const char* id) const {
         return static_cast<const T*>(plugin_->get_extension(plugin_, id));
     }
-    const std::vector<clap_param_info_t>& ParamInfos() const { return params_; }
-    const std::vector<clap_audio_port_info_t>& Ports(bool input) const {
+    const std::vector<vexil::clap::clap_param_info_t>& ParamInfos() const { return params_; }
+    const std::vector<vexil::clap::clap_audio_port_info_t>& Ports(bool input) const {
         return input ? inPorts_ : outPorts_;
     }
     const std::vector<ClapProgram>& Programs() const { return programs_; }
@@ -106,7 +106,7 @@ class ClapInstance final : public Plugin {
 
   private:
     ClapInstance() = default;
-    static int Channels(const std::vector<clap_audio_port_info_t>& ports);
+    static int Channels(const std::vector<vexil::clap::clap_audio_port_info_t>& ports);
     void ReadPorts();
     void ReadParams();
     void ReadPrograms();
@@ -120,18 +120,18 @@ class ClapInstance final : public Plugin {
 
     std::string path_;
     std::unique_ptr<PluginModule> module_;
-    const clap_plugin_entry_t* entry_ = nullptr;
+    const vexil::clap::clap_plugin_entry_t* entry_ = nullptr;
     bool entryStarted_ = false;
     std::unique_ptr<ClapHostContext> host_;
-    const clap_plugin_t* plugin_ = nullptr;
-    const clap_plugin_descriptor_t* desc_ = nullptr;
-    const clap_plugin_params_t* paramsExt_ = nullptr;
-    const clap_plugin_state_t* stateExt_ = nullptr;
-    const clap_plugin_gui_t* guiExt_ = nullptr;
-    const clap_plugin_preset_load_t* presetExt_ = nullptr;
+    const vexil::clap::clap_plugin_t* plugin_ = nullptr;
+    const vexil::clap::clap_plugin_descriptor_t* desc_ = nullptr;
+    const vexil::clap::clap_plugin_params_t* paramsExt_ = nullptr;
+    const vexil::clap::clap_plugin_state_t* stateExt_ = nullptr;
+    const vexil::clap::clap_plugin_gui_t* guiExt_ = nullptr;
+    const vexil::clap::clap_plugin_preset_load_t* presetExt_ = nullptr;
 
-    std::vector<clap_param_info_t> params_;
-    std::vector<clap_audio_port_info_t> inPorts_, outPorts_;
+    std::vector<vexil::clap::clap_param_info_t> params_;
+    std::vector<vexil::clap::clap_audio_port_info_t> inPorts_, outPorts_;
     std::vector<ClapProgram> programs_;
     int program_ = 0;
 
@@ -142,7 +142,7 @@ class ClapInstance final : public Plugin {
     TransportSettings transport_;
     double samplePos_ = 0.0;
     std::int64_t steadyTime_ = 0;
-    clap_event_transport_t transportEvent_{};
+    vexil::clap::clap_event_transport_t transportEvent_{};
 
     bool guiCreated_ = false;
     // The host's scale, once the plug-in took one.
@@ -151,9 +151,9 @@ class ClapInstance final : public Plugin {
 
     // Per-block lists, kept between blocks so that processing does not
     // allocate once they have grown.
-    std::vector<clap_event_param_value_t> inEvents_;
+    std::vector<vexil::clap::clap_event_param_value_t> inEvents_;
     std::vector<EditEvent> outEvents_;
-    std::vector<clap_audio_buffer_t> inBuffers_, outBuffers_;
+    std::vector<vexil::clap::clap_audio_buffer_t> inBuffers_, outBuffers_;
 
     std::mutex editsLock_;
     std::vector<EditEvent> edits_;

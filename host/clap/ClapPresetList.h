@@ -14,6 +14,7 @@ struct ClapProgram;
 // Every preset the library's providers list for the plug-in 'pluginId' in
 // locations inside the plug-in, in the order they come; empty when the
 // library has no preset-discovery factory.
-std::vector<ClapProgram> FactoryPrograms(const clap_plugin_entry_t* entry, const char* pluginId);
+std::vector<ClapProgram> FactoryPrograms(const vexil::clap::clap_plugin_entry_t* entry,
+                                         const char* pluginId);
 
 }  // namespace vhost

@@ -203,8 +203,8 @@ void CheckLifecycle(Report& report, const Options& options) {
 void CheckState(Report& report, const Options& options) {
     Group g(report, "state");
     auto source = Open(options);
-    lv2_properties::Set saved;
-    if (lv2_properties::Save(*source, saved) != LV2_STATE_SUCCESS || saved.properties.empty()) {
+    Lv2PropertySet saved;
+    if (SaveLv2State(*source, saved) != LV2_STATE_SUCCESS || saved.properties.empty()) {
         g.Skip("state", "the plug-in stores no state properties");
         return;
     }
@@ -212,31 +212,31 @@ void CheckState(Report& report, const Options& options) {
     g.Check("damaged, mistyped and missing properties are refused with nothing changed", [&] {
         auto target = Open(options);
         const auto before = target->SaveState();
-        lv2_properties::Set good;
-        lv2_properties::Save(*source, good);
+        Lv2PropertySet good;
+        SaveLv2State(*source, good);
         Findings f;
-        auto refuse = [&](const char* what, const lv2_properties::Set& set) {
-            if (lv2_properties::Restore(*target, set) == LV2_STATE_SUCCESS)
+        auto refuse = [&](const char* what, const Lv2PropertySet& set) {
+            if (RestoreLv2State(*target, set) == LV2_STATE_SUCCESS)
                 f.Add(std::string(what) + " was accepted");
             else if (target->SaveState() != before)
                 f.Add(std::string(what) + " changed the state");
         };
         for (size_t k = 0; k < good.properties.size(); ++k) {
             auto with = [&](auto change) {
-                lv2_properties::Set s = good;
+                Lv2PropertySet s = good;
                 change(s.properties[k]);
                 return s;
             };
             refuse("a truncated property",
-                   with([](lv2_properties::Property& p) { p.value.resize(p.value.size() / 2); }));
-            refuse("an empty property", with([](lv2_properties::Property& p) { p.value.clear(); }));
+                   with([](Lv2Property& p) { p.value.resize(p.value.size() / 2); }));
+            refuse("an empty property", with([](Lv2Property& p) { p.value.clear(); }));
             refuse("a property of another type",
-                   with([](lv2_properties::Property& p) { p.type = LV2_ATOM__String; }));
-            refuse("a damaged property", with([](lv2_properties::Property& p) {
+                   with([](Lv2Property& p) { p.type = LV2_ATOM__String; }));
+            refuse("a damaged property", with([](Lv2Property& p) {
                        for (size_t i = 0; i < p.value.size() && i < 8; ++i) p.value[i] ^= 0x5a;
                    }));
         }
-        refuse("a missing property", lv2_properties::Set{});
+        refuse("a missing property", Lv2PropertySet{});
         return f.ToVerdict();
     });
 }
@@ -340,9 +340,9 @@ void CheckUi(Report& report, const Options& options, std::shared_ptr<void>& keep
 
 }  // namespace
 
-namespace lv2_checks {
+namespace validate {
 
-void Run(Report& report, const Options& options, std::shared_ptr<void>& keepAlive) {
+void ValidateLv2(Report& report, const Options& options, std::shared_ptr<void>& keepAlive) {
     CheckDescription(report, options);
     CheckLifecycle(report, options);
     CheckParameters(report, options);
@@ -354,5 +354,5 @@ void Run(Report& report, const Options& options, std::shared_ptr<void>& keepAliv
         report, options, [&] { return std::unique_ptr<Plugin>(Open(options)); }, keepAlive, false);
 }
 
-}  // namespace lv2_checks
+}  // namespace validate
 }  // namespace vhost

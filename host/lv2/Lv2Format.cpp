@@ -13,7 +13,7 @@ std::unique_ptr<Plugin> Load(const std::string& path, const LoadOptions& options
 }  // namespace
 
 PluginFormat Lv2Format() {
-    return {"LV2", {".lv2"}, &Load, &lv2_checks::Run};
+    return {"LV2", {".lv2"}, &Load, &validate::ValidateLv2};
 }
 
 }  // namespace vhost

@@ -11,9 +11,9 @@ namespace vhost {
 
 PluginFormat Lv2Format();
 
-namespace lv2_checks {
-void Run(validate::Report& report, const validate::Options& options,
-         std::shared_ptr<void>& keepAlive);
-}  // namespace lv2_checks
+namespace validate {
+void ValidateLv2(validate::Report& report, const validate::Options& options,
+                 std::shared_ptr<void>& keepAlive);
+}  // namespace validate
 
 }  // namespace vhost

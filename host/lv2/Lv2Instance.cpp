@@ -467,23 +467,23 @@ std::string Lv2Instance::ProgramNameIndexed(int index) {
 }
 
 std::vector<std::uint8_t> Lv2Instance::SaveState() {
-    lv2_properties::Set set;
-    lv2_properties::Save(*this, set);
+    Lv2PropertySet set;
+    SaveLv2State(*this, set);
     for (size_t i = 0; i < controls_.size(); ++i)
         set.ports.push_back({controls_[i].symbol, values_[i]});
-    return lv2_properties::Encode(set);
+    return EncodeLv2State(set);
 }
 
 bool Lv2Instance::LoadState(const std::vector<std::uint8_t>& data) {
-    lv2_properties::Set set;
-    if (!lv2_properties::Decode(data, set)) return false;
+    Lv2PropertySet set;
+    if (!DecodeLv2State(data, set)) return false;
     const std::vector<float> before = values_;
     // Port values first: a plug-in's restored state then wins over them.
     for (const auto& port : set.ports)
         for (size_t i = 0; i < controls_.size(); ++i)
             if (controls_[i].symbol == port.symbol && std::isfinite(port.value))
                 values_[i] = port.value;
-    if (!set.properties.empty() && lv2_properties::Restore(*this, set) != LV2_STATE_SUCCESS) {
+    if (!set.properties.empty() && RestoreLv2State(*this, set) != LV2_STATE_SUCCESS) {
         values_ = before;
         return false;
     }

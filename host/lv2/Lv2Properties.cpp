@@ -4,7 +4,7 @@
 
 #include "host/lv2/Lv2Instance.h"
 
-namespace vhost::lv2_properties {
+namespace vhost {
 
 namespace {
 
@@ -48,17 +48,17 @@ struct Reader {
 
 }  // namespace
 
-std::vector<std::uint8_t> Encode(const Set& set) {
+std::vector<std::uint8_t> EncodeLv2State(const Lv2PropertySet& set) {
     std::vector<std::uint8_t> out(kMagic, kMagic + 4);
     Put32(out, static_cast<std::uint32_t>(set.properties.size()));
-    for (const Property& p : set.properties) {
+    for (const Lv2Property& p : set.properties) {
         PutBytes(out, p.key.data(), p.key.size());
         PutBytes(out, p.type.data(), p.type.size());
         Put32(out, p.flags);
         PutBytes(out, p.value.data(), p.value.size());
     }
     Put32(out, static_cast<std::uint32_t>(set.ports.size()));
-    for (const Port& p : set.ports) {
+    for (const Lv2PortValue& p : set.ports) {
         PutBytes(out, p.symbol.data(), p.symbol.size());
         std::uint32_t bits;
         std::memcpy(&bits, &p.value, sizeof bits);
@@ -67,21 +67,21 @@ std::vector<std::uint8_t> Encode(const Set& set) {
     return out;
 }
 
-bool Decode(const std::vector<std::uint8_t>& bytes, Set& set) {
-    Set result;
+bool DecodeLv2State(const std::vector<std::uint8_t>& bytes, Lv2PropertySet& set) {
+    Lv2PropertySet result;
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return false;
     Reader r{bytes, 4};
     std::uint32_t count;
     if (!r.Get32(count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        Property p;
+        Lv2Property p;
         if (!r.GetText(p.key) || !r.GetText(p.type) || !r.Get32(p.flags) || !r.GetBytes(p.value))
             return false;
         result.properties.push_back(std::move(p));
     }
     if (!r.Get32(count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        Port p;
+        Lv2PortValue p;
         std::uint32_t bits;
         if (!r.GetText(p.symbol) || !r.Get32(bits)) return false;
         std::memcpy(&p.value, &bits, sizeof bits);
@@ -96,8 +96,8 @@ namespace {
 
 struct Context {
     Lv2Instance& plugin;
-    Set* out;
-    const Set* in;
+    Lv2PropertySet* out;
+    const Lv2PropertySet* in;
 };
 
 const LV2_State_Interface* Interface(Lv2Instance& plugin) {
@@ -112,7 +112,7 @@ std::string Unmapped(Lv2Instance& plugin, LV2_URID id);
 
 }  // namespace
 
-LV2_State_Status Save(Lv2Instance& plugin, Set& set) {
+LV2_State_Status SaveLv2State(Lv2Instance& plugin, Lv2PropertySet& set) {
     const LV2_State_Interface* state = Interface(plugin);
     if (!state || !state->save) return LV2_STATE_SUCCESS;
     Context context{plugin, &set, nullptr};
@@ -120,7 +120,7 @@ LV2_State_Status Save(Lv2Instance& plugin, Set& set) {
                     std::uint32_t type, std::uint32_t flags) {
         auto* c = static_cast<Context*>(handle);
         if (!value && size) return LV2_STATE_ERR_UNKNOWN;
-        Property p{Unmapped(c->plugin, key), Unmapped(c->plugin, type), flags, {}};
+        Lv2Property p{Unmapped(c->plugin, key), Unmapped(c->plugin, type), flags, {}};
         const auto* b = static_cast<const std::uint8_t*>(value);
         p.value.assign(b, b + size);
         c->out->properties.push_back(std::move(p));
@@ -130,7 +130,7 @@ LV2_State_Status Save(Lv2Instance& plugin, Set& set) {
                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
 }
 
-LV2_State_Status Restore(Lv2Instance& plugin, const Set& set) {
+LV2_State_Status RestoreLv2State(Lv2Instance& plugin, const Lv2PropertySet& set) {
     const LV2_State_Interface* state = Interface(plugin);
     if (!state || !state->restore) return LV2_STATE_ERR_NO_FEATURE;
     Context context{plugin, nullptr, &set};
@@ -138,7 +138,7 @@ LV2_State_Status Restore(Lv2Instance& plugin, const Set& set) {
                        std::uint32_t* type, std::uint32_t* flags) -> const void* {
         auto* c = static_cast<Context*>(handle);
         const std::string uri = Unmapped(c->plugin, key);
-        for (const Property& p : c->in->properties) {
+        for (const Lv2Property& p : c->in->properties) {
             if (p.key != uri) continue;
             if (size) *size = p.value.size();
             if (type) *type = c->plugin.Map(p.type.c_str());
@@ -158,4 +158,4 @@ std::string Unmapped(Lv2Instance& plugin, LV2_URID id) {
 }
 }  // namespace
 
-}  // namespace vhost::lv2_properties
+}  // namespace vhost

@@ -14,31 +14,28 @@ namespace vhost {
 
 class Lv2Instance;
 
-namespace lv2_properties {
-
-struct Property {
+struct Lv2Property {
     std::string key, type;
     std::uint32_t flags = 0;
     std::vector<std::uint8_t> value;
 };
 
-struct Port {
+struct Lv2PortValue {
     std::string symbol;
     float value;
 };
 
-struct Set {
-    std::vector<Property> properties;
-    std::vector<Port> ports;
+struct Lv2PropertySet {
+    std::vector<Lv2Property> properties;
+    std::vector<Lv2PortValue> ports;
 };
 
-std::vector<std::uint8_t> Encode(const Set& set);
+std::vector<std::uint8_t> EncodeLv2State(const Lv2PropertySet& set);
 // False for bytes that are not exactly an encoded set.
-bool Decode(const std::vector<std::uint8_t>& bytes, Set& set);
+bool DecodeLv2State(const std::vector<std::uint8_t>& bytes, Lv2PropertySet& set);
 
 // Through the plug-in's state interface; no interface stores nothing.
-LV2_State_Status Save(Lv2Instance& plugin, Set& set);
-LV2_State_Status Restore(Lv2Instance& plugin, const Set& set);
+LV2_State_Status SaveLv2State(Lv2Instance& plugin, Lv2PropertySet& set);
+LV2_State_Status RestoreLv2State(Lv2Instance& plugin, const Lv2PropertySet& set);
 
-}  // namespace lv2_properties
 }  // namespace vhost

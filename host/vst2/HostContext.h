@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/vst/VstAbi.h"
+#include "framework/vst2/VstAbi.h"
 #include "host/Plugin.h"
 
 namespace vhost {
 
 // An automation or gesture call the plug-in made.
 struct HostEditEvent {
-    VstInt32 opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
-    VstInt32 index;
+    vexil::vst2::VstInt32
+        opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
+    vexil::vst2::VstInt32 index;
     float value;  // the normalized value for audioMasterAutomate, else 0
     bool operator==(const HostEditEvent&) const = default;
 };
@@ -26,8 +27,11 @@ class HostContext {
     // The audioMaster handed to every plug-in; finds the instance's context
     // through effect->user, or the one under construction while the entry
     // point runs (the effect record does not exist yet then).
-    static VstIntPtr VSTCALLBACK AudioMaster(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                             VstIntPtr value, void* ptr, float opt);
+    static vexil::vst2::VstIntPtr VSTCALLBACK AudioMaster(vexil::vst2::AEffect* effect,
+                                                          vexil::vst2::VstInt32 opcode,
+                                                          vexil::vst2::VstInt32 index,
+                                                          vexil::vst2::VstIntPtr value, void* ptr,
+                                                          float opt);
 
     // Marks this context as the one the entry point's calls belong to, on
     // this thread, for the lifetime of the guard.
@@ -42,22 +46,23 @@ class HostContext {
         HostContext* previous_;
     };
 
-    VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                     float opt);
+    vexil::vst2::VstIntPtr Answer(vexil::vst2::AEffect* effect, vexil::vst2::VstInt32 opcode,
+                                  vexil::vst2::VstInt32 index, vexil::vst2::VstIntPtr value,
+                                  void* ptr, float opt);
 
     // Settings; change them only while the plug-in is not processing.
     HostIdentity identity;
     TransportSettings transport;
     double sampleRate = 44100.0;
-    VstInt32 blockSize = 512;
-    VstInt32 currentUniqueId = 0;
+    vexil::vst2::VstInt32 blockSize = 512;
+    vexil::vst2::VstInt32 currentUniqueId = 0;
 
     // Transport position: the start of the block being processed.
     double SamplePosition() const { return samplePos_; }
     void RestartTransport(double samplePos = 0.0);
-    void AdvanceTransport(VstInt32 frames);
+    void AdvanceTransport(vexil::vst2::VstInt32 frames);
     // The time record as audioMasterGetTime fills it for the requested flags.
-    const VstTimeInfo& FillTimeInfo(VstInt32 requestedFlags);
+    const vexil::vst2::VstTimeInfo& FillTimeInfo(vexil::vst2::VstInt32 requestedFlags);
 
     // What the plug-in told the host.
     std::vector<HostEditEvent> EditEvents() const;
@@ -65,7 +70,7 @@ class HostContext {
     // The calls recorded so far, removed from the record in one step (none
     // lost to a call arriving from another thread between reading and clearing).
     std::vector<HostEditEvent> TakeEditEvents();
-    int CallCount(VstInt32 opcode) const;
+    int CallCount(vexil::vst2::VstInt32 opcode) const;
     int ReceivedEventCount() const { return receivedEvents_.load(); }
     int RequestedWidth() const { return requestedWidth_.load(); }
     int RequestedHeight() const { return requestedHeight_.load(); }
@@ -74,11 +79,11 @@ class HostContext {
     static const std::vector<std::string>& CanDoTexts();
 
   private:
-    void Record(VstInt32 opcode, VstInt32 index, float value);
+    void Record(vexil::vst2::VstInt32 opcode, vexil::vst2::VstInt32 index, float value);
 
     double samplePos_ = 0.0;
     bool transportChanged_ = true;
-    VstTimeInfo time_{};
+    vexil::vst2::VstTimeInfo time_{};
 
     mutable std::mutex editsLock_;
     std::vector<HostEditEvent> edits_;

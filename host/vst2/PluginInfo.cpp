@@ -15,12 +15,12 @@ std::string Hex(unsigned v) {
     return text;
 }
 
-std::string PinFlagNames(VstInt32 flags) {
+std::string PinFlagNames(vexil::vst2::VstInt32 flags) {
     std::string text;
     auto add = [&](const char* name) { text += (text.empty() ? "" : ", ") + std::string(name); };
-    if (flags & kVstPinIsActive) add("active");
-    if (flags & kVstPinIsStereo) add("stereo");
-    if (flags & kVstPinUseSpeaker) add("speaker");
+    if (flags & vexil::vst2::kVstPinIsActive) add("active");
+    if (flags & vexil::vst2::kVstPinIsStereo) add("stereo");
+    if (flags & vexil::vst2::kVstPinUseSpeaker) add("speaker");
     return text.empty() ? "-" : text;
 }
 
@@ -44,13 +44,13 @@ std::string FlagNames(int flags) {
         int flag;
         const char* name;
     } kNames[] = {
-        {effFlagsHasEditor, "editor"},
-        {effFlagsCanMono, "mono"},
-        {effFlagsCanReplacing, "replacing"},
-        {effFlagsProgramChunks, "chunks"},
-        {effFlagsIsSynth, "synth"},
-        {effFlagsNoSoundInStop, "no sound in stop"},
-        {effFlagsCanDoubleReplacing, "double replacing"},
+        {vexil::vst2::effFlagsHasEditor, "editor"},
+        {vexil::vst2::effFlagsCanMono, "mono"},
+        {vexil::vst2::effFlagsCanReplacing, "replacing"},
+        {vexil::vst2::effFlagsProgramChunks, "chunks"},
+        {vexil::vst2::effFlagsIsSynth, "synth"},
+        {vexil::vst2::effFlagsNoSoundInStop, "no sound in stop"},
+        {vexil::vst2::effFlagsCanDoubleReplacing, "double replacing"},
     };
     std::string text;
     int known = 0;
@@ -73,8 +73,8 @@ std::string DescribePlugin(PluginInstance& plugin) {
         << ")\n";
     out << "unique id:    " << FourCharText(plugin.UniqueId()) << " ("
         << Hex(static_cast<unsigned>(plugin.UniqueId())) << ")\n";
-    out << "VST version:  " << plugin.Dispatch(effGetVstVersion) << '\n';
-    out << "category:     " << plugin.Dispatch(effGetPlugCategory) << '\n';
+    out << "VST version:  " << plugin.Dispatch(vexil::vst2::effGetVstVersion) << '\n';
+    out << "category:     " << plugin.Dispatch(vexil::vst2::effGetPlugCategory) << '\n';
     out << "flags:        " << Hex(static_cast<unsigned>(plugin.Flags())) << " ("
         << FlagNames(plugin.Flags()) << ")\n";
     out << "latency:      " << plugin.Effect()->initialDelay << " samples\n";

@@ -18,13 +18,13 @@ namespace {
 constexpr size_t kTextBuffer = 1024;
 
 // The vendor-specific display query answers this when it formatted a value.
-constexpr VstIntPtr kDisplayQueryAnswer = 0xBEEF;
+constexpr vexil::vst2::VstIntPtr kDisplayQueryAnswer = 0xBEEF;
 
 std::string Terminated(const char* buffer, size_t size) {
     return std::string(buffer, strnlen(buffer, size));
 }
 
-std::string Hex32(VstInt32 v) {
+std::string Hex32(vexil::vst2::VstInt32 v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(v));
     return text;
@@ -32,7 +32,7 @@ std::string Hex32(VstInt32 v) {
 
 }  // namespace
 
-std::string FourCharText(VstInt32 id) {
+std::string FourCharText(vexil::vst2::VstInt32 id) {
     std::string text(4, '.');
     for (int i = 0; i < 4; ++i) {
         unsigned char c =
@@ -75,14 +75,14 @@ std::unique_ptr<PluginInstance> PluginInstance::Start(std::unique_ptr<PluginInst
     host.sampleRate = options.sampleRate;
     host.blockSize = options.blockSize;
 
-    AEffect* effect = nullptr;
+    vexil::vst2::AEffect* effect = nullptr;
     {
         HostContext::ConstructionScope scope(&host);
         effect = entry(&HostContext::AudioMaster);
     }
     if (!effect)
         throw HostError("'" + path + "': not a VST 2 plug-in (the entry point returned no effect)");
-    if (effect->magic != kEffectMagic)
+    if (effect->magic != vexil::vst2::kEffectMagic)
         throw HostError("'" + path + "': not a VST 2 plug-in (bad magic " + Hex32(effect->magic) +
                         ")");
     if (!effect->dispatcher)
@@ -91,7 +91,7 @@ std::unique_ptr<PluginInstance> PluginInstance::Start(std::unique_ptr<PluginInst
         effect->numOutputs < 0) {
         // A real record with nonsense in it: let the plug-in free itself. (A
         // record with a wrong magic is not touched at all.)
-        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, vexil::vst2::effClose, 0, 0, nullptr, 0.0f);
         throw HostError("'" + path + "': broken effect record (negative counts)");
     }
 
@@ -99,9 +99,10 @@ std::unique_ptr<PluginInstance> PluginInstance::Start(std::unique_ptr<PluginInst
     host.currentUniqueId = effect->uniqueID;
     plugin->effect_ = effect;
 
-    plugin->Dispatch(effOpen);
-    plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(options.sampleRate));
-    plugin->Dispatch(effSetBlockSize, 0, options.blockSize);
+    plugin->Dispatch(vexil::vst2::effOpen);
+    plugin->Dispatch(vexil::vst2::effSetSampleRate, 0, 0, nullptr,
+                     static_cast<float>(options.sampleRate));
+    plugin->Dispatch(vexil::vst2::effSetBlockSize, 0, options.blockSize);
     return plugin;
 }
 
@@ -110,48 +111,51 @@ PluginInstance::~PluginInstance() {
         if (editorOpen_) CloseEditor();
         if (active_) Suspend();
         // The plug-in may still call the host while it closes.
-        Dispatch(effClose);
+        Dispatch(vexil::vst2::effClose);
         effect_ = nullptr;
     }
     module_.reset();
     host_.reset();
 }
 
-VstIntPtr PluginInstance::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                   float opt) {
+vexil::vst2::VstIntPtr PluginInstance::Dispatch(vexil::vst2::VstInt32 opcode,
+                                                vexil::vst2::VstInt32 index,
+                                                vexil::vst2::VstIntPtr value, void* ptr,
+                                                float opt) {
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
 std::string PluginInstance::EffectName() {
     char text[kTextBuffer] = {};
-    Dispatch(effGetEffectName, 0, 0, text);
+    Dispatch(vexil::vst2::effGetEffectName, 0, 0, text);
     return Terminated(text, sizeof text);
 }
 
 std::string PluginInstance::VendorName() {
     char text[kTextBuffer] = {};
-    Dispatch(effGetVendorString, 0, 0, text);
+    Dispatch(vexil::vst2::effGetVendorString, 0, 0, text);
     return Terminated(text, sizeof text);
 }
 
 std::string PluginInstance::ProductName() {
     char text[kTextBuffer] = {};
-    Dispatch(effGetProductString, 0, 0, text);
+    Dispatch(vexil::vst2::effGetProductString, 0, 0, text);
     return Terminated(text, sizeof text);
 }
 
-VstInt32 PluginInstance::VendorVersion() {
-    return static_cast<VstInt32>(Dispatch(effGetVendorVersion));
+vexil::vst2::VstInt32 PluginInstance::VendorVersion() {
+    return static_cast<vexil::vst2::VstInt32>(Dispatch(vexil::vst2::effGetVendorVersion));
 }
 
-VstIntPtr PluginInstance::CanDo(const std::string& text) {
+vexil::vst2::VstIntPtr PluginInstance::CanDo(const std::string& text) {
     std::string copy = text;
-    return Dispatch(effCanDo, 0, 0, copy.data());
+    return Dispatch(vexil::vst2::effCanDo, 0, 0, copy.data());
 }
 
-std::optional<VstPinProperties> PluginInstance::PinProperties(bool input, int index) {
-    VstPinProperties pin{};
-    if (!Dispatch(input ? effGetInputProperties : effGetOutputProperties, index, 0, &pin))
+std::optional<vexil::vst2::VstPinProperties> PluginInstance::PinProperties(bool input, int index) {
+    vexil::vst2::VstPinProperties pin{};
+    if (!Dispatch(input ? vexil::vst2::effGetInputProperties : vexil::vst2::effGetOutputProperties,
+                  index, 0, &pin))
         return std::nullopt;
     pin.label[sizeof pin.label - 1] = '\0';
     pin.shortLabel[sizeof pin.shortLabel - 1] = '\0';
@@ -160,19 +164,19 @@ std::optional<VstPinProperties> PluginInstance::PinProperties(bool input, int in
 
 std::string PluginInstance::ParamName(int index) {
     char text[kTextBuffer] = {};
-    Dispatch(effGetParamName, index, 0, text);
+    Dispatch(vexil::vst2::effGetParamName, index, 0, text);
     return Terminated(text, sizeof text);
 }
 
 std::string PluginInstance::ParamLabel(int index) {
     char text[kTextBuffer] = {};
-    Dispatch(effGetParamLabel, index, 0, text);
+    Dispatch(vexil::vst2::effGetParamLabel, index, 0, text);
     return Terminated(text, sizeof text);
 }
 
 std::string PluginInstance::ParamDisplay(int index) {
     char text[kTextBuffer] = {};
-    Dispatch(effGetParamDisplay, index, 0, text);
+    Dispatch(vexil::vst2::effGetParamDisplay, index, 0, text);
     return Terminated(text, sizeof text);
 }
 
@@ -187,7 +191,9 @@ void PluginInstance::SetParam(int index, float normalized) {
 std::string PluginInstance::DisplayAt(int index, float normalized) {
     if (hasDisplayQuery_.value_or(true)) {
         char text[kTextBuffer] = {};
-        VstIntPtr answer = Dispatch(effVendorSpecific, effGetParamDisplay, index, text, normalized);
+        vexil::vst2::VstIntPtr answer =
+            Dispatch(vexil::vst2::effVendorSpecific, vexil::vst2::effGetParamDisplay, index, text,
+                     normalized);
         if (!hasDisplayQuery_) hasDisplayQuery_ = answer == kDisplayQueryAnswer;
         if (*hasDisplayQuery_) return Terminated(text, sizeof text);
     }
@@ -199,33 +205,33 @@ std::string PluginInstance::DisplayAt(int index, float normalized) {
 }
 
 int PluginInstance::Program() {
-    return static_cast<int>(Dispatch(effGetProgram));
+    return static_cast<int>(Dispatch(vexil::vst2::effGetProgram));
 }
 
 void PluginInstance::SetProgram(int index) {
-    Dispatch(effSetProgram, 0, index);
+    Dispatch(vexil::vst2::effSetProgram, 0, index);
 }
 
 std::string PluginInstance::ProgramName() {
     char text[kTextBuffer] = {};
-    Dispatch(effGetProgramName, 0, 0, text);
+    Dispatch(vexil::vst2::effGetProgramName, 0, 0, text);
     return Terminated(text, sizeof text);
 }
 
 void PluginInstance::SetProgramName(const std::string& name) {
     std::string copy = name;
-    Dispatch(effSetProgramName, 0, 0, copy.data());
+    Dispatch(vexil::vst2::effSetProgramName, 0, 0, copy.data());
 }
 
 std::string PluginInstance::ProgramNameIndexed(int index) {
     char text[kTextBuffer] = {};
-    Dispatch(effGetProgramNameIndexed, index, -1, text);
+    Dispatch(vexil::vst2::effGetProgramNameIndexed, index, -1, text);
     return Terminated(text, sizeof text);
 }
 
 std::vector<std::uint8_t> PluginInstance::GetChunk(bool program) {
     void* data = nullptr;
-    VstIntPtr size = Dispatch(effGetChunk, program ? 1 : 0, 0, &data);
+    vexil::vst2::VstIntPtr size = Dispatch(vexil::vst2::effGetChunk, program ? 1 : 0, 0, &data);
     if (size <= 0 || !data) return {};
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return std::vector<std::uint8_t>(bytes, bytes + size);
@@ -235,7 +241,8 @@ bool PluginInstance::SetChunk(const std::vector<std::uint8_t>& data, bool progra
     // The plug-in may keep reading while it loads; hand it a copy it can own
     // for the call.
     std::vector<std::uint8_t> copy = data;
-    return Dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
+    return Dispatch(vexil::vst2::effSetChunk, program ? 1 : 0,
+                    static_cast<vexil::vst2::VstIntPtr>(copy.size()),
                     copy.empty() ? nullptr : copy.data()) != 0;
 }
 
@@ -243,84 +250,88 @@ void PluginInstance::SetSampleRate(double rate) {
     const bool wasActive = active_;
     if (wasActive) Suspend();
     host_->sampleRate = rate;
-    Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    Dispatch(vexil::vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
     if (wasActive) Resume();
 }
 
-void PluginInstance::SetBlockSize(VstInt32 frames) {
+void PluginInstance::SetBlockSize(vexil::vst2::VstInt32 frames) {
     const bool wasActive = active_;
     if (wasActive) Suspend();
     host_->blockSize = frames;
-    Dispatch(effSetBlockSize, 0, frames);
+    Dispatch(vexil::vst2::effSetBlockSize, 0, frames);
     if (wasActive) Resume();
 }
 
 void PluginInstance::Resume() {
-    Dispatch(effMainsChanged, 0, 1);
+    Dispatch(vexil::vst2::effMainsChanged, 0, 1);
     active_ = true;
 }
 
 void PluginInstance::Suspend() {
-    Dispatch(effMainsChanged, 0, 0);
+    Dispatch(vexil::vst2::effMainsChanged, 0, 0);
     active_ = false;
 }
 
 bool PluginInstance::SupportsReplacing() const {
-    return HasFlag(effFlagsCanReplacing) && effect_->processReplacing != nullptr;
+    return HasFlag(vexil::vst2::effFlagsCanReplacing) && effect_->processReplacing != nullptr;
 }
 
 bool PluginInstance::SupportsDouble() const {
-    return HasFlag(effFlagsCanDoubleReplacing) && effect_->processDoubleReplacing != nullptr;
+    return HasFlag(vexil::vst2::effFlagsCanDoubleReplacing) &&
+           effect_->processDoubleReplacing != nullptr;
 }
 
-bool PluginInstance::ProcessReplacing(float** inputs, float** outputs, VstInt32 frames) {
+bool PluginInstance::ProcessReplacing(float** inputs, float** outputs,
+                                      vexil::vst2::VstInt32 frames) {
     if (!SupportsReplacing() || frames < 0 || frames > host_->blockSize) return false;
     effect_->processReplacing(effect_, inputs, outputs, frames);
     host_->AdvanceTransport(frames);
     return true;
 }
 
-bool PluginInstance::ProcessAccumulating(float** inputs, float** outputs, VstInt32 frames) {
+bool PluginInstance::ProcessAccumulating(float** inputs, float** outputs,
+                                         vexil::vst2::VstInt32 frames) {
     if (!SupportsAccumulating() || frames < 0 || frames > host_->blockSize) return false;
     effect_->process(effect_, inputs, outputs, frames);
     host_->AdvanceTransport(frames);
     return true;
 }
 
-bool PluginInstance::ProcessDouble(double** inputs, double** outputs, VstInt32 frames) {
+bool PluginInstance::ProcessDouble(double** inputs, double** outputs,
+                                   vexil::vst2::VstInt32 frames) {
     if (!SupportsDouble() || frames < 0 || frames > host_->blockSize) return false;
     effect_->processDoubleReplacing(effect_, inputs, outputs, frames);
     host_->AdvanceTransport(frames);
     return true;
 }
 
-std::optional<ERect> PluginInstance::EditorRect() {
+std::optional<vexil::vst2::ERect> PluginInstance::EditorRect() {
     if (!HasEditor()) return std::nullopt;
-    ERect* rect = nullptr;
-    if (!Dispatch(effEditGetRect, 0, 0, &rect) || !rect) return std::nullopt;
+    vexil::vst2::ERect* rect = nullptr;
+    if (!Dispatch(vexil::vst2::effEditGetRect, 0, 0, &rect) || !rect) return std::nullopt;
     return *rect;
 }
 
 bool PluginInstance::OpenEditor(void* parent) {
     if (!HasEditor() || editorOpen_) return false;
-    editorOpen_ = Dispatch(effEditOpen, 0, 0, parent) != 0;
+    editorOpen_ = Dispatch(vexil::vst2::effEditOpen, 0, 0, parent) != 0;
     return editorOpen_;
 }
 
 void PluginInstance::EditorIdle() {
-    if (editorOpen_) Dispatch(effEditIdle);
+    if (editorOpen_) Dispatch(vexil::vst2::effEditIdle);
 }
 
 void PluginInstance::CloseEditor() {
     if (!editorOpen_) return;
-    Dispatch(effEditClose);
+    Dispatch(vexil::vst2::effEditClose);
     editorOpen_ = false;
 }
 
 void PluginInstance::CloseWithEditorOpen() {
     if (!effect_) return;
     if (active_) Suspend();
-    Dispatch(effClose);
+    Dispatch(vexil::vst2::effClose);
     effect_ = nullptr;
     editorOpen_ = false;
 }
@@ -346,24 +357,25 @@ namespace {
 // Runs a block in pieces split at the changes' frames, each change set
 // through setParameter where its piece starts.
 template <typename T, typename Call>
-bool SplitAtChanges(PluginInstance& plugin, T** inputs, T** outputs, VstInt32 frames,
+bool SplitAtChanges(PluginInstance& plugin, T** inputs, T** outputs, vexil::vst2::VstInt32 frames,
                     std::span<const ParamChange> changes, Call call) {
     if (changes.empty()) return call(inputs, outputs, frames);
     if (frames < 0 || frames > plugin.BlockSize()) return false;
     std::vector<T*> in(inputs, inputs + std::max(0, plugin.NumInputs()));
     std::vector<T*> out(outputs, outputs + std::max(0, plugin.NumOutputs()));
     T* none = nullptr;
-    VstInt32 done = 0;
+    vexil::vst2::VstInt32 done = 0;
     size_t next = 0;
     while (done < frames || next < changes.size()) {
-        while (next < changes.size() && static_cast<VstInt32>(changes[next].frame) <= done) {
+        while (next < changes.size() &&
+               static_cast<vexil::vst2::VstInt32>(changes[next].frame) <= done) {
             plugin.SetParam(changes[next].index, changes[next].normalized);
             ++next;
         }
         if (done >= frames) break;
-        VstInt32 end = frames;
+        vexil::vst2::VstInt32 end = frames;
         if (next < changes.size())
-            end = std::min(frames, static_cast<VstInt32>(changes[next].frame));
+            end = std::min(frames, static_cast<vexil::vst2::VstInt32>(changes[next].frame));
         for (size_t i = 0; i < in.size(); ++i) in[i] = inputs[i] + done;
         for (size_t i = 0; i < out.size(); ++i) out[i] = outputs[i] + done;
         if (!call(in.empty() ? &none : in.data(), out.empty() ? &none : out.data(), end - done))
@@ -375,10 +387,10 @@ bool SplitAtChanges(PluginInstance& plugin, T** inputs, T** outputs, VstInt32 fr
 
 }  // namespace
 
-bool PluginInstance::Process(ProcessForm form, float** inputs, float** outputs, VstInt32 frames,
-                             std::span<const ParamChange> changes) {
+bool PluginInstance::Process(ProcessForm form, float** inputs, float** outputs,
+                             vexil::vst2::VstInt32 frames, std::span<const ParamChange> changes) {
     return SplitAtChanges(*this, inputs, outputs, frames, changes,
-                          [&](float** in, float** out, VstInt32 n) {
+                          [&](float** in, float** out, vexil::vst2::VstInt32 n) {
                               switch (form) {
                                   case ProcessForm::Replacing:
                                       return ProcessReplacing(in, out, n);
@@ -391,11 +403,12 @@ bool PluginInstance::Process(ProcessForm form, float** inputs, float** outputs, 
                           });
 }
 
-bool PluginInstance::Process(double** inputs, double** outputs, VstInt32 frames,
+bool PluginInstance::Process(double** inputs, double** outputs, vexil::vst2::VstInt32 frames,
                              std::span<const ParamChange> changes) {
-    return SplitAtChanges(
-        *this, inputs, outputs, frames, changes,
-        [&](double** in, double** out, VstInt32 n) { return ProcessDouble(in, out, n); });
+    return SplitAtChanges(*this, inputs, outputs, frames, changes,
+                          [&](double** in, double** out, vexil::vst2::VstInt32 n) {
+                              return ProcessDouble(in, out, n);
+                          });
 }
 
 std::optional<std::pair<int, int>> PluginInstance::EditorExtent() {
@@ -407,9 +420,10 @@ std::optional<std::pair<int, int>> PluginInstance::EditorExtent() {
 std::vector<EditEvent> PluginInstance::TakeEdits() {
     std::vector<EditEvent> edits;
     for (const HostEditEvent& e : host_->TakeEditEvents()) {
-        EditEvent::Kind kind = e.opcode == audioMasterBeginEdit ? EditEvent::Kind::Begin
-                               : e.opcode == audioMasterEndEdit ? EditEvent::Kind::End
-                                                                : EditEvent::Kind::Value;
+        EditEvent::Kind kind =
+            e.opcode == vexil::vst2::audioMasterBeginEdit ? EditEvent::Kind::Begin
+            : e.opcode == vexil::vst2::audioMasterEndEdit ? EditEvent::Kind::End
+                                                          : EditEvent::Kind::Value;
         edits.push_back({kind, e.index, e.value});
     }
     return edits;

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/vst/VstAbi.h"
+#include "framework/vst2/VstAbi.h"
 #include "host/Plugin.h"
 #include "host/PluginModule.h"
 #include "host/vst2/HostContext.h"
 
 namespace vhost {
 
-using VstEntryPoint = AEffect*(VSTCALLBACK*)(audioMasterCallback host);
+using VstEntryPoint = vexil::vst2::AEffect*(VSTCALLBACK*)(vexil::vst2::audioMasterCallback host);
 
 class PluginInstance : public Plugin {
   public:
@@ -35,29 +35,30 @@ class PluginInstance : public Plugin {
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
 
-    AEffect* Effect() const { return effect_; }
+    vexil::vst2::AEffect* Effect() const { return effect_; }
     HostContext& Host() { return *host_; }
     const std::string& Path() const override { return path_; }
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f);
+    vexil::vst2::VstIntPtr Dispatch(vexil::vst2::VstInt32 opcode, vexil::vst2::VstInt32 index = 0,
+                                    vexil::vst2::VstIntPtr value = 0, void* ptr = nullptr,
+                                    float opt = 0.0f);
 
     // The record.
     int NumParams() const override { return effect_->numParams; }
     int NumPrograms() const override { return effect_->numPrograms; }
     int NumInputs() const override { return effect_->numInputs; }
     int NumOutputs() const override { return effect_->numOutputs; }
-    VstInt32 Flags() const { return effect_->flags; }
-    VstInt32 UniqueId() const { return effect_->uniqueID; }
-    VstInt32 Version() const { return effect_->version; }
-    bool HasFlag(VstInt32 flag) const { return (effect_->flags & flag) != 0; }
+    vexil::vst2::VstInt32 Flags() const { return effect_->flags; }
+    vexil::vst2::VstInt32 UniqueId() const { return effect_->uniqueID; }
+    vexil::vst2::VstInt32 Version() const { return effect_->version; }
+    bool HasFlag(vexil::vst2::VstInt32 flag) const { return (effect_->flags & flag) != 0; }
 
     // Names.
     std::string EffectName();
     std::string VendorName();
     std::string ProductName();
-    VstInt32 VendorVersion();
-    VstIntPtr CanDo(const std::string& text);
-    std::optional<VstPinProperties> PinProperties(bool input, int index);
+    vexil::vst2::VstInt32 VendorVersion();
+    vexil::vst2::VstIntPtr CanDo(const std::string& text);
+    std::optional<vexil::vst2::VstPinProperties> PinProperties(bool input, int index);
 
     // Parameters; values at the boundary are normalized (0..1).
     std::string ParamName(int index) override;
@@ -85,9 +86,9 @@ class PluginInstance : public Plugin {
     // Processing setup. Changing the rate or the block size suspends and
     // resumes around the call when the plug-in is active.
     void SetSampleRate(double rate) override;
-    void SetBlockSize(VstInt32 frames) override;
+    void SetBlockSize(vexil::vst2::VstInt32 frames) override;
     double SampleRate() const override { return host_->sampleRate; }
-    VstInt32 BlockSize() const override { return host_->blockSize; }
+    vexil::vst2::VstInt32 BlockSize() const override { return host_->blockSize; }
     void Resume() override;   // effMainsChanged 1
     void Suspend() override;  // effMainsChanged 0
     bool Active() const override { return active_; }
@@ -98,14 +99,14 @@ class PluginInstance : public Plugin {
     bool SupportsReplacing() const;
     bool SupportsAccumulating() const { return effect_->process != nullptr; }
     bool SupportsDouble() const;
-    bool ProcessReplacing(float** inputs, float** outputs, VstInt32 frames);
-    bool ProcessAccumulating(float** inputs, float** outputs, VstInt32 frames);
-    bool ProcessDouble(double** inputs, double** outputs, VstInt32 frames);
+    bool ProcessReplacing(float** inputs, float** outputs, vexil::vst2::VstInt32 frames);
+    bool ProcessAccumulating(float** inputs, float** outputs, vexil::vst2::VstInt32 frames);
+    bool ProcessDouble(double** inputs, double** outputs, vexil::vst2::VstInt32 frames);
 
     // Editor: a thin layer over the opcodes; the parent is a native window
     // (an HWND on Windows, an X11 window id carried in the pointer on Linux).
-    bool HasEditor() const override { return HasFlag(effFlagsHasEditor); }
-    std::optional<ERect> EditorRect();
+    bool HasEditor() const override { return HasFlag(vexil::vst2::effFlagsHasEditor); }
+    std::optional<vexil::vst2::ERect> EditorRect();
     bool OpenEditor(void* parent) override;
     void EditorIdle() override;
     void CloseEditor() override;
@@ -122,9 +123,9 @@ class PluginInstance : public Plugin {
     std::vector<std::uint8_t> SaveState() override { return GetChunk(false); }
     bool LoadState(const std::vector<std::uint8_t>& data) override { return SetChunk(data, false); }
     bool Supports(ProcessForm form) const override;
-    bool Process(ProcessForm form, float** inputs, float** outputs, VstInt32 frames,
+    bool Process(ProcessForm form, float** inputs, float** outputs, vexil::vst2::VstInt32 frames,
                  std::span<const ParamChange> changes) override;
-    bool Process(double** inputs, double** outputs, VstInt32 frames,
+    bool Process(double** inputs, double** outputs, vexil::vst2::VstInt32 frames,
                  std::span<const ParamChange> changes) override;
     TransportSettings& Transport() override { return host_->transport; }
     void RestartTransport() override { host_->RestartTransport(); }
@@ -139,13 +140,13 @@ class PluginInstance : public Plugin {
     std::string path_;
     std::unique_ptr<PluginModule> module_;  // null for a plug-in linked in
     std::unique_ptr<HostContext> host_;
-    AEffect* effect_ = nullptr;
+    vexil::vst2::AEffect* effect_ = nullptr;
     bool active_ = false;
     bool editorOpen_ = false;
     std::optional<bool> hasDisplayQuery_;
 };
 
 // The unique id as its four characters, with non-printing ones as '.'.
-std::string FourCharText(VstInt32 id);
+std::string FourCharText(vexil::vst2::VstInt32 id);
 
 }  // namespace vhost

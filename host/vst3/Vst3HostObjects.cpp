@@ -8,9 +8,9 @@
 #include <poll.h>
 #endif
 
-using namespace vst3;
+using namespace vexil::vst3;
 
-namespace vhost::vst3host {
+namespace vhost::vst3 {
 
 tresult VST3_API HostApplication::getName(String128 name) {
     if (!name) return kInvalidArgument;
@@ -206,4 +206,4 @@ tresult VST3_API PlugFrame::queryInterface(const TUID iid, void** obj) {
     return Counted<IPlugFrame>::queryInterface(iid, obj);
 }
 
-}  // namespace vhost::vst3host
+}  // namespace vhost::vst3

@@ -16,37 +16,39 @@
 #include "framework/vst3/Vst3Abi.h"
 #include "host/Plugin.h"
 
-namespace vhost::vst3host {
+namespace vhost::vst3 {
 
 template <class Interface>
 class Counted : public Interface {
   public:
-    vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override {
-        if (!obj) return vst3::kInvalidArgument;
-        if (vst3::SameId(iid, vst3::FUnknown::kIid) || vst3::SameId(iid, Interface::kIid)) {
+    vexil::vst3::tresult VST3_API queryInterface(const vexil::vst3::TUID iid, void** obj) override {
+        if (!obj) return vexil::vst3::kInvalidArgument;
+        if (vexil::vst3::SameId(iid, vexil::vst3::FUnknown::kIid) ||
+            vexil::vst3::SameId(iid, Interface::kIid)) {
             *obj = this;
             this->addRef();
-            return vst3::kResultOk;
+            return vexil::vst3::kResultOk;
         }
         *obj = nullptr;
-        return vst3::kNoInterface;
+        return vexil::vst3::kNoInterface;
     }
-    vst3::uint32 VST3_API addRef() override { return ++refs_; }
-    vst3::uint32 VST3_API release() override { return --refs_; }
+    vexil::vst3::uint32 VST3_API addRef() override { return ++refs_; }
+    vexil::vst3::uint32 VST3_API release() override { return --refs_; }
     // What the plug-in still holds, and the owner's own one.
-    vst3::uint32 Refs() const { return refs_.load(); }
+    vexil::vst3::uint32 Refs() const { return refs_.load(); }
 
   private:
-    std::atomic<vst3::uint32> refs_{1};
+    std::atomic<vexil::vst3::uint32> refs_{1};
 };
 
-class HostApplication final : public Counted<vst3::IHostApplication> {
+class HostApplication final : public Counted<vexil::vst3::IHostApplication> {
   public:
     void SetName(std::string name) { name_ = std::move(name); }
-    vst3::tresult VST3_API getName(vst3::String128 name) override;
-    vst3::tresult VST3_API createInstance(vst3::TUID, vst3::TUID, void** obj) override {
+    vexil::vst3::tresult VST3_API getName(vexil::vst3::String128 name) override;
+    vexil::vst3::tresult VST3_API createInstance(vexil::vst3::TUID, vexil::vst3::TUID,
+                                                 void** obj) override {
         if (obj) *obj = nullptr;
-        return vst3::kNoInterface;
+        return vexil::vst3::kNoInterface;
     }
 
   private:
@@ -56,12 +58,13 @@ class HostApplication final : public Counted<vst3::IHostApplication> {
 // Gestures and restarts from the plug-in, kept for TakeEdits. The thread
 // that made the handler is the host's user-interface thread: calls from any
 // other are noted.
-class ComponentHandler final : public Counted<vst3::IComponentHandler> {
+class ComponentHandler final : public Counted<vexil::vst3::IComponentHandler> {
   public:
-    vst3::tresult VST3_API beginEdit(vst3::ParamID id) override;
-    vst3::tresult VST3_API performEdit(vst3::ParamID id, vst3::ParamValue value) override;
-    vst3::tresult VST3_API endEdit(vst3::ParamID id) override;
-    vst3::tresult VST3_API restartComponent(vst3::int32 flags) override;
+    vexil::vst3::tresult VST3_API beginEdit(vexil::vst3::ParamID id) override;
+    vexil::vst3::tresult VST3_API performEdit(vexil::vst3::ParamID id,
+                                              vexil::vst3::ParamValue value) override;
+    vexil::vst3::tresult VST3_API endEdit(vexil::vst3::ParamID id) override;
+    vexil::vst3::tresult VST3_API restartComponent(vexil::vst3::int32 flags) override;
     std::vector<EditEvent> Take();
     // The calls made from another thread than the user interface's, by name.
     std::vector<std::string> WrongThreadCalls();
@@ -76,51 +79,56 @@ class ComponentHandler final : public Counted<vst3::IComponentHandler> {
     std::vector<std::string> wrongThread_;
 };
 
-class MemoryStream : public Counted<vst3::IBStream> {
+class MemoryStream : public Counted<vexil::vst3::IBStream> {
   public:
-    vst3::tresult VST3_API read(void* buffer, vst3::int32 n, vst3::int32* got) override;
-    vst3::tresult VST3_API write(void* buffer, vst3::int32 n, vst3::int32* wrote) override;
-    vst3::tresult VST3_API seek(vst3::int64 pos, vst3::int32 mode, vst3::int64* result) override;
-    vst3::tresult VST3_API tell(vst3::int64* pos) override;
+    vexil::vst3::tresult VST3_API read(void* buffer, vexil::vst3::int32 n,
+                                       vexil::vst3::int32* got) override;
+    vexil::vst3::tresult VST3_API write(void* buffer, vexil::vst3::int32 n,
+                                        vexil::vst3::int32* wrote) override;
+    vexil::vst3::tresult VST3_API seek(vexil::vst3::int64 pos, vexil::vst3::int32 mode,
+                                       vexil::vst3::int64* result) override;
+    vexil::vst3::tresult VST3_API tell(vexil::vst3::int64* pos) override;
     std::vector<std::uint8_t> bytes;
     std::size_t at = 0;
 };
 
-class ParamQueue final : public Counted<vst3::IParamValueQueue> {
+class ParamQueue final : public Counted<vexil::vst3::IParamValueQueue> {
   public:
-    vst3::ParamID VST3_API getParameterId() override { return id; }
-    vst3::int32 VST3_API getPointCount() override {
-        return static_cast<vst3::int32>(points.size());
+    vexil::vst3::ParamID VST3_API getParameterId() override { return id; }
+    vexil::vst3::int32 VST3_API getPointCount() override {
+        return static_cast<vexil::vst3::int32>(points.size());
     }
-    vst3::tresult VST3_API getPoint(vst3::int32 index, vst3::int32& offset,
-                                    vst3::ParamValue& value) override;
-    vst3::tresult VST3_API addPoint(vst3::int32 offset, vst3::ParamValue value,
-                                    vst3::int32& index) override;
-    vst3::ParamID id = 0;
-    std::vector<std::pair<vst3::int32, double>> points;
+    vexil::vst3::tresult VST3_API getPoint(vexil::vst3::int32 index, vexil::vst3::int32& offset,
+                                           vexil::vst3::ParamValue& value) override;
+    vexil::vst3::tresult VST3_API addPoint(vexil::vst3::int32 offset, vexil::vst3::ParamValue value,
+                                           vexil::vst3::int32& index) override;
+    vexil::vst3::ParamID id = 0;
+    std::vector<std::pair<vexil::vst3::int32, double>> points;
 };
 
-class ParamChanges final : public Counted<vst3::IParameterChanges> {
+class ParamChanges final : public Counted<vexil::vst3::IParameterChanges> {
   public:
-    vst3::int32 VST3_API getParameterCount() override {
-        return static_cast<vst3::int32>(queues.size());
+    vexil::vst3::int32 VST3_API getParameterCount() override {
+        return static_cast<vexil::vst3::int32>(queues.size());
     }
-    vst3::IParamValueQueue* VST3_API getParameterData(vst3::int32 index) override;
-    vst3::IParamValueQueue* VST3_API addParameterData(const vst3::ParamID& id,
-                                                      vst3::int32& index) override;
-    void Add(vst3::ParamID id, vst3::int32 offset, double value);
+    vexil::vst3::IParamValueQueue* VST3_API getParameterData(vexil::vst3::int32 index) override;
+    vexil::vst3::IParamValueQueue* VST3_API addParameterData(const vexil::vst3::ParamID& id,
+                                                             vexil::vst3::int32& index) override;
+    void Add(vexil::vst3::ParamID id, vexil::vst3::int32 offset, double value);
     void Clear() { queues.clear(); }
     std::deque<ParamQueue> queues;  // a queue handed out never moves
 };
 
 // The host's run loop on Linux, which EditorIdle turns.
-class RunLoop final : public Counted<vst3::IRunLoop> {
+class RunLoop final : public Counted<vexil::vst3::IRunLoop> {
   public:
-    vst3::tresult VST3_API registerEventHandler(vst3::IEventHandler* handler, int fd) override;
-    vst3::tresult VST3_API unregisterEventHandler(vst3::IEventHandler* handler) override;
-    vst3::tresult VST3_API registerTimer(vst3::ITimerHandler* handler,
-                                         vst3::uint64 milliseconds) override;
-    vst3::tresult VST3_API unregisterTimer(vst3::ITimerHandler* handler) override;
+    vexil::vst3::tresult VST3_API registerEventHandler(vexil::vst3::IEventHandler* handler,
+                                                       int fd) override;
+    vexil::vst3::tresult VST3_API
+    unregisterEventHandler(vexil::vst3::IEventHandler* handler) override;
+    vexil::vst3::tresult VST3_API registerTimer(vexil::vst3::ITimerHandler* handler,
+                                                vexil::vst3::uint64 milliseconds) override;
+    vexil::vst3::tresult VST3_API unregisterTimer(vexil::vst3::ITimerHandler* handler) override;
     // Calls the handlers whose descriptor is readable and the timers due.
     void Turn();
     int Timers() const { return static_cast<int>(timers_.size()); }
@@ -129,26 +137,27 @@ class RunLoop final : public Counted<vst3::IRunLoop> {
 
   private:
     struct Timer {
-        vst3::ITimerHandler* handler;
+        vexil::vst3::ITimerHandler* handler;
         std::uint64_t period;
         std::uint64_t due;
     };
-    std::vector<std::pair<vst3::IEventHandler*, int>> events_;
+    std::vector<std::pair<vexil::vst3::IEventHandler*, int>> events_;
     std::vector<Timer> timers_;
     int ticks_ = 0;
 };
 
 // The editor's frame; on Linux it lends its run loop unless told not to.
-class PlugFrame final : public Counted<vst3::IPlugFrame> {
+class PlugFrame final : public Counted<vexil::vst3::IPlugFrame> {
   public:
-    vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
+    vexil::vst3::tresult VST3_API queryInterface(const vexil::vst3::TUID iid, void** obj) override;
     // The host's window follows the view: the view is told its new size.
-    vst3::tresult VST3_API resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize) override {
-        if (!view || !newSize) return vst3::kInvalidArgument;
+    vexil::vst3::tresult VST3_API resizeView(vexil::vst3::IPlugView* view,
+                                             vexil::vst3::ViewRect* newSize) override {
+        if (!view || !newSize) return vexil::vst3::kInvalidArgument;
         return view->onSize(newSize);
     }
     RunLoop loop;
     bool offerRunLoop = true;
 };
 
-}  // namespace vhost::vst3host
+}  // namespace vhost::vst3

@@ -15,7 +15,7 @@
 #include <dlfcn.h>
 #endif
 
-using namespace vst3;
+using namespace vexil::vst3;
 
 namespace vhost {
 
@@ -130,7 +130,7 @@ void Vst3Instance::Open(const std::string& path, const LoadOptions& options) {
         if (a) a->release();
         if (b) b->release();
         // The controller starts from the component's state.
-        vst3host::MemoryStream state;
+        vst3::MemoryStream state;
         if (component_->getState(&state) == kResultOk) {
             state.at = 0;
             controller_->setComponentState(&state);
@@ -333,13 +333,13 @@ std::string Vst3Instance::ProgramNameIndexed(int index) {
 }
 
 std::vector<std::uint8_t> Vst3Instance::SaveState() {
-    vst3host::MemoryStream stream;
+    vst3::MemoryStream stream;
     if (component_->getState(&stream) != kResultOk) return {};
     return stream.bytes;
 }
 
 bool Vst3Instance::LoadState(const std::vector<std::uint8_t>& data) {
-    vst3host::MemoryStream stream;
+    vst3::MemoryStream stream;
     stream.bytes = data;
     if (component_->setState(&stream) != kResultOk) return false;
     if (separateController_) {

@@ -77,14 +77,14 @@ class Vst3Instance final : public Plugin {
 
     // The module and the instance's interfaces as they are, and the host's
     // objects handed to them, for the checks `validate` makes.
-    vst3::IPluginFactory* Factory() const { return factory_; }
+    vexil::vst3::IPluginFactory* Factory() const { return factory_; }
     const char* ClassId() const { return cid_; }
-    vst3::IComponent* Component() const { return component_; }
-    vst3::IAudioProcessor* Processor() const { return processor_; }
-    vst3::IEditController* Controller() const { return controller_; }
+    vexil::vst3::IComponent* Component() const { return component_; }
+    vexil::vst3::IAudioProcessor* Processor() const { return processor_; }
+    vexil::vst3::IEditController* Controller() const { return controller_; }
     bool SeparateController() const { return separateController_; }
-    vst3host::ComponentHandler& Handler() { return handler_; }
-    vst3host::PlugFrame& Frame() { return frame_; }
+    vst3::ComponentHandler& Handler() { return handler_; }
+    vst3::PlugFrame& Frame() { return frame_; }
 
   private:
     // The controller and, in a flush, the processor hear the value.
@@ -94,29 +94,29 @@ class Vst3Instance final : public Plugin {
     bool Setup(std::int32_t sampleSize);
     template <class T>
     bool Run(T** inputs, T** outputs, std::int32_t frames, std::span<const ParamChange> changes);
-    int IndexOf(vst3::ParamID id) const;
+    int IndexOf(vexil::vst3::ParamID id) const;
 
     std::string path_, name_;
     void* module_ = nullptr;
-    vst3::IPluginFactory* factory_ = nullptr;
+    vexil::vst3::IPluginFactory* factory_ = nullptr;
     char cid_[16] = {};
-    vst3::IComponent* component_ = nullptr;
-    vst3::IAudioProcessor* processor_ = nullptr;
-    vst3::IEditController* controller_ = nullptr;
+    vexil::vst3::IComponent* component_ = nullptr;
+    vexil::vst3::IAudioProcessor* processor_ = nullptr;
+    vexil::vst3::IEditController* controller_ = nullptr;
     bool separateController_ = false;
-    vst3host::HostApplication application_;
-    vst3host::ComponentHandler handler_;
-    vst3host::ParamChanges changes_;
-    vst3host::PlugFrame frame_;
-    vst3::IPlugView* view_ = nullptr;
+    vst3::HostApplication application_;
+    vst3::ComponentHandler handler_;
+    vst3::ParamChanges changes_;
+    vst3::PlugFrame frame_;
+    vexil::vst3::IPlugView* view_ = nullptr;
     // The host's content scale for views, once one was given.
     std::optional<double> editorScale_;
     // Tells the view the scale (the host's, when none is given).
-    bool ScaleView(vst3::IPlugView* view, std::optional<double> scale = std::nullopt);
+    bool ScaleView(vexil::vst3::IPlugView* view, std::optional<double> scale = std::nullopt);
     bool hasEditor_ = false;
 
-    std::vector<vst3::ParamID> ids_;
-    vst3::ParamID programId_ = 0;
+    std::vector<vexil::vst3::ParamID> ids_;
+    vexil::vst3::ParamID programId_ = 0;
     int programs_ = 0;
     int mainIn_ = 2, sideIn_ = 0, mainOut_ = 2;
     double rate_ = 44100.0;

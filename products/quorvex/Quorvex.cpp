@@ -19,8 +19,8 @@ constexpr int kVersion = QUORVEX_VERSION_NUMBER;
 
 }  // namespace
 
-const ProductInfo& Quorvex::Description() {
-    static constexpr ProductInfo info{
+const vexil::ProductInfo& Quorvex::Description() {
+    static constexpr vexil::ProductInfo info{
         "Quorvex",
         "com.norvu.quorvex",
         "Norvu",
@@ -29,7 +29,7 @@ const ProductInfo& Quorvex::Description() {
         "A modulation multi-effect: filter, drive, phaser, chorus and limiter, modulated by two "
         "LFOs, an envelope follower and a gated ADSR",
         kVersion,
-        EffectKind::MultiEffect,
+        vexil::EffectKind::MultiEffect,
         kNumQuorvexParams,
         kNumQuorvexPresets,
         kChannelIO,
@@ -38,11 +38,12 @@ const ProductInfo& Quorvex::Description() {
         false,
         false,
         false,
-        {"Quorvex (no SSE2)", "", FourCC('Q', 'v', 'x', 'R'), FourCC('N', 'o', 'r', 'v'), true}};
+        {"Quorvex (no SSE2)", "", vexil::FourCC('Q', 'v', 'x', 'R'),
+         vexil::FourCC('N', 'o', 'r', 'v'), true}};
     return info;
 }
 
-Quorvex::Quorvex() : VexilBase(Description()) {
+Quorvex::Quorvex() : vexil::VexilBase(Description()) {
     // The gate's own follower has fixed times; only its thresholds and hold
     // are user settings.
     gate.SetAttack(10.0);
@@ -54,7 +55,7 @@ Quorvex::Quorvex() : VexilBase(Description()) {
     AddReadout({"gate", "Gate level", 0.0, 1.0});
     BuildFactoryPresets();
     SetEditorFactory(
-        {editor::kEditorWidth, editor::kEditorHeight, [](VexilBase& plug, double scale) {
+        {editor::kEditorWidth, editor::kEditorHeight, [](vexil::VexilBase& plug, double scale) {
              return static_cast<Quorvex&>(plug).BuildEditor(scale);
          }});
 
@@ -68,7 +69,7 @@ Quorvex::~Quorvex() = default;
 double Quorvex::Value(int paramIdx) {
     // Values reach us clamped by the framework; a non-finite one (a hostile
     // host) falls back to the minimum so no coefficient ever turns NaN.
-    const IParameter* p = Param(paramIdx);
+    const vexil::IParameter* p = Param(paramIdx);
     if (!p) return 0.0;
     const double v = p->Value();
     if (!(v >= p->Minimum())) return p->Minimum();
@@ -261,7 +262,7 @@ void Quorvex::UpdateLfos() {
     lfo1.SetTable(LfoTableFor(TruncToInt(Value(kLfo1Shape))));
     lfo2.SetTable(LfoTableFor(TruncToInt(Value(kLfo2Shape))));
 
-    IHostServices* host = HostServices();
+    vexil::IHostServices* host = HostServices();
     double tempo = host ? host->Tempo() : 0.0;
     if (!(tempo >= 0.0) || !std::isfinite(tempo)) tempo = 0.0;
     lfoTempo = tempo;
@@ -307,7 +308,7 @@ int Rescaled(int counter, int from, int to) {
 }  // namespace
 
 bool Quorvex::FollowHostTempo() {
-    IHostServices* host = HostServices();
+    vexil::IHostServices* host = HostServices();
     const double tempo = host ? host->Tempo() : 0.0;
     // A host without a tempo leaves the rates as they are.
     if (!(tempo > 0.0) || !std::isfinite(tempo) || tempo == lfoTempo) return false;

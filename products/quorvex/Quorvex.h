@@ -23,10 +23,10 @@ struct Detector;
 // The modulation multi-effect: trim, cutoff filter, high pass, drive,
 // phaser, chorus, output and limiter, with nine settings modulated by two
 // LFOs, an envelope follower and a gated ADSR.
-class Quorvex : public VexilBase {
+class Quorvex : public vexil::VexilBase {
   public:
     Quorvex();
-    static const ProductInfo& Description();
+    static const vexil::ProductInfo& Description();
     ~Quorvex() override;
 
     void ResetState() override;
@@ -67,7 +67,7 @@ class Quorvex : public VexilBase {
 
   protected:
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor(double scale);
+    vexil::IGraphics* BuildEditor(double scale);
 
   private:
     void SetupParameters();

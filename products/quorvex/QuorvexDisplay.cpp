@@ -13,7 +13,7 @@ using editor::kDisplayOrder;
 
 void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
                                    double lfo2Value) {
-    DisplayWrite out(Display());
+    vexil::DisplayWrite out(Display());
     out.Set(display::kCutoffEnabledLamp, cutoffEnabled ? 1.0 : 0.0);
     out.Set(display::kDriveEnabledLamp, driveEnabled ? 1.0 : 0.0);
     out.Set(display::kChorusEnabledLamp, chorusEnabled ? 1.0 : 0.0);
@@ -71,7 +71,7 @@ void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, doubl
 void Quorvex::ApplyMotorModes() {
     bool enabled[kNumModTargets];
     display::TargetsEnabled(enabled, cutoffEnabled, driveEnabled, chorusEnabled, phaserEnabled);
-    DisplayWrite out(Display());
+    vexil::DisplayWrite out(Display());
     for (int i = 0; i < kNumModTargets; ++i)
         out.Set(display::kMotorMode + i, motorized && enabled[i] ? 1.0 : 0.0);
     out.Set(display::kModeStamp, double(out.Number()));

@@ -55,14 +55,14 @@ constexpr int kNumImages = int(sizeof(kImages) / sizeof(kImages[0]));
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kNeedleAngle0 = -0.6 * kPi;
 constexpr double kNeedleAngle1 = 0.55 * kPi;
-constexpr IArgb kRed = {255, 255, 0, 0};
-constexpr IArgb kYellow = {255, 255, 255, 0};
-constexpr IArgb kGreen = {255, 0, 255, 0};
+constexpr vexil::IArgb kRed = {255, 255, 0, 0};
+constexpr vexil::IArgb kYellow = {255, 255, 255, 0};
+constexpr vexil::IArgb kGreen = {255, 0, 255, 0};
 
 // A parameter's plain value as the engine reads it: a value that is not a
 // number counts as the minimum.
-double HeldValue(const VexilBase& plug, int paramIdx) {
-    const IParameter* p = plug.Param(paramIdx);
+double HeldValue(const vexil::VexilBase& plug, int paramIdx) {
+    const vexil::IParameter* p = plug.Param(paramIdx);
     if (!p) return 0.0;
     const double v = p->Value();
     if (!(v >= p->Minimum())) return p->Minimum();
@@ -73,12 +73,12 @@ double HeldValue(const VexilBase& plug, int paramIdx) {
 // timer.
 class DisplayFeed {
   public:
-    DisplayFeed(const VexilBase& plug, IMotorKnobWidget* const (&motors)[kNumModTargets])
+    DisplayFeed(const vexil::VexilBase& plug, IMotorKnobWidget* const (&motors)[kNumModTargets])
         : plug_(plug) {
         for (int i = 0; i < kNumModTargets; ++i) motors_[i] = motors[i];
     }
 
-    void operator()(IGraphics& g, const DisplayFrame& f) {
+    void operator()(vexil::IGraphics& g, const vexil::DisplayFrame& f) {
         // The ceiling's widgets may not go below the floor, nor the floor's
         // above the ceiling.
         g.SetParamLimits(kFollowerCeiling, (HeldValue(plug_, kFollowerFloor) + 24.0) / 24.0, 1.0,
@@ -124,7 +124,7 @@ class DisplayFeed {
     }
 
   private:
-    const VexilBase& plug_;
+    const vexil::VexilBase& plug_;
     IMotorKnobWidget* motors_[kNumModTargets] = {};
     double shownMode_ = -1.0;
     double shownDisplay_ = -1.0;
@@ -134,12 +134,12 @@ class DisplayFeed {
 // display routines use.
 class LayoutBuilder {
   public:
-    LayoutBuilder(IGraphics& g, VexilBase* plug) : g_(g), plug_(plug) {
+    LayoutBuilder(vexil::IGraphics& g, vexil::VexilBase* plug) : g_(g), plug_(plug) {
         for (int i = 0; i < kNumImages; ++i)
             strips_[i] = g_.LoadStrip(kImages[i].id, kImages[i].name, kImages[i].frames);
     }
 
-    IImageStrip Strip(int id) const {
+    vexil::IImageStrip Strip(int id) const {
         for (int i = 0; i < kNumImages; ++i)
             if (kImages[i].id == id) return strips_[i];
         assert(false && "image not loaded");
@@ -156,9 +156,9 @@ class LayoutBuilder {
     IGlowLampWidget* Lamp(int x, int y, int image) {
         return Add(new IGlowLampWidget(plug_, x, y, Strip(image)));
     }
-    INeedleWidget* Needle(const IArgb& colour, double r0, double r1) {
-        return Add(new INeedleWidget(plug_, colour, {BlendAdd, 0.85f}, 397, 106, kNeedleAngle0,
-                                     kNeedleAngle1, r0, r1));
+    INeedleWidget* Needle(const vexil::IArgb& colour, double r0, double r1) {
+        return Add(new INeedleWidget(plug_, colour, {vexil::BlendAdd, 0.85f}, 397, 106,
+                                     kNeedleAngle0, kNeedleAngle1, r0, r1));
     }
     void Toggle(int x, int y, int image, int param) {
         Add(new ICycleSwitchWidget(plug_, x, y, param, Strip(image)));
@@ -171,27 +171,27 @@ class LayoutBuilder {
     }
     IMotorKnobWidget* Motor(int x, int y, int image, int param) {
         return Add(new IMotorKnobWidget(plug_, x, y, param, Strip(image),
-                                        IKnobStripWidget::Vertical, 6.0));
+                                        vexil::IKnobStripWidget::Vertical, 6.0));
     }
     void Knob(int x, int y, int image, int param) {
-        Add(new IKnobStripWidget(plug_, x, y, param, Strip(image), IKnobStripWidget::Vertical,
-                                 6.0));
+        Add(new vexil::IKnobStripWidget(plug_, x, y, param, Strip(image),
+                                        vexil::IKnobStripWidget::Vertical, 6.0));
     }
 
   private:
-    IGraphics& g_;
-    VexilBase* plug_;
-    IImageStrip strips_[kNumImages];
+    vexil::IGraphics& g_;
+    vexil::VexilBase* plug_;
+    vexil::IImageStrip strips_[kNumImages];
     [[maybe_unused]] int expected_ = 0;  // the background holds index 0 (checked by assert)
 };
 
 }  // namespace
 
-IGraphics* Quorvex::BuildEditor(double scale) {
-    auto* g =
-        new IGraphicsWindow(this, editor::kEditorWidth, editor::kEditorHeight, editor::kEditorFps);
+vexil::IGraphics* Quorvex::BuildEditor(double scale) {
+    auto* g = new vexil::IGraphicsWindow(this, editor::kEditorWidth, editor::kEditorHeight,
+                                         editor::kEditorFps);
     g->SetScale(scale);  // before any image loads: only this scale's are decoded
-    IImageRequest wanted[kNumImages + 1] = {{101, 1}};
+    vexil::IImageRequest wanted[kNumImages + 1] = {{101, 1}};
     for (int i = 0; i < kNumImages; ++i) wanted[i + 1] = {kImages[i].id, kImages[i].frames};
     g->PreloadStrips(wanted, kNumImages + 1);
     g->SetBackground(101, "img/bg.png");
@@ -216,8 +216,8 @@ IGraphics* Quorvex::BuildEditor(double scale) {
     b.Lamp(101, 325, 104);
     b.Lamp(550, -3, 104);
     // 18-19: gate meter (outer ring) and follower meter (inner ring).
-    b.Add(new IFrameWidget(this, 317, 25, b.Strip(115), BlendReplace));
-    b.Add(new IFrameWidget(this, 344, 52, b.Strip(116), BlendNormal));
+    b.Add(new vexil::IFrameWidget(this, 317, 25, b.Strip(115), vexil::BlendReplace));
+    b.Add(new vexil::IFrameWidget(this, 344, 52, b.Strip(116), vexil::BlendNormal));
     // 20-23: follower floor and ceiling, gate off and on thresholds.
     b.Needle(kRed, 30, 52);
     b.Needle(kYellow, 30, 52);

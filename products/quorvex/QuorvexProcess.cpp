@@ -46,7 +46,7 @@ void Quorvex::ProcessChunk(double** inputs, double** outputs, int offset, int n)
     // during play moves where they count from to where the running
     // countdowns end, so that the restarts go on from there at the new
     // tempo instead of jumping onto a grid the old tempo never drew.
-    IHostServices* host = HostServices();
+    vexil::IHostServices* host = HostServices();
     const std::int64_t pos = host ? host->SamplePosition() : 0;
     const std::int64_t blockStart = pos - n;
     if (tempoMoved && lastSamplePos != -1) {

@@ -12,7 +12,7 @@ const char* const kLfoShapeTexts[] = {"sine", "tri", "nonlinear", "saw", "square
 const char* const kFilterShapeTexts[] = {"low pass", "wide band pass", "narrow band pass"};
 const char* const kSourceTexts[] = {"LFO 1", "ADSR", "no modulation", "env follower", "LFO 2"};
 
-void SetupChoiceWithTexts(IParameter* p, const char* name, int def, const char* const* texts,
+void SetupChoiceWithTexts(vexil::IParameter* p, const char* name, int def, const char* const* texts,
                           int count) {
     p->SetupChoice(name, def, count);
     for (int i = 0; i < count; ++i) p->AddValueText(i, texts[i]);

@@ -5,11 +5,12 @@
 #include "products/quorvex_chorus/QuorvexChorus.h"
 #include "products/single_effect/SingleEffectEditor.h"
 
-using namespace quorvex;
-using namespace quorvex::chorus;
+namespace quorvex {
 
-IGraphics* QuorvexChorus::BuildEditor(double scale) {
-    IGraphics* g = NewSingleEditor(this, scale);
+using namespace chorus;
+
+vexil::IGraphics* QuorvexChorus::BuildEditor(double scale) {
+    vexil::IGraphics* g = NewSingleEditor(this, scale);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/chorus-bg.png", false);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {193, 111, 238, 129});
     AddKnobs(*g, this, images.knob,
@@ -23,3 +24,5 @@ IGraphics* QuorvexChorus::BuildEditor(double scale) {
     AddOutputDisplays(*g, this, images, 136, 202, {39, 108, 79, 134});
     return g;
 }
+
+}  // namespace quorvex

@@ -1,5 +1,7 @@
 #include "products/quorvex_chorus/QuorvexChorus.h"
 
+namespace quorvex {
+
 // Factory programs after "Default", in this (not alphabetical) order; values
 // of parameters 0 to 7, toggles as integers. Slots 9 to 15 stay free.
 void QuorvexChorus::AddFactoryPresets() {
@@ -13,3 +15,5 @@ void QuorvexChorus::AddFactoryPresets() {
     AddPresetValues("Flange Smoothie", 0.3, 0.43, 1.0, 0.08, 1.0, 1, 1, 1);
     AddPresetValues("The Full Lush", 1.0, 0.27, 0.77, 1.0, 0.19, 1, 0, 1);
 }
+
+}  // namespace quorvex

@@ -3,7 +3,9 @@
 #include "products/quorvex_chorus/ChorusParams.h"
 #include "products/single_effect/SingleEffectEditor.h"
 
-using namespace quorvex::chorus;
+namespace quorvex {
+
+using namespace chorus;
 
 namespace {
 
@@ -15,21 +17,21 @@ constexpr double kMaxDelayMs = 50.0;
 
 }  // namespace
 
-const ProductInfo& QuorvexChorus::Description() {
-    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
+const vexil::ProductInfo& QuorvexChorus::Description() {
+    static constexpr vexil::ProductInfo info = SingleEffectInfo(
         "Quorvex Chorus", "com.norvu.quorvex.chorus",
-        "A four-tap chorus with super stereo and a brickwall limiter", EffectKind::Chorus,
-        kNumParams, kNumPresets, "Quorvex Chorus (no SSE2)", FourCC('Q', 'v', 'x', 'C'));
+        "A four-tap chorus with super stereo and a brickwall limiter", vexil::EffectKind::Chorus,
+        kNumParams, kNumPresets, "Quorvex Chorus (no SSE2)", vexil::FourCC('Q', 'v', 'x', 'C'));
     return info;
 }
 
 QuorvexChorus::QuorvexChorus() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
-    SetEditorFactory({quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-                      [](VexilBase& plug, double scale) {
-                          return static_cast<QuorvexChorus&>(plug).BuildEditor(scale);
-                      }});
+    SetEditorFactory(
+        {kSingleEditorWidth, kSingleEditorHeight, [](vexil::VexilBase& plug, double scale) {
+             return static_cast<QuorvexChorus&>(plug).BuildEditor(scale);
+         }});
 }
 
 void QuorvexChorus::SetupParams() {
@@ -69,3 +71,5 @@ void QuorvexChorus::ApplyParam(int paramIdx, double v) {
             break;  // the label language lives in the editor's background
     }
 }
+
+}  // namespace quorvex

@@ -5,10 +5,12 @@
 #include "dsp/Chorus.h"
 #include "products/single_effect/SingleEffect.h"
 
-class QuorvexChorus : public quorvex::SingleEffect<QuorvexChorus, quorvex::Chorus> {
+namespace quorvex {
+
+class QuorvexChorus : public SingleEffect<QuorvexChorus, Chorus> {
   public:
     QuorvexChorus();
-    static const ProductInfo& Description();
+    static const vexil::ProductInfo& Description();
 
     // The chorus's own parameters onto the engine.
     void ApplyParam(int paramIdx, double value);
@@ -17,5 +19,7 @@ class QuorvexChorus : public quorvex::SingleEffect<QuorvexChorus, quorvex::Choru
     void SetupParams();
     void AddFactoryPresets();
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor(double scale);
+    vexil::IGraphics* BuildEditor(double scale);
 };
+
+}  // namespace quorvex

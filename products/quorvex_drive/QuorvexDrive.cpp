@@ -3,22 +3,24 @@
 #include "products/quorvex_drive/DriveParams.h"
 #include "products/single_effect/SingleEffectEditor.h"
 
-using namespace quorvex::drive;
+namespace quorvex {
 
-const ProductInfo& QuorvexDrive::Description() {
-    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
+using namespace drive;
+
+const vexil::ProductInfo& QuorvexDrive::Description() {
+    static constexpr vexil::ProductInfo info = SingleEffectInfo(
         "Quorvex Drive", "com.norvu.quorvex.drive",
-        "A warm drive with feedback and a brickwall limiter", EffectKind::Distortion, kNumParams,
-        kNumPresets, "Quorvex Drive (no SSE2)", FourCC('Q', 'v', 'x', 'D'));
+        "A warm drive with feedback and a brickwall limiter", vexil::EffectKind::Distortion,
+        kNumParams, kNumPresets, "Quorvex Drive (no SSE2)", vexil::FourCC('Q', 'v', 'x', 'D'));
     return info;
 }
 
 QuorvexDrive::QuorvexDrive() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
-    SetEditorFactory({quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-                      [](VexilBase& plug, double scale) {
-                          return static_cast<QuorvexDrive&>(plug).BuildEditor(scale);
-                      }});
+    SetEditorFactory(
+        {kSingleEditorWidth, kSingleEditorHeight, [](vexil::VexilBase& plug, double scale) {
+             return static_cast<QuorvexDrive&>(plug).BuildEditor(scale);
+         }});
 }
 
 void QuorvexDrive::SetupParams() {
@@ -42,9 +44,11 @@ void QuorvexDrive::ApplyParam(int paramIdx, double v) {
             engine.SetFeedbackEnabled(on);
             // The lamp follows the switch at once, also while no audio runs.
             feedbackLamp = on ? 1.0 : 0.0;
-            DisplayWrite(Display()).Set(kFeedbackLampSlot, feedbackLamp);
+            vexil::DisplayWrite(Display()).Set(kFeedbackLampSlot, feedbackLamp);
             break;
         default:
             break;  // the label language lives in the editor's background
     }
 }
+
+}  // namespace quorvex

@@ -6,30 +6,34 @@
 #include "dsp/Drive.h"
 #include "products/single_effect/SingleEffect.h"
 
-class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> {
+namespace quorvex {
+
+class QuorvexDrive : public SingleEffect<QuorvexDrive, Drive> {
   public:
     QuorvexDrive();
-    static const ProductInfo& Description();
+    static const vexil::ProductInfo& Description();
 
     // The drive's own parameters onto the engine.
     void ApplyParam(int paramIdx, double value);
     // The input gain, then the drive.
-    void ProcessEngine(double* left, double* right, int n, quorvex::EnvelopeFollower& meter) {
-        quorvex::ScaleBlock(left, n, inputGain);
-        quorvex::ScaleBlock(right, n, inputGain);
+    void ProcessEngine(double* left, double* right, int n, EnvelopeFollower& meter) {
+        ScaleBlock(left, n, inputGain);
+        ScaleBlock(right, n, inputGain);
         engine.ProcessBlock(left, right, n, &meter);
     }
 
     double InputGain() const { return inputGain; }
     // The feedback lamp's value as last set, and its display slot.
     double FeedbackLamp() const { return feedbackLamp; }
-    static constexpr int kFeedbackLampSlot = quorvex::SingleEffectOutput::kFirstProductSlot;
+    static constexpr int kFeedbackLampSlot = SingleEffectOutput::kFirstProductSlot;
 
   private:
     void SetupParams();
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor(double scale);
+    vexil::IGraphics* BuildEditor(double scale);
 
     double inputGain = 1.0;
     double feedbackLamp = 0.0;
 };
+
+}  // namespace quorvex

@@ -5,11 +5,12 @@
 #include "products/quorvex_phaser/QuorvexPhaser.h"
 #include "products/single_effect/SingleEffectEditor.h"
 
-using namespace quorvex;
-using namespace quorvex::phaser;
+namespace quorvex {
 
-IGraphics* QuorvexPhaser::BuildEditor(double scale) {
-    IGraphics* g = NewSingleEditor(this, scale);
+using namespace phaser;
+
+vexil::IGraphics* QuorvexPhaser::BuildEditor(double scale) {
+    vexil::IGraphics* g = NewSingleEditor(this, scale);
     const SingleEditorImages images = LoadSingleEditorImages(*g, "img/phaser-bg.png", false);
     AddLabelLanguageBackground(*g, this, images.panel, kEnglishLabels, {204, 231, 245, 336});
     AddKnobs(*g, this, images.knob,
@@ -25,3 +26,5 @@ IGraphics* QuorvexPhaser::BuildEditor(double scale) {
     AddOutputDisplays(*g, this, images, 215, 138, {27, 318, 96, 334});
     return g;
 }
+
+}  // namespace quorvex

@@ -1,4 +1,4 @@
 // The product this library holds, for every format's entry point.
 #include "products/quorvex_phaser/QuorvexPhaser.h"
 
-VEXIL_PRODUCT(QuorvexPhaser)
+VEXIL_PRODUCT(quorvex::QuorvexPhaser)

@@ -1,5 +1,7 @@
 #include "products/quorvex_phaser/QuorvexPhaser.h"
 
+namespace quorvex {
+
 // Factory programs after "Default"; values of parameters 0 to 9 in index
 // order, toggles as integers. Slots 12 to 15 stay free for the user.
 void QuorvexPhaser::AddFactoryPresets() {
@@ -17,3 +19,5 @@ void QuorvexPhaser::AddFactoryPresets() {
     AddPresetValues("Time and Relative Dimensions", 0.5, 0.38, 0.35, 10.0, 2070.0, 10.0, 0.75, 1, 1,
                     1);
 }
+
+}  // namespace quorvex

@@ -3,7 +3,9 @@
 #include "products/quorvex_phaser/PhaserParams.h"
 #include "products/single_effect/SingleEffectEditor.h"
 
-using namespace quorvex::phaser;
+namespace quorvex {
+
+using namespace phaser;
 
 namespace {
 
@@ -13,22 +15,22 @@ constexpr double kLfoRateScale = 8.0;
 
 }  // namespace
 
-const ProductInfo& QuorvexPhaser::Description() {
-    static constexpr ProductInfo info = quorvex::SingleEffectInfo(
-        "Quorvex Phaser", "com.norvu.quorvex.phaser",
-        "A four-stage phaser with feedback, its own LFO and a brickwall limiter",
-        EffectKind::Phaser, kNumParams, kNumPresets, "Quorvex Phaser (no SSE2)",
-        FourCC('Q', 'v', 'x', 'P'));
+const vexil::ProductInfo& QuorvexPhaser::Description() {
+    static constexpr vexil::ProductInfo info =
+        SingleEffectInfo("Quorvex Phaser", "com.norvu.quorvex.phaser",
+                         "A four-stage phaser with feedback, its own LFO and a brickwall limiter",
+                         vexil::EffectKind::Phaser, kNumParams, kNumPresets,
+                         "Quorvex Phaser (no SSE2)", vexil::FourCC('Q', 'v', 'x', 'P'));
     return info;
 }
 
 QuorvexPhaser::QuorvexPhaser() : SingleEffect(Description(), kBrickwallLimit) {
     SetupParams();
     AddFactoryPresets();
-    SetEditorFactory({quorvex::kSingleEditorWidth, quorvex::kSingleEditorHeight,
-                      [](VexilBase& plug, double scale) {
-                          return static_cast<QuorvexPhaser&>(plug).BuildEditor(scale);
-                      }});
+    SetEditorFactory(
+        {kSingleEditorWidth, kSingleEditorHeight, [](vexil::VexilBase& plug, double scale) {
+             return static_cast<QuorvexPhaser&>(plug).BuildEditor(scale);
+         }});
 }
 
 void QuorvexPhaser::SetupParams() {
@@ -79,3 +81,5 @@ void QuorvexPhaser::ApplyParam(int paramIdx, double v) {
             break;  // the label language lives in the editor's background
     }
 }
+
+}  // namespace quorvex

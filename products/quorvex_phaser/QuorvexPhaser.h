@@ -5,10 +5,12 @@
 #include "dsp/Phaser.h"
 #include "products/single_effect/SingleEffect.h"
 
-class QuorvexPhaser : public quorvex::SingleEffect<QuorvexPhaser, quorvex::Phaser> {
+namespace quorvex {
+
+class QuorvexPhaser : public SingleEffect<QuorvexPhaser, Phaser> {
   public:
     QuorvexPhaser();
-    static const ProductInfo& Description();
+    static const vexil::ProductInfo& Description();
 
     // The phaser's own parameters onto the engine.
     void ApplyParam(int paramIdx, double value);
@@ -17,5 +19,7 @@ class QuorvexPhaser : public quorvex::SingleEffect<QuorvexPhaser, quorvex::Phase
     void SetupParams();
     void AddFactoryPresets();
     // The editor, made when a host opens it.
-    IGraphics* BuildEditor(double scale);
+    vexil::IGraphics* BuildEditor(double scale);
 };
+
+}  // namespace quorvex

@@ -13,30 +13,33 @@ namespace quorvex {
 
 // What the three single effects have in common in their descriptions: the
 // maker, the version, stereo and mono channels, no latency, MIDI or chunks.
-constexpr ProductInfo SingleEffectInfo(const char* name, const char* id, const char* description,
-                                       EffectKind kind, int numParams, int numPresets,
-                                       const char* vst2EffectName, std::int32_t vst2UniqueId) {
-    return ProductInfo{name,
-                       id,
-                       "Norvu",
-                       "https://norvu.com",
-                       "support@norvu.com",
-                       description,
-                       QUORVEX_VERSION_NUMBER,
-                       kind,
-                       numParams,
-                       numPresets,
-                       "1-1 2-2",
-                       false,
-                       0,
-                       false,
-                       false,
-                       false,
-                       {vst2EffectName, "", vst2UniqueId, FourCC('N', 'o', 'r', 'v'), false}};
+constexpr vexil::ProductInfo SingleEffectInfo(const char* name, const char* id,
+                                              const char* description, vexil::EffectKind kind,
+                                              int numParams, int numPresets,
+                                              const char* vst2EffectName,
+                                              std::int32_t vst2UniqueId) {
+    return vexil::ProductInfo{
+        name,
+        id,
+        "Norvu",
+        "https://norvu.com",
+        "support@norvu.com",
+        description,
+        QUORVEX_VERSION_NUMBER,
+        kind,
+        numParams,
+        numPresets,
+        "1-1 2-2",
+        false,
+        0,
+        false,
+        false,
+        false,
+        {vst2EffectName, "", vst2UniqueId, vexil::FourCC('N', 'o', 'r', 'v'), false}};
 }
 
 template <class Product, class EngineType>
-class SingleEffect : public VexilBase {
+class SingleEffect : public vexil::VexilBase {
   public:
     void ResetState() override {
         engine.SetSampleRate(SampleRate());
@@ -44,7 +47,7 @@ class SingleEffect : public VexilBase {
     }
 
     void ParamChanged(int paramIdx) override {
-        const IParameter* p = Param(paramIdx);
+        const vexil::IParameter* p = Param(paramIdx);
         if (!p) return;
         if (paramIdx == brickwallParam_)
             output.SetBrickwall(p->Value() >= 0.5);
@@ -73,8 +76,8 @@ class SingleEffect : public VexilBase {
     const SingleEffectOutput& Output() const { return output; }
 
   protected:
-    SingleEffect(const ProductInfo& info, int brickwallParam)
-        : VexilBase(info), brickwallParam_(brickwallParam) {
+    SingleEffect(const vexil::ProductInfo& info, int brickwallParam)
+        : vexil::VexilBase(info), brickwallParam_(brickwallParam) {
         // The engine works in place on the outputs from the guarded inputs.
         GuardInputsIntoOutputs(SingleEffectOutput::kInputCeiling);
         AddReadout({"limiter", "Limiter", 0.0, 1.0});

@@ -9,14 +9,17 @@
 
 namespace quorvex {
 
-IGraphics* NewSingleEditor(VexilBase* plug, double scale) {
-    auto* g = new IGraphicsWindow(plug, kSingleEditorWidth, kSingleEditorHeight, kSingleEditorFps);
+vexil::IGraphics* NewSingleEditor(vexil::VexilBase* plug, double scale) {
+    auto* g =
+        new vexil::IGraphicsWindow(plug, kSingleEditorWidth, kSingleEditorHeight, kSingleEditorFps);
     g->SetScale(scale);  // before any image loads: only this scale's are decoded
     return g;
 }
 
-SingleEditorImages LoadSingleEditorImages(IGraphics& g, const char* panelName, bool withBigKnob) {
-    IImageRequest wanted[7] = {{101, 2}, {106, 136}, {118, 2}, {102, 1}, {120, 87}, {121, 10}};
+SingleEditorImages LoadSingleEditorImages(vexil::IGraphics& g, const char* panelName,
+                                          bool withBigKnob) {
+    vexil::IImageRequest wanted[7] = {{101, 2}, {106, 136}, {118, 2},
+                                      {102, 1}, {120, 87},  {121, 10}};
     int count = 6;
     if (withBigKnob) wanted[count++] = {108, 136};
     g.PreloadStrips(wanted, count);
@@ -31,26 +34,29 @@ SingleEditorImages LoadSingleEditorImages(IGraphics& g, const char* panelName, b
     return images;
 }
 
-void AddLabelLanguageBackground(IGraphics& g, VexilBase* plug, const IImageStrip& panel,
-                                int paramIdx, const IBox& hitBox) {
-    auto* background = new ICycleSwitchWidget(plug, 0, 0, paramIdx, panel, BlendReplace);
+void AddLabelLanguageBackground(vexil::IGraphics& g, vexil::VexilBase* plug,
+                                const vexil::IImageStrip& panel, int paramIdx,
+                                const vexil::IBox& hitBox) {
+    auto* background = new ICycleSwitchWidget(plug, 0, 0, paramIdx, panel, vexil::BlendReplace);
     background->SetHitBox(hitBox);
     background->SetNoTextEntry(true);
     g.AddWidget(background);
 }
 
-void AddKnobs(IGraphics& g, VexilBase* plug, const IImageStrip& strip,
+void AddKnobs(vexil::IGraphics& g, vexil::VexilBase* plug, const vexil::IImageStrip& strip,
               std::initializer_list<KnobAt> knobs) {
     for (const KnobAt& k : knobs)
-        g.AddWidget(new IKnobStripWidget(plug, k.x, k.y, k.param, strip, IKnobStripWidget::Vertical,
-                                         kKnobGearing));
+        g.AddWidget(new vexil::IKnobStripWidget(plug, k.x, k.y, k.param, strip,
+                                                vexil::IKnobStripWidget::Vertical, kKnobGearing));
 }
 
-void AddOutputDisplays(IGraphics& g, VexilBase* plug, const SingleEditorImages& images, int lampX,
-                       int lampY, const IBox& manualBox) {
+void AddOutputDisplays(vexil::IGraphics& g, vexil::VexilBase* plug,
+                       const SingleEditorImages& images, int lampX, int lampY,
+                       const vexil::IBox& manualBox) {
     const int lamp = g.AddWidget(new IGlowLampWidget(plug, lampX, lampY, images.glow));
-    const int meter = g.AddWidget(new IFrameWidget(plug, 108, 133, images.meter, BlendNormal));
-    g.AddDisplayFeed([lamp, meter](IGraphics& graphics, const DisplayFrame& f) {
+    const int meter =
+        g.AddWidget(new vexil::IFrameWidget(plug, 108, 133, images.meter, vexil::BlendNormal));
+    g.AddDisplayFeed([lamp, meter](vexil::IGraphics& graphics, const vexil::DisplayFrame& f) {
         graphics.ApplyWidgetFromPlug(lamp, f[SingleEffectOutput::kLampSlot]);
         graphics.ApplyWidgetFromPlug(meter, f[SingleEffectOutput::kMeterSlot]);
     });

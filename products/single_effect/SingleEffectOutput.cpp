@@ -3,7 +3,7 @@
 namespace quorvex {
 
 void SingleEffectOutput::EndBlock(double* left, double* right, int n, const StereoSurvey& survey,
-                                  double sampleRate, int blockSize, DisplayBlock& display) {
+                                  double sampleRate, int blockSize, vexil::DisplayBlock& display) {
     if (brickwall) {
         const double a = BrickwallLimit(left, n, survey.peakLeft);
         const double b = BrickwallLimit(right, n, survey.peakRight);
@@ -14,7 +14,7 @@ void SingleEffectOutput::EndBlock(double* left, double* right, int n, const Ster
     publishedLamp = lamp.Value();
     publishedMeter = meter.Envelope();
     ++publications;
-    DisplayWrite out(display);
+    vexil::DisplayWrite out(display);
     out.Set(kLampSlot, publishedLamp);
     out.Set(kMeterSlot, publishedMeter);
 }

@@ -51,7 +51,7 @@ class SingleEffectOutput {
     // the engine, then the limiter, lamp and display of EndBlock.
     template <class Effect, class Rebuild>
     void RunBlock(double** inputs, double** outputs, const bool (&guarded)[2], int n,
-                  double sampleRate, int blockSize, DisplayBlock& display, Effect&& effect,
+                  double sampleRate, int blockSize, vexil::DisplayBlock& display, Effect&& effect,
                   Rebuild&& rebuild) {
         double* left = outputs[0];
         double* right = outputs[1];
@@ -91,7 +91,7 @@ class SingleEffectOutput {
     // then publishes the lamp and the meter into the display block every
     // trunc(sampleRate / blockSize / 18) blocks.
     void EndBlock(double* left, double* right, int n, const StereoSurvey& survey, double sampleRate,
-                  int blockSize, DisplayBlock& display);
+                  int blockSize, vexil::DisplayBlock& display);
 
     EnvelopeFollower meter;
     LimitIndicator lamp;

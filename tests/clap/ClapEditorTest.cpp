@@ -30,18 +30,18 @@ TEST(ClapEditor, OpenedAndClosedInAParentWindow) {
         SCOPED_TRACE(product.file);
         Library library(ClapPath(product.file));
         Instance instance(library);
-        const clap_plugin_t* p = instance.Plugin();
+        const vexil::clap::clap_plugin_t* p = instance.Plugin();
         ASSERT_NE(p, nullptr);
-        const auto* gui = instance.Ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        const auto* gui = instance.Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
         ASSERT_NE(gui, nullptr);
         const char* api = nullptr;
         bool floating = true;
         ASSERT_TRUE(gui->get_preferred_api(p, &api, &floating));
-        EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+        EXPECT_STREQ(api, vexil::clap::CLAP_WINDOW_API_X11);
         EXPECT_FALSE(floating);
-        EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
+        EXPECT_FALSE(gui->is_api_supported(p, vexil::clap::CLAP_WINDOW_API_X11, true));
         for (int round = 0; round < 10; ++round) {
-            ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+            ASSERT_TRUE(gui->create(p, vexil::clap::CLAP_WINDOW_API_X11, false));
             std::uint32_t w = 0, h = 0;
             ASSERT_TRUE(gui->get_size(p, &w, &h));
             EXPECT_FALSE(gui->set_size(p, w, h + 5));
@@ -50,8 +50,8 @@ TEST(ClapEditor, OpenedAndClosedInAParentWindow) {
                 XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, w, h, 0, 0, 0);
             XMapWindow(display, parent);
             XSync(display, False);
-            clap_window_t window{};
-            window.api = CLAP_WINDOW_API_X11;
+            vexil::clap::clap_window_t window{};
+            window.api = vexil::clap::CLAP_WINDOW_API_X11;
             window.x11 = parent;
             ASSERT_TRUE(gui->set_parent(p, &window));
             EXPECT_TRUE(gui->show(p));
@@ -64,7 +64,7 @@ TEST(ClapEditor, OpenedAndClosedInAParentWindow) {
             XSync(display, False);
         }
         // A create left open is closed with the instance.
-        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(gui->create(p, vexil::clap::CLAP_WINDOW_API_X11, false));
     }
     XCloseDisplay(display);
 #endif
@@ -75,17 +75,17 @@ TEST(ClapEditor, OpenedAndClosedInAParentWindow) {
 TEST(ClapEditor, ScaleAndSizeNegotiated) {
     ScratchSettings settings;
 #if defined(_WIN32)
-    const char* api = CLAP_WINDOW_API_WIN32;
+    const char* api = vexil::clap::CLAP_WINDOW_API_WIN32;
 #else
-    const char* api = CLAP_WINDOW_API_X11;
+    const char* api = vexil::clap::CLAP_WINDOW_API_X11;
 #endif
     for (const Product& product : Products()) {
         SCOPED_TRACE(product.file);
         Library library(ClapPath(product.file));
         Instance instance(library);
-        const clap_plugin_t* p = instance.Plugin();
+        const vexil::clap::clap_plugin_t* p = instance.Plugin();
         ASSERT_NE(p, nullptr);
-        const auto* gui = instance.Ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        const auto* gui = instance.Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
         ASSERT_NE(gui, nullptr);
         // The host may say its scale before create.
         ASSERT_TRUE(gui->set_scale(p, 2.0));
@@ -112,7 +112,7 @@ TEST(ClapEditor, ScaleAndSizeNegotiated) {
 
         // Resizing keeps the aspect ratio between 1x and 3x.
         EXPECT_TRUE(gui->can_resize(p));
-        clap_gui_resize_hints_t hints{};
+        vexil::clap::clap_gui_resize_hints_t hints{};
         ASSERT_TRUE(gui->get_resize_hints(p, &hints));
         EXPECT_TRUE(hints.can_resize_horizontally && hints.can_resize_vertically);
         EXPECT_TRUE(hints.preserve_aspect_ratio);

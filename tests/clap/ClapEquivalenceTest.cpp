@@ -29,18 +29,21 @@ void Fill(std::vector<std::vector<double>>& channels, unsigned seed) {
 }
 
 // The transport the VST 2 host library reports: 120 BPM, 4/4, playing from 0.
-clap_event_transport_t TransportAt(std::int64_t frame) {
-    clap_event_transport_t t{};
-    t.header = {sizeof t, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-    t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-              CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
-              CLAP_TRANSPORT_IS_PLAYING;
+vexil::clap::clap_event_transport_t TransportAt(std::int64_t frame) {
+    vexil::clap::clap_event_transport_t t{};
+    t.header = {sizeof t, 0, vexil::clap::CLAP_CORE_EVENT_SPACE_ID,
+                vexil::clap::CLAP_EVENT_TRANSPORT, 0};
+    t.flags =
+        vexil::clap::CLAP_TRANSPORT_HAS_TEMPO | vexil::clap::CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+        vexil::clap::CLAP_TRANSPORT_HAS_SECONDS_TIMELINE |
+        vexil::clap::CLAP_TRANSPORT_HAS_TIME_SIGNATURE | vexil::clap::CLAP_TRANSPORT_IS_PLAYING;
     const double seconds = static_cast<double>(frame) / kRate;
     const double beats = seconds * 120.0 / 60.0;
     t.tempo = 120.0;
-    t.song_pos_seconds = std::llround(seconds * CLAP_SECTIME_FACTOR);
-    t.song_pos_beats = std::llround(beats * CLAP_BEATTIME_FACTOR);
-    t.bar_start = std::llround(std::floor(beats / 4.0 + 1e-9) * 4.0 * CLAP_BEATTIME_FACTOR);
+    t.song_pos_seconds = std::llround(seconds * vexil::clap::CLAP_SECTIME_FACTOR);
+    t.song_pos_beats = std::llround(beats * vexil::clap::CLAP_BEATTIME_FACTOR);
+    t.bar_start =
+        std::llround(std::floor(beats / 4.0 + 1e-9) * 4.0 * vexil::clap::CLAP_BEATTIME_FACTOR);
     t.tsig_num = 4;
     t.tsig_denom = 4;
     return t;
@@ -85,9 +88,10 @@ TEST(ClapEquivalence, EveryProgramRendersAsInVst2) {
                 std::vector<double*> out;
                 for (auto& c : outVst) out.push_back(c.data());
                 ASSERT_TRUE(vst->ProcessDouble(in.data(), out.data(), kBlock));
-                const clap_event_transport_t transport =
+                const vexil::clap::clap_event_transport_t transport =
                     TransportAt(static_cast<std::int64_t>(block) * kBlock);
-                ASSERT_EQ(clap.Process64(main, side, outClap, {}, &transport), CLAP_PROCESS_TAIL);
+                ASSERT_EQ(clap.Process64(main, side, outClap, {}, &transport),
+                          vexil::clap::CLAP_PROCESS_TAIL);
                 for (int c = 0; c < 2 && same; ++c)
                     for (int i = 0; i < kBlock && same; ++i)
                         if (outClap[c][i] != outVst[c][i]) {
@@ -114,11 +118,12 @@ TEST(ClapEquivalence, ParameterTextsAsInVst2) {
                 const std::string shown = vst->ParamDisplay(i);
                 const std::string label = vst->ParamLabel(i);
                 double value = 0.0;
-                ASSERT_TRUE(clap.Params()->text_to_value(clap.Plugin(), static_cast<clap_id>(i),
-                                                         shown.c_str(), &value))
+                ASSERT_TRUE(clap.Params()->text_to_value(
+                    clap.Plugin(), static_cast<vexil::clap::clap_id>(i), shown.c_str(), &value))
                     << shown;
-                clap.Set(static_cast<clap_id>(i), value);
-                const std::string text = clap.Text(static_cast<clap_id>(i), clap.Value(i));
+                clap.Set(static_cast<vexil::clap::clap_id>(i), value);
+                const std::string text =
+                    clap.Text(static_cast<vexil::clap::clap_id>(i), clap.Value(i));
                 EXPECT_TRUE(text == shown || text == shown + " " + label)
                     << "parameter " << i << ": " << text << " vs " << shown;
             }

@@ -110,19 +110,21 @@ TEST(ClapHost, EditorRunsOnTheHostsMainThread) {
 
     // A second parent keeps one registration of each; ticks for ids that
     // are not the editor's are ignored.
-    const auto* gui = plugin->Ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
-    clap_window_t window{};
-    window.api = CLAP_WINDOW_API_X11;
+    const auto* gui = plugin->Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
+    vexil::clap::clap_window_t window{};
+    window.api = vexil::clap::CLAP_WINDOW_API_X11;
     window.x11 = reinterpret_cast<std::uintptr_t>(editor->ParentWindow());
     ASSERT_TRUE(gui->set_parent(plugin->Raw(), &window));
     EXPECT_EQ(side.TimerCount(), 1);
     EXPECT_EQ(side.FdCount(), 1);
-    const auto* timer = plugin->Ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
-    const auto* fd = plugin->Ext<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    const auto* timer =
+        plugin->Ext<vexil::clap::clap_plugin_timer_support_t>(vexil::clap::CLAP_EXT_TIMER_SUPPORT);
+    const auto* fd = plugin->Ext<vexil::clap::clap_plugin_posix_fd_support_t>(
+        vexil::clap::CLAP_EXT_POSIX_FD_SUPPORT);
     ASSERT_NE(timer, nullptr);
     ASSERT_NE(fd, nullptr);
     timer->on_timer(plugin->Raw(), 12345);
-    fd->on_fd(plugin->Raw(), 12345, CLAP_POSIX_FD_READ);
+    fd->on_fd(plugin->Raw(), 12345, vexil::clap::CLAP_POSIX_FD_READ);
     editor->Pump(100);
 
     editor.reset();

@@ -13,7 +13,7 @@ using namespace clap_test;
 
 namespace {
 
-bool HasFeature(const clap_plugin_descriptor_t* d, const char* feature) {
+bool HasFeature(const vexil::clap::clap_plugin_descriptor_t* d, const char* feature) {
     for (const char* const* f = d->features; f && *f; ++f)
         if (!std::strcmp(*f, feature)) return true;
     return false;
@@ -46,11 +46,11 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
         ASSERT_TRUE(library.Loaded());
         EXPECT_GE(library.Entry()->clap_version.major, 1u);
         EXPECT_EQ(library.Entry()->get_factory("no.such.factory"), nullptr);
-        const clap_plugin_factory_t* factory = library.Factory();
+        const vexil::clap::clap_plugin_factory_t* factory = library.Factory();
         ASSERT_NE(factory, nullptr);
         EXPECT_EQ(factory->get_plugin_count(factory), 1u);
         EXPECT_EQ(factory->get_plugin_descriptor(factory, 1), nullptr);
-        const clap_plugin_descriptor_t* d = library.Descriptor();
+        const vexil::clap::clap_plugin_descriptor_t* d = library.Descriptor();
         ASSERT_NE(d, nullptr);
         EXPECT_STREQ(d->id, product.id);
         EXPECT_TRUE(d->name && *d->name && d->vendor && *d->vendor);
@@ -61,32 +61,33 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
 
         Instance instance(library);
         ASSERT_NE(instance.Plugin(), nullptr);
-        const auto* ports = instance.Ext<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+        const auto* ports =
+            instance.Ext<vexil::clap::clap_plugin_audio_ports_t>(vexil::clap::CLAP_EXT_AUDIO_PORTS);
         ASSERT_NE(ports, nullptr);
-        const clap_plugin_t* p = instance.Plugin();
+        const vexil::clap::clap_plugin_t* p = instance.Plugin();
         ASSERT_EQ(ports->count(p, true), product.sideChain ? 2u : 1u);
         ASSERT_EQ(ports->count(p, false), 1u);
-        clap_audio_port_info_t info{};
+        vexil::clap::clap_audio_port_info_t info{};
         for (bool input : {true, false}) {
             ASSERT_TRUE(ports->get(p, 0, input, &info));
             EXPECT_EQ(info.channel_count, 2u);
-            EXPECT_TRUE(info.flags & CLAP_AUDIO_PORT_IS_MAIN);
-            EXPECT_TRUE(info.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS);
-            EXPECT_STREQ(info.port_type, CLAP_PORT_STEREO);
+            EXPECT_TRUE(info.flags & vexil::clap::CLAP_AUDIO_PORT_IS_MAIN);
+            EXPECT_TRUE(info.flags & vexil::clap::CLAP_AUDIO_PORT_SUPPORTS_64BITS);
+            EXPECT_STREQ(info.port_type, vexil::clap::CLAP_PORT_STEREO);
         }
         if (product.sideChain) {
             ASSERT_TRUE(ports->get(p, 1, true, &info));
             EXPECT_EQ(info.channel_count, 2u);
-            EXPECT_FALSE(info.flags & CLAP_AUDIO_PORT_IS_MAIN);
+            EXPECT_FALSE(info.flags & vexil::clap::CLAP_AUDIO_PORT_IS_MAIN);
         }
         EXPECT_FALSE(ports->get(p, 2, true, &info));
 
-        const auto* configs =
-            instance.Ext<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+        const auto* configs = instance.Ext<vexil::clap::clap_plugin_audio_ports_config_t>(
+            vexil::clap::CLAP_EXT_AUDIO_PORTS_CONFIG);
         ASSERT_EQ(configs != nullptr, product.mono);
         if (configs) {
             ASSERT_EQ(configs->count(p), 2u);
-            clap_audio_ports_config_t config{};
+            vexil::clap::clap_audio_ports_config_t config{};
             ASSERT_TRUE(configs->get(p, 1, &config));
             EXPECT_EQ(config.main_input_channel_count, 1u);
             ASSERT_TRUE(configs->select(p, config.id));
@@ -96,45 +97,46 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
             ASSERT_TRUE(instance.Activate(48000.0, 256));
             EXPECT_FALSE(configs->select(p, 0));
             auto in = Noise(1, 256, 7), out = Noise(1, 256, 8), none = Noise(0, 0, 0);
-            EXPECT_EQ(instance.Process64(in, none, out), CLAP_PROCESS_TAIL);
+            EXPECT_EQ(instance.Process64(in, none, out), vexil::clap::CLAP_PROCESS_TAIL);
             for (double s : out[0]) ASSERT_TRUE(std::isfinite(s));
             instance.Deactivate();
             EXPECT_TRUE(configs->select(p, 0));
         }
 
         // The programs are listed for the preset browser by name and key.
-        const auto* discovery = static_cast<const clap_preset_discovery_factory_t*>(
-            library.Entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+        const auto* discovery = static_cast<const vexil::clap::clap_preset_discovery_factory_t*>(
+            library.Entry()->get_factory(vexil::clap::CLAP_PRESET_DISCOVERY_FACTORY_ID));
         ASSERT_NE(discovery, nullptr);
         ASSERT_EQ(discovery->count(discovery), 1u);
         struct Listing {
             std::vector<std::string> names, keys;
             int locations = 0;
         } listing;
-        clap_preset_discovery_indexer_t indexer{};
-        indexer.clap_version = CLAP_VERSION;
+        vexil::clap::clap_preset_discovery_indexer_t indexer{};
+        indexer.clap_version = vexil::clap::CLAP_VERSION;
         indexer.name = "test";
         indexer.indexer_data = &listing;
-        indexer.declare_location = [](const clap_preset_discovery_indexer_t* ix,
-                                      const clap_preset_discovery_location_t* location) {
-            ++static_cast<Listing*>(ix->indexer_data)->locations;
-            return location->kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN;
-        };
+        indexer.declare_location =
+            [](const vexil::clap::clap_preset_discovery_indexer_t* ix,
+               const vexil::clap::clap_preset_discovery_location_t* location) {
+                ++static_cast<Listing*>(ix->indexer_data)->locations;
+                return location->kind == vexil::clap::CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN;
+            };
         const auto* provider =
             discovery->create(discovery, &indexer, discovery->get_descriptor(discovery, 0)->id);
         ASSERT_NE(provider, nullptr);
         ASSERT_TRUE(provider->init(provider));
         EXPECT_EQ(listing.locations, 1);
-        clap_preset_discovery_metadata_receiver_t receiver{};
+        vexil::clap::clap_preset_discovery_metadata_receiver_t receiver{};
         receiver.receiver_data = &listing;
-        receiver.begin_preset = [](const clap_preset_discovery_metadata_receiver_t* r,
+        receiver.begin_preset = [](const vexil::clap::clap_preset_discovery_metadata_receiver_t* r,
                                    const char* name, const char* key) {
             static_cast<Listing*>(r->receiver_data)->names.emplace_back(name);
             static_cast<Listing*>(r->receiver_data)->keys.emplace_back(key);
             return true;
         };
-        ASSERT_TRUE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
-                                           &receiver));
+        ASSERT_TRUE(provider->get_metadata(
+            provider, vexil::clap::CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, &receiver));
         provider->destroy(provider);
         ASSERT_FALSE(listing.names.empty());
         // Only the filled programs, each under its slot's number: the empty
@@ -161,26 +163,26 @@ TEST(ClapPlugin, ParameterInfoAndTexts) {
         Library library(ClapPath(product.file));
         Instance instance(library);
         ASSERT_NE(instance.Plugin(), nullptr);
-        const clap_plugin_params_t* params = instance.Params();
+        const vexil::clap::clap_plugin_params_t* params = instance.Params();
         ASSERT_NE(params, nullptr);
-        const clap_plugin_t* p = instance.Plugin();
+        const vexil::clap::clap_plugin_t* p = instance.Plugin();
         const std::uint32_t n = params->count(p);
         ASSERT_GT(n, 0u);
         std::set<std::string> names;
         for (std::uint32_t i = 0; i < n; ++i) {
-            clap_param_info_t info{};
+            vexil::clap::clap_param_info_t info{};
             ASSERT_TRUE(params->get_info(p, i, &info));
             SCOPED_TRACE(info.name);
             EXPECT_EQ(info.id, i);
-            EXPECT_TRUE(info.flags & CLAP_PARAM_IS_AUTOMATABLE);
+            EXPECT_TRUE(info.flags & vexil::clap::CLAP_PARAM_IS_AUTOMATABLE);
             EXPECT_LE(info.min_value, info.default_value);
             EXPECT_LE(info.default_value, info.max_value);
             EXPECT_LT(info.min_value, info.max_value);
             EXPECT_EQ(instance.Value(i), info.default_value);
-            if (info.flags & CLAP_PARAM_IS_ENUM) {
-                EXPECT_TRUE(info.flags & CLAP_PARAM_IS_STEPPED);
+            if (info.flags & vexil::clap::CLAP_PARAM_IS_ENUM) {
+                EXPECT_TRUE(info.flags & vexil::clap::CLAP_PARAM_IS_STEPPED);
             }
-            const bool stepped = info.flags & CLAP_PARAM_IS_STEPPED;
+            const bool stepped = info.flags & vexil::clap::CLAP_PARAM_IS_STEPPED;
             for (double t : {0.0, 0.13, 0.5, 0.77, 1.0}) {
                 double v = info.min_value + t * (info.max_value - info.min_value);
                 if (stepped) v = std::floor(v);
@@ -196,11 +198,11 @@ TEST(ClapPlugin, ParameterInfoAndTexts) {
             double ignored = 0.0;
             EXPECT_FALSE(params->text_to_value(p, i, "not a value", &ignored));
         }
-        clap_param_info_t info{};
+        vexil::clap::clap_param_info_t info{};
         EXPECT_FALSE(params->get_info(p, n, &info));
         double v = 0.0;
         EXPECT_FALSE(params->get_value(p, n, &v));
-        EXPECT_FALSE(params->get_value(p, CLAP_INVALID_ID, &v));
+        EXPECT_FALSE(params->get_value(p, vexil::clap::CLAP_INVALID_ID, &v));
     }
 }
 
@@ -211,7 +213,7 @@ TEST(ClapPlugin, ParameterEventsAndFlush) {
     Library library(ClapPath(product.file));
     Instance instance(library);
     ASSERT_NE(instance.Plugin(), nullptr);
-    clap_param_info_t info{};
+    vexil::clap::clap_param_info_t info{};
     ASSERT_TRUE(instance.Params()->get_info(instance.Plugin(), 0, &info));
     instance.Set(0, info.max_value + 1000.0);
     EXPECT_EQ(instance.Value(0), info.max_value);
@@ -222,9 +224,9 @@ TEST(ClapPlugin, ParameterEventsAndFlush) {
     EXPECT_EQ(instance.Value(0), info.min_value);
     auto in = Noise(2, 300, 1), out = Noise(2, 300, 2), none = Noise(0, 0, 0);
     // Longer than the announced block: processed in slices.
-    const std::vector<clap_event_param_value_t> events{ValueEvent(10, 0, info.max_value),
-                                                       ValueEvent(250, 0, info.min_value)};
-    EXPECT_EQ(instance.Process64(in, none, out, events), CLAP_PROCESS_TAIL);
+    const std::vector<vexil::clap::clap_event_param_value_t> events{
+        ValueEvent(10, 0, info.max_value), ValueEvent(250, 0, info.min_value)};
+    EXPECT_EQ(instance.Process64(in, none, out, events), vexil::clap::CLAP_PROCESS_TAIL);
     EXPECT_EQ(instance.Value(0), info.min_value);
     for (const auto& c : out)
         for (double s : c) ASSERT_TRUE(std::isfinite(s));
@@ -239,10 +241,12 @@ TEST(ClapPlugin, ProcessingForms) {
         Instance instance(library);
         ASSERT_NE(instance.Plugin(), nullptr);
         ASSERT_TRUE(instance.Activate(48000.0, 512));
-        clap_event_transport_t transport{};
-        transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-        transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-                          CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
+        vexil::clap::clap_event_transport_t transport{};
+        transport.header = {sizeof transport, 0, vexil::clap::CLAP_CORE_EVENT_SPACE_ID,
+                            vexil::clap::CLAP_EVENT_TRANSPORT, 0};
+        transport.flags =
+            vexil::clap::CLAP_TRANSPORT_HAS_TEMPO | vexil::clap::CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+            vexil::clap::CLAP_TRANSPORT_HAS_TIME_SIGNATURE | vexil::clap::CLAP_TRANSPORT_IS_PLAYING;
         transport.tempo = 128.0;
         transport.tsig_num = 3;
         transport.tsig_denom = 4;
@@ -252,10 +256,10 @@ TEST(ClapPlugin, ProcessingForms) {
             auto out = Noise(2, frames, 4);
             if (frames == 17) in[0][3] = std::nan("");
             EXPECT_EQ(instance.Process64(in, side, out, {}, frames % 2 ? &transport : nullptr),
-                      CLAP_PROCESS_TAIL);
+                      vexil::clap::CLAP_PROCESS_TAIL);
             std::vector<std::vector<float>> in32(2, std::vector<float>(frames, 0.25f));
             std::vector<std::vector<float>> out32(2, std::vector<float>(frames, 9.0f));
-            EXPECT_EQ(instance.Process32(in32, out32), CLAP_PROCESS_TAIL);
+            EXPECT_EQ(instance.Process32(in32, out32), vexil::clap::CLAP_PROCESS_TAIL);
             for (const auto& c : out32)
                 for (float s : c) ASSERT_TRUE(std::isfinite(s));
         }
@@ -269,10 +273,10 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
         Library library(ClapPath(product.file));
         {
             Instance instance(library);
-            const clap_plugin_t* p = instance.Plugin();
+            const vexil::clap::clap_plugin_t* p = instance.Plugin();
             ASSERT_NE(p, nullptr);
             auto in = Noise(2, 64, 1), out = Noise(2, 64, 2), none = Noise(0, 0, 0);
-            EXPECT_EQ(instance.Process64(in, none, out), CLAP_PROCESS_ERROR);
+            EXPECT_EQ(instance.Process64(in, none, out), vexil::clap::CLAP_PROCESS_ERROR);
             EXPECT_FALSE(p->start_processing(p));
             p->stop_processing(p);
             p->reset(p);
@@ -280,7 +284,8 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
             EXPECT_EQ(p->get_extension(p, "no.such.extension"), nullptr);
             EXPECT_FALSE(p->activate(p, 0.0, 1, 64));
             EXPECT_FALSE(p->activate(p, 44100.0, 1, 0));
-            const auto* gui = instance.Ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+            const auto* gui =
+                instance.Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
             ASSERT_NE(gui, nullptr);
             gui->destroy(p);
             gui->destroy(p);
@@ -292,7 +297,7 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
             EXPECT_TRUE(gui->can_resize(p));
             EXPECT_FALSE(gui->is_api_supported(p, "cocoa", false));
             EXPECT_FALSE(gui->create(p, "cocoa", false));
-            clap_window_t window{};
+            vexil::clap::clap_window_t window{};
             window.api = nullptr;
             EXPECT_FALSE(gui->set_parent(p, &window));
             EXPECT_FALSE(instance.Params()->flush == nullptr);
@@ -302,7 +307,7 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
         {
             // Destroyed while active and processing: the host owns the call.
             Instance instance(library);
-            const clap_plugin_t* p = instance.Release();
+            const vexil::clap::clap_plugin_t* p = instance.Release();
             ASSERT_NE(p, nullptr);
             ASSERT_TRUE(p->activate(p, 44100.0, 1, 128));
             ASSERT_TRUE(p->start_processing(p));
@@ -328,11 +333,12 @@ TEST(ClapPlugin, SleepsOnlyOnceTheRingingHasStopped) {
         std::vector<std::vector<double>> side, out(2, std::vector<double>(512));
         auto burst = Noise(2, 512, 3);
         for (int i = 0; i < 20; ++i)
-            ASSERT_EQ(instance.Process64(burst, side, out), CLAP_PROCESS_TAIL);
+            ASSERT_EQ(instance.Process64(burst, side, out), vexil::clap::CLAP_PROCESS_TAIL);
         std::vector<std::vector<double>> silence(2, std::vector<double>(512, 0.0));
         int firstSleep = -1;
         for (int i = 0; i < 6 * 44100 / 512 && firstSleep < 0; ++i)
-            if (instance.Process64(silence, side, out) == CLAP_PROCESS_SLEEP) firstSleep = i;
+            if (instance.Process64(silence, side, out) == vexil::clap::CLAP_PROCESS_SLEEP)
+                firstSleep = i;
         EXPECT_EQ(firstSleep >= 0, c.sleeps) << firstSleep;
     }
 }

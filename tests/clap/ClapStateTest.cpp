@@ -17,12 +17,12 @@ namespace {
 void Disturb(Instance& instance) {
     // The second program where there is one.
     ASSERT_TRUE(instance.LoadProgram(1) || instance.LoadProgram(0));
-    const clap_plugin_params_t* params = instance.Params();
+    const vexil::clap::clap_plugin_params_t* params = instance.Params();
     for (std::uint32_t i = 0; i < instance.ParamCount(); ++i) {
-        clap_param_info_t info{};
+        vexil::clap::clap_param_info_t info{};
         ASSERT_TRUE(params->get_info(instance.Plugin(), i, &info));
         double v = info.min_value + 0.3 * (info.max_value - info.min_value);
-        if (info.flags & CLAP_PARAM_IS_STEPPED) v = std::ceil(v);
+        if (info.flags & vexil::clap::CLAP_PARAM_IS_STEPPED) v = std::ceil(v);
         instance.Set(i, v);
     }
 }
@@ -57,7 +57,7 @@ TEST(ClapState, RoundTripIntoFreshInstance) {
         EXPECT_EQ(active.Values(), source.Values());
         std::vector<std::vector<double>> in(2, std::vector<double>(128, 0.1)), out = in, side;
         if (product.sideChain) side = in;
-        EXPECT_EQ(active.Process64(in, side, out), CLAP_PROCESS_TAIL);
+        EXPECT_EQ(active.Process64(in, side, out), vexil::clap::CLAP_PROCESS_TAIL);
         EXPECT_EQ(active.Save(), saved);
     }
 }
@@ -124,9 +124,10 @@ TEST(ClapState, FailingOutputStream) {
     Instance instance(library);
     ASSERT_NE(instance.Plugin(), nullptr);
     for (std::int64_t answer : {0, -1}) {
-        clap_ostream_t stream{&answer, [](const clap_ostream_t* s, const void*, std::uint64_t) {
-                                  return *static_cast<std::int64_t*>(s->ctx);
-                              }};
+        vexil::clap::clap_ostream_t stream{
+            &answer, [](const vexil::clap::clap_ostream_t* s, const void*, std::uint64_t) {
+                return *static_cast<std::int64_t*>(s->ctx);
+            }};
         EXPECT_FALSE(instance.State()->save(instance.Plugin(), &stream));
     }
 }
@@ -146,9 +147,10 @@ TEST(ClapState, EndlessStreamIsRefusedPromptly) {
             int reads = 0;
         } endless{target.Save()};
         const std::vector<std::uint8_t> before = target.Save();
-        clap_istream_t stream{
+        vexil::clap::clap_istream_t stream{
             &endless,
-            [](const clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
+            [](const vexil::clap::clap_istream_t* s, void* buffer,
+               std::uint64_t size) -> std::int64_t {
                 auto* e = static_cast<Endless*>(s->ctx);
                 auto* out = static_cast<std::uint8_t*>(buffer);
                 for (std::uint64_t i = 0; i < size; ++i, ++e->given)

@@ -30,13 +30,13 @@ class Library {
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     bool Loaded() const { return entry_ != nullptr; }
-    const clap_plugin_entry_t* Entry() const { return entry_; }
-    const clap_plugin_factory_t* Factory() const;
-    const clap_plugin_descriptor_t* Descriptor() const;
+    const vexil::clap::clap_plugin_entry_t* Entry() const { return entry_; }
+    const vexil::clap::clap_plugin_factory_t* Factory() const;
+    const vexil::clap::clap_plugin_descriptor_t* Descriptor() const;
 
   private:
     void* handle_ = nullptr;
-    const clap_plugin_entry_t* entry_ = nullptr;
+    const vexil::clap::clap_plugin_entry_t* entry_ = nullptr;
 };
 
 // What the host saw of an instance.
@@ -58,10 +58,10 @@ class Instance {
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
-    const clap_plugin_t* Plugin() const { return plugin_; }
+    const vexil::clap::clap_plugin_t* Plugin() const { return plugin_; }
     // Hands the plug-in to the caller, who destroys it.
-    const clap_plugin_t* Release() {
-        const clap_plugin_t* p = plugin_;
+    const vexil::clap::clap_plugin_t* Release() {
+        const vexil::clap::clap_plugin_t* p = plugin_;
         plugin_ = nullptr;
         return p;
     }
@@ -70,10 +70,12 @@ class Instance {
     const T* Ext(const char* id) const {
         return static_cast<const T*>(plugin_->get_extension(plugin_, id));
     }
-    const clap_plugin_params_t* Params() const {
-        return Ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    const vexil::clap::clap_plugin_params_t* Params() const {
+        return Ext<vexil::clap::clap_plugin_params_t>(vexil::clap::CLAP_EXT_PARAMS);
     }
-    const clap_plugin_state_t* State() const { return Ext<clap_plugin_state_t>(CLAP_EXT_STATE); }
+    const vexil::clap::clap_plugin_state_t* State() const {
+        return Ext<vexil::clap::clap_plugin_state_t>(vexil::clap::CLAP_EXT_STATE);
+    }
 
     bool Activate(double rate, std::uint32_t maxFrames);
     void Deactivate();
@@ -81,11 +83,11 @@ class Instance {
 
     // Parameters by id.
     std::uint32_t ParamCount() const;
-    double Value(clap_id id) const;
+    double Value(vexil::clap::clap_id id) const;
     std::vector<double> Values() const;
-    std::string Text(clap_id id, double value) const;
+    std::string Text(vexil::clap::clap_id id, double value) const;
     // Sets values through flush (inactive: main thread; active: audio role).
-    void Set(clap_id id, double value);
+    void Set(vexil::clap::clap_id id, double value);
     bool LoadProgram(int index);
 
     // State through streams: whole, or in pieces of at most 'piece' bytes.
@@ -94,23 +96,24 @@ class Instance {
               std::int64_t failAfter = -1) const;
 
     // One block of 64- or 32-bit audio through process, with events.
-    clap_process_status Process64(std::vector<std::vector<double>>& in,
-                                  std::vector<std::vector<double>>& sideChain,
-                                  std::vector<std::vector<double>>& out,
-                                  const std::vector<clap_event_param_value_t>& events = {},
-                                  const clap_event_transport_t* transport = nullptr);
-    clap_process_status Process32(std::vector<std::vector<float>>& in,
-                                  std::vector<std::vector<float>>& out,
-                                  const std::vector<clap_event_param_value_t>& events = {});
+    vexil::clap::clap_process_status Process64(
+        std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& sideChain,
+        std::vector<std::vector<double>>& out,
+        const std::vector<vexil::clap::clap_event_param_value_t>& events = {},
+        const vexil::clap::clap_event_transport_t* transport = nullptr);
+    vexil::clap::clap_process_status Process32(
+        std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
+        const std::vector<vexil::clap::clap_event_param_value_t>& events = {});
 
   private:
-    clap_host_t host_{};
-    const clap_plugin_t* plugin_ = nullptr;
+    vexil::clap::clap_host_t host_{};
+    const vexil::clap::clap_plugin_t* plugin_ = nullptr;
     HostRecord record_;
     bool active_ = false;
     bool processing_ = false;
 };
 
-clap_event_param_value_t ValueEvent(std::uint32_t time, clap_id id, double value);
+vexil::clap::clap_event_param_value_t ValueEvent(std::uint32_t time, vexil::clap::clap_id id,
+                                                 double value);
 
 }  // namespace clap_test

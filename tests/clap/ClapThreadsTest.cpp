@@ -31,10 +31,11 @@ TEST(ClapThreads, StateAndPresetLoadsWhileAudioProcessesParameterEvents) {
             std::vector<std::vector<double>> side;
             if (product.sideChain) side = in;
             for (std::uint32_t b = 0; !stop.load() || blocks.load() < 20; ++b) {
-                const std::vector<clap_event_param_value_t> events{
+                const std::vector<vexil::clap::clap_event_param_value_t> events{
                     ValueEvent(0, b % count, (b % 5) / 4.0),
                     ValueEvent(kBlock / 2, 2 % count, 0.5)};
-                if (instance.Process64(in, side, out, events) == CLAP_PROCESS_ERROR) break;
+                if (instance.Process64(in, side, out, events) == vexil::clap::CLAP_PROCESS_ERROR)
+                    break;
                 ++blocks;
             }
         });

@@ -51,7 +51,7 @@ TEST(DeferredChanges, EditorAndStateChangesWaitForTheAudioThread) {
 
 TEST(DeferredChanges, PendingChangesFromManyThreadsAreAllTaken) {
     constexpr int kParams = 130;  // more than two words of marks
-    PendingChanges pending(kParams);
+    vexil::PendingChanges pending(kParams);
     std::atomic<bool> go{false};
     std::thread writers[2];
     for (int w = 0; w < 2; ++w)

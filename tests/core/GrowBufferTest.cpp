@@ -6,12 +6,12 @@
 #include "framework/core/ItemList.h"
 
 TEST(GrowBuffer, GrowsByRequestPlusOneGranule) {
-    GrowBuffer b;
+    vexil::GrowBuffer b;
     ASSERT_TRUE(b.Resize(100));
     EXPECT_EQ(b.Size(), 100u);
-    EXPECT_EQ(b.Capacity(), 100u + GrowBuffer::kGranularity);
+    EXPECT_EQ(b.Capacity(), 100u + vexil::GrowBuffer::kGranularity);
     ASSERT_TRUE(b.Resize(50));  // within capacity: no reallocation
-    EXPECT_EQ(b.Capacity(), 100u + GrowBuffer::kGranularity);
+    EXPECT_EQ(b.Capacity(), 100u + vexil::GrowBuffer::kGranularity);
 }
 
 TEST(GrowBuffer, ShrinksOnlyWhenAskedAndFarBelowCapacity) {
@@ -20,16 +20,16 @@ TEST(GrowBuffer, ShrinksOnlyWhenAskedAndFarBelowCapacity) {
         bool allowShrink;
         bool shrinks;
     };
-    const std::size_t big = 10 * GrowBuffer::kGranularity;
+    const std::size_t big = 10 * vexil::GrowBuffer::kGranularity;
     const Case cases[] = {
         {0, false, false},
         // The capacity is eleven granules: seven granules is exactly four below.
-        {7 * GrowBuffer::kGranularity, true, false},
-        {7 * GrowBuffer::kGranularity - 1, true, true},
+        {7 * vexil::GrowBuffer::kGranularity, true, false},
+        {7 * vexil::GrowBuffer::kGranularity - 1, true, true},
         {0, true, true},
     };
     for (const Case& c : cases) {
-        GrowBuffer b;
+        vexil::GrowBuffer b;
         ASSERT_TRUE(b.Resize(big));
         const std::size_t before = b.Capacity();
         ASSERT_TRUE(b.Resize(c.request, c.allowShrink));
@@ -39,7 +39,7 @@ TEST(GrowBuffer, ShrinksOnlyWhenAskedAndFarBelowCapacity) {
 }
 
 TEST(GrowBuffer, AppendKeepsContentsAndRefusesOverflow) {
-    GrowBuffer b;
+    vexil::GrowBuffer b;
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(b.Append(&i, sizeof i));
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(b.As<int>()[i], i);
     const std::size_t size = b.Size();
@@ -52,7 +52,7 @@ TEST(GrowBuffer, AppendKeepsContentsAndRefusesOverflow) {
 // Filled piece by piece, as state readers fill it, the buffer is moved a
 // logarithmic number of times, not once per piece or two.
 TEST(GrowBuffer, AppendingPiecesGrowsGeometrically) {
-    GrowBuffer b;
+    vexil::GrowBuffer b;
     std::vector<unsigned char> piece(4096, 0x5A);
     int growths = 0;
     std::size_t capacity = 0;
@@ -67,7 +67,7 @@ TEST(GrowBuffer, AppendingPiecesGrowsGeometrically) {
 }
 
 TEST(ItemList, IndexOutsideYieldsNothing) {
-    ItemList<int> list;
+    vexil::ItemList<int> list;
     EXPECT_EQ(list.Get(0), nullptr);
     list.Add(new int(7));
     list.Add(new int(8));

@@ -9,8 +9,8 @@
 
 namespace {
 
-std::string Format(const IParameter& p, double x, bool normalized) {
-    char out[IParameter::kTextSize];
+std::string Format(const vexil::IParameter& p, double x, bool normalized) {
+    char out[vexil::IParameter::kTextSize];
     p.FormatValue(x, normalized, out);
     return out;
 }
@@ -24,33 +24,33 @@ TEST(Parameter, DisplayDigitsFollowTheStep) {
     } cases[] = {{1, 0},    {0.5, 1},   {0.1, 1},       {0.25, 2}, {0.05, 2},
                  {0.01, 2}, {0.001, 3}, {1.0 / 3.0, 6}, {10, 0}};
     for (const auto& c : cases) {
-        IParameter p;
+        vexil::IParameter p;
         p.SetupContinuous("x", 0, 0, 100, c.step);
         EXPECT_EQ(p.DisplayDigits(), c.digits) << c.step;
     }
 }
 
 TEST(Parameter, SetupKeepsKindDefaultAndWidensRange) {
-    IParameter p;
+    vexil::IParameter p;
     p.SetupContinuous("x", 0, 0, 0, 1);
     EXPECT_EQ(p.Maximum(), 1.0);
-    EXPECT_EQ(p.Kind(), ParamKind::Continuous);
+    EXPECT_EQ(p.Kind(), vexil::ParamKind::Continuous);
 
-    IParameter t;
+    vexil::IParameter t;
     t.SetupToggle("t", true);
-    EXPECT_EQ(t.Kind(), ParamKind::Toggle);
+    EXPECT_EQ(t.Kind(), vexil::ParamKind::Toggle);
     EXPECT_EQ(t.Value(), 1.0);
     t.SetupContinuous("again", 0.3, 0, 5, 0.5);  // a later setup never changes the kind
-    EXPECT_EQ(t.Kind(), ParamKind::Toggle);
+    EXPECT_EQ(t.Kind(), vexil::ParamKind::Toggle);
 
-    IParameter outside;
+    vexil::IParameter outside;
     outside.SetupContinuous("o", 150, 0, 100, 1);  // default kept, unclamped
     EXPECT_EQ(outside.Value(), 150);
     EXPECT_EQ(outside.Normalized(), 1.0);
 }
 
 TEST(Parameter, SettingRoundsWhereDisplayTruncates) {
-    IParameter choice;
+    vexil::IParameter choice;
     choice.SetupChoice("c", 0, 5);
     for (int i = 0; i < 5; ++i) choice.AddValueText(i, ("choice " + std::to_string(i)).c_str());
     EXPECT_EQ(choice.Maximum(), 4);
@@ -58,7 +58,7 @@ TEST(Parameter, SettingRoundsWhereDisplayTruncates) {
     EXPECT_EQ(choice.Value(), 2);
     EXPECT_EQ(Format(choice, 0.4, true), "choice 1");
 
-    IParameter toggle;
+    vexil::IParameter toggle;
     toggle.SetupToggle("t", false);
     const struct {
         double n;
@@ -75,7 +75,7 @@ TEST(Parameter, SettingRoundsWhereDisplayTruncates) {
 }
 
 TEST(Parameter, ShapeExponentMapsBothWays) {
-    IParameter p;
+    vexil::IParameter p;
     p.SetupContinuous("f", 0, 0, 100, 0.01);
     p.SetShapeExponent(2);
     p.SetShapeExponent(0);  // ignored
@@ -87,7 +87,7 @@ TEST(Parameter, ShapeExponentMapsBothWays) {
 }
 
 TEST(Parameter, RoundingCountsFromZeroNotFromMinimum) {
-    IParameter q;
+    vexil::IParameter q;
     q.SetupChoice("q", 0, 3);
     q.SetupContinuous("q", 0, 0.3, 10.3, 1);  // kind stays Choice: rounded to whole numbers
     q.SetFromNormalized(0.0);
@@ -99,18 +99,18 @@ TEST(Parameter, RoundingCountsFromZeroNotFromMinimum) {
 }
 
 TEST(Parameter, FormatValueTable) {
-    IParameter two;
+    vexil::IParameter two;
     two.SetupContinuous("x", 0, -10, 10, 0.01);
-    IParameter zero;
+    vexil::IParameter zero;
     zero.SetupContinuous("x", 0, -10, 100, 1);
-    IParameter texts;
+    vexil::IParameter texts;
     texts.SetupChoice("c", 0, 4);
     texts.AddValueText(0, "zero");
     texts.AddValueText(1, "");
     texts.AddValueText(2, "two");
     texts.AddValueText(2, "second two");
     const struct {
-        const IParameter* p;
+        const vexil::IParameter* p;
         double x;
         const char* text;
     } cases[] = {
@@ -130,23 +130,23 @@ TEST(Parameter, FormatValueTable) {
 }
 
 TEST(Parameter, DisplayTextNeverOverflowsItsField) {
-    IParameter p;
+    vexil::IParameter p;
     p.SetupContinuous("x", 0, 0, 1e300, 0.000001);
-    char out[IParameter::kTextSize + 8];
+    char out[vexil::IParameter::kTextSize + 8];
     std::memset(out, 'X', sizeof out);
     p.FormatValue(1e300, false, out);
-    EXPECT_EQ(std::strlen(out), IParameter::kTextSize - 1);
-    EXPECT_EQ(out[IParameter::kTextSize], 'X');
+    EXPECT_EQ(std::strlen(out), vexil::IParameter::kTextSize - 1);
+    EXPECT_EQ(out[vexil::IParameter::kTextSize], 'X');
 }
 
 TEST(Parameter, TextsAreCutToTheirFields) {
     const std::string longName(100, 'n');
     const std::string longLabel(100, 'l');
-    IParameter p;
+    vexil::IParameter p;
     p.SetupContinuous(longName.c_str(), 0, 0, 1, 1, longLabel.c_str());
     p.AddValueText(0, longLabel.c_str());
-    EXPECT_EQ(std::string(p.Name()), longName.substr(0, IParameter::kNameSize - 1));
-    EXPECT_EQ(std::string(p.Label()), longLabel.substr(0, IParameter::kLabelSize - 1));
+    EXPECT_EQ(std::string(p.Name()), longName.substr(0, vexil::IParameter::kNameSize - 1));
+    EXPECT_EQ(std::string(p.Label()), longLabel.substr(0, vexil::IParameter::kLabelSize - 1));
     EXPECT_EQ(std::string(p.ValueTextFor(0)), longLabel.substr(0, 31));
 
     // A 40-character name is kept whole.
@@ -156,7 +156,7 @@ TEST(Parameter, TextsAreCutToTheirFields) {
 }
 
 TEST(Parameter, ValueTextLookupsTakeTheFirstMatch) {
-    IParameter p;
+    vexil::IParameter p;
     p.SetupChoice("c", 0, 3);
     p.AddValueText(1, "Sine");
     p.AddValueText(2, "Sine");
@@ -170,7 +170,7 @@ TEST(Parameter, ValueTextLookupsTakeTheFirstMatch) {
 }
 
 TEST(Parameter, GainFromDecibels) {
-    IParameter p;
+    vexil::IParameter p;
     p.SetupContinuous("g", -6.0, -60, 12, 0.1);
     EXPECT_NEAR(p.GainFromDecibels(), std::pow(10.0, -6.0 / 20.0), 1e-12);
 }
@@ -179,7 +179,7 @@ TEST(Parameter, GainFromDecibels) {
 TEST(Parameter, NonFiniteAndOutOfRangeInputsAreContained) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    IParameter p;
+    vexil::IParameter p;
     p.SetupContinuous("g", 3, 0, 10, 0.1);
     p.SetShapeExponent(1.5);
     p.SetFromNormalized(nan);

@@ -84,7 +84,7 @@ TEST(PluginPort, StoredValuesWaitForActivationAndChangesForTheHostAreTakenOnce) 
     EXPECT_EQ(plug.Param(1)->Value(), 2.0);
     EXPECT_TRUE(plug.events.empty());
 
-    PendingChanges marks(plug.NParams());
+    vexil::PendingChanges marks(plug.NParams());
     marks.Mark(1);
     marks.Mark(0);
     std::vector<std::pair<int, double>> reported;

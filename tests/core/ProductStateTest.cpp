@@ -20,8 +20,8 @@ void SetUpPlug(TestPlug& plug) {
 }
 
 std::vector<unsigned char> Saved(TestPlug& plug) {
-    GrowBuffer out;
-    EXPECT_TRUE(product_state::Save(plug, out));
+    vexil::GrowBuffer out;
+    EXPECT_TRUE(vexil::SaveProductState(plug, out));
     return {out.Data(), out.Data() + out.Size()};
 }
 
@@ -36,7 +36,7 @@ TEST(ProductState, RoundTripIntoAFreshInstance) {
 
     TestPlug b(2, "2-2", 3);
     SetUpPlug(b);
-    ASSERT_TRUE(product_state::Load(b, state.data(), state.size()));
+    ASSERT_TRUE(vexil::LoadProductState(b, state.data(), state.size()));
     EXPECT_EQ(b.CurrentPreset(), 1);
     EXPECT_EQ(b.Param(0)->Value(), 9.0);
     EXPECT_EQ(b.Param(1)->Value(), 0.0);
@@ -55,7 +55,7 @@ TEST(ProductState, DamagedOrForeignStateChangesNothing) {
     b.RecallPreset(0);
     const std::vector<unsigned char> before = Saved(b);
     auto refused = [&](const std::vector<unsigned char>& bytes, const std::string& what) {
-        EXPECT_FALSE(product_state::Load(b, bytes.data(), bytes.size())) << what;
+        EXPECT_FALSE(vexil::LoadProductState(b, bytes.data(), bytes.size())) << what;
         EXPECT_EQ(Saved(b), before) << what;
     };
     for (std::size_t n = 0; n < state.size(); ++n)
@@ -86,14 +86,14 @@ TEST(ProductState, DamagedOrForeignStateChangesNothing) {
         return s;
     }();
     refused(foreign, "foreign product");
-    EXPECT_FALSE(product_state::Load(b, nullptr, 10));
+    EXPECT_FALSE(vexil::LoadProductState(b, nullptr, 10));
 }
 
 // The cap readers apply sits near the longest state a product can write:
 // every program filled under a name of the full length still loads, and it
 // is not far below the cap.
 TEST(ProductState, TheLongestStateLoadsAndTheCapIsNearIt) {
-    const std::string name(PresetRecord::kNameSize - 1, 'n');
+    const std::string name(vexil::PresetRecord::kNameSize - 1, 'n');
     auto build = [&](TestPlug& plug) {
         plug.Param(0)->SetupContinuous("a", 1, 0, 10, 0.5);
         plug.Param(1)->SetupToggle("b", false);
@@ -102,12 +102,12 @@ TEST(ProductState, TheLongestStateLoadsAndTheCapIsNearIt) {
     TestPlug a(2, "2-2", 3);
     build(a);
     const std::vector<unsigned char> state = Saved(a);
-    ASSERT_LE(state.size(), product_state::MaxSize(a));
-    EXPECT_GT(state.size() * 3, product_state::MaxSize(a));
+    ASSERT_LE(state.size(), vexil::MaxProductStateSize(a));
+    EXPECT_GT(state.size() * 3, vexil::MaxProductStateSize(a));
 
     TestPlug b(2, "2-2", 3);
     build(b);
-    EXPECT_TRUE(product_state::Load(b, state.data(), state.size()));
-    const std::vector<unsigned char> tooLong(product_state::MaxSize(b) + 1, 0);
-    EXPECT_FALSE(product_state::Load(b, tooLong.data(), tooLong.size()));
+    EXPECT_TRUE(vexil::LoadProductState(b, state.data(), state.size()));
+    const std::vector<unsigned char> tooLong(vexil::MaxProductStateSize(b) + 1, 0);
+    EXPECT_FALSE(vexil::LoadProductState(b, tooLong.data(), tooLong.size()));
 }

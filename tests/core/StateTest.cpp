@@ -30,7 +30,7 @@ TEST(State, ParamsRoundTripAsLittleEndianDoubles) {
     StatePlug plug;
     plug.Param(0)->SetClamped(3.5);
     plug.Param(1)->SetClamped(-4.25);
-    GrowBuffer chunk;
+    vexil::GrowBuffer chunk;
     ASSERT_TRUE(plug.SerializeParams(chunk));
     ASSERT_EQ(chunk.Size(), 16u);
     const unsigned char expected[8] = {0, 0, 0, 0, 0, 0, 0x0C, 0x40};  // 3.5
@@ -88,7 +88,7 @@ TEST(State, BankRoundTripRestoresSlotsAndMakesTheCurrentOneLive) {
     plug.AddPresetValues("First", 1.5, 2.5);
     plug.AddPresetValues("Second", 7.0, -1.0);
     ASSERT_TRUE(plug.RecallPreset(1));
-    GrowBuffer bank;
+    vexil::GrowBuffer bank;
     ASSERT_TRUE(plug.SerializeBank(bank));
 
     StatePlug other;
@@ -149,9 +149,9 @@ namespace {
 
 // Everything a bank load may touch, in a form that compares exactly.
 std::string Snapshot(StatePlug& plug) {
-    GrowBuffer bank;
+    vexil::GrowBuffer bank;
     plug.SerializeBank(bank);
-    GrowBuffer live;
+    vexil::GrowBuffer live;
     plug.SerializeParams(live);
     std::string s(reinterpret_cast<const char*>(bank.Data()), bank.Size());
     s.append(reinterpret_cast<const char*>(live.Data()), live.Size());
@@ -168,7 +168,7 @@ TEST(State, BankCutAnywhereChangesNothing) {
     StatePlug source(4);
     source.AddPresetValues("First", 1.5, 2.5);
     source.AddPresetValues("Second", 7.0, -1.0);
-    GrowBuffer real;
+    vexil::GrowBuffer real;
     ASSERT_TRUE(source.SerializeBank(real));
     std::string bytes(reinterpret_cast<const char*>(real.Data()), real.Size());
     const std::size_t emptyFlag = bytes.size() - 1 - (4 + 5) - 1;  // flag of "- 2 -"
@@ -196,7 +196,7 @@ TEST(State, BankCutAnywhereChangesNothing) {
     ChunkWriter whole;
     whole.Text(bytes);
     EXPECT_EQ(plug.UnserializeBank(whole.Buffer(), 0), static_cast<int>(bytes.size()));
-    GrowBuffer again;
+    vexil::GrowBuffer again;
     ASSERT_TRUE(plug.SerializeBank(again));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.Data()), again.Size()), bytes);
 }
@@ -212,7 +212,7 @@ TEST(State, BankEntriesPassThroughTheLiveValues) {
     w = Entry(w, "C", false);
     ASSERT_GT(plug.UnserializeBank(w.Buffer(), 0), 0);
     auto values = [&](int slot) {
-        const GrowBuffer& v = plug.Preset(slot)->values;
+        const vexil::GrowBuffer& v = plug.Preset(slot)->values;
         EXPECT_EQ(v.Size(), 16u);
         return std::pair{v.As<double>()[0], v.As<double>()[1]};
     };

@@ -8,11 +8,11 @@
 #include "framework/core/VexilBase.h"
 #include "tests/support/TestProductInfo.h"
 
-class TestPlug : private TestInfoHolder, public VexilBase {
+class TestPlug : private TestInfoHolder, public vexil::VexilBase {
   public:
     // Writes what the model asks of the host into the plug-in's events, with
     // the value the parameter held when it was asked.
-    struct Host : IHostServices {
+    struct Host : vexil::IHostServices {
         explicit Host(TestPlug& owner) : plug(owner) {}
         void BeginEdit(int) override {}
         void Automate(int paramIdx, double) override {
@@ -23,7 +23,7 @@ class TestPlug : private TestInfoHolder, public VexilBase {
         std::int64_t SamplePosition() override { return 0; }
         double Tempo() override { return 0.0; }
         void TimeSignature(int& n, int& d) override { n = d = 0; }
-        bool SendMidi(const MidiMessage&) override { return true; }
+        bool SendMidi(const vexil::MidiMessage&) override { return true; }
         bool DefersParamChanges() override { return defers; }
         TestPlug& plug;
         bool defers = false;
@@ -32,7 +32,7 @@ class TestPlug : private TestInfoHolder, public VexilBase {
     explicit TestPlug(int nParams, const char* io = "1-1 2-2", int nPresets = 4,
                       int version = 0x10002, const char* name = "Test")
         : TestInfoHolder{MakeTestInfo(nParams, io, nPresets, name, name, version, name)},
-          VexilBase(info) {
+          vexil::VexilBase(info) {
         SetHostServices(&host);
     }
     vexil::PluginPort Port() { return vexil::PluginPort(*this); }
@@ -42,7 +42,7 @@ class TestPlug : private TestInfoHolder, public VexilBase {
         events.push_back("changed " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
     }
     std::string ValueText(int paramIdx) const {
-        const IParameter* p = Param(paramIdx);
+        const vexil::IParameter* p = Param(paramIdx);
         return p ? std::to_string(p->Value()) : "none";
     }
 
@@ -61,8 +61,8 @@ struct ChunkWriter {
         bytes.append(static_cast<const char*>(p), n);
         return *this;
     }
-    GrowBuffer Buffer() const {
-        GrowBuffer b;
+    vexil::GrowBuffer Buffer() const {
+        vexil::GrowBuffer b;
         b.Append(bytes.data(), bytes.size());
         return b;
     }

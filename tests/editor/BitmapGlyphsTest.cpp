@@ -4,7 +4,7 @@
 #include "framework/editor/BitmapFont.h"
 
 namespace {
-bool On(const BitmapGlyphSet& set, char c, int x, int y) {
+bool On(const vexil::BitmapGlyphSet& set, char c, int x, int y) {
     if (x < 0 || y < 0 || x >= set.width || y >= set.height) return false;
     return set.rows[c - 32][y] >> (set.width - 1 - x) & 1;
 }
@@ -17,10 +17,10 @@ int Start(int percent, int i) {
 }
 
 TEST(BitmapGlyphs, EveryDensityKeepsTheDesignInsideItsBox) {
-    const BitmapGlyphSet* one = BitmapGlyphsAt(100);
+    const vexil::BitmapGlyphSet* one = vexil::BitmapGlyphsAt(100);
     ASSERT_TRUE(one);
     for (int percent : {100, 150, 200}) {
-        const BitmapGlyphSet* set = BitmapGlyphsAt(percent);
+        const vexil::BitmapGlyphSet* set = vexil::BitmapGlyphsAt(percent);
         ASSERT_TRUE(set) << percent;
         EXPECT_EQ(set->advance, set->width + percent / 100);
         for (int g = 0; g < 95; ++g) {
@@ -39,11 +39,11 @@ TEST(BitmapGlyphs, EveryDensityKeepsTheDesignInsideItsBox) {
         }
         EXPECT_EQ(set->rows[0][0] | set->rows[0][set->height - 1], 0);  // space
     }
-    for (int percent : {0, 125, 300, -100}) EXPECT_EQ(BitmapGlyphsAt(percent), nullptr);
+    for (int percent : {0, 125, 300, -100}) EXPECT_EQ(vexil::BitmapGlyphsAt(percent), nullptr);
 }
 
 TEST(BitmapGlyphs, DiagonalsAtTwiceTheDensityHaveNoGaps) {
-    const BitmapGlyphSet& set = *BitmapGlyphsAt(200);
+    const vexil::BitmapGlyphSet& set = *vexil::BitmapGlyphsAt(200);
     // '/' climbs one dot per row: at 2x each step touches the next by an
     // edge, so every row between its ends has three pixels.
     for (int y = 3; y < 11; ++y) {

@@ -26,7 +26,8 @@ TEST(DrelDensity, LengthsRoundHalvesUpAndScalesPickTheNextLargerSet) {
                           {0, 2.0f, 0},
                           {10, NAN, 0},
                           {10, -1.0f, 0}})
-        EXPECT_EQ(DrelScaledLength(c.length, c.scale), c.pixels) << c.length << " " << c.scale;
+        EXPECT_EQ(vexil::DrelScaledLength(c.length, c.scale), c.pixels)
+            << c.length << " " << c.scale;
     for (const auto& c : {std::pair{1.0f, 1.0f},
                           {1.01f, 1.5f},
                           {1.5f, 1.5f},
@@ -35,7 +36,7 @@ TEST(DrelDensity, LengthsRoundHalvesUpAndScalesPickTheNextLargerSet) {
                           {3.0f, 2.0f},
                           {0.5f, 1.0f},
                           {NAN, 1.0f}})
-        EXPECT_EQ(DrelSourceDensity(c.first), c.second) << c.first;
+        EXPECT_EQ(vexil::DrelSourceDensity(c.first), c.second) << c.first;
 }
 
 std::map<int, std::string> ReadList(const std::string& path) {
@@ -48,11 +49,11 @@ std::map<int, std::string> ReadList(const std::string& path) {
 }
 
 TEST(DrelDensity, EveryListedImageIsFoundAtEveryDensity) {
-    EXPECT_EQ(DrelDensityResourceId(101, 100), 101);
-    EXPECT_EQ(DrelDensityResourceId(101, 150), 15101);
-    EXPECT_EQ(DrelDensityResourceId(130, 200), 20130);
+    EXPECT_EQ(vexil::DrelDensityResourceId(101, 100), 101);
+    EXPECT_EQ(vexil::DrelDensityResourceId(101, 150), 15101);
+    EXPECT_EQ(vexil::DrelDensityResourceId(130, 200), 20130);
     for (const auto& bad : {std::pair{101, 125}, {101, 0}, {0, 150}, {5000, 200}, {-3, 100}})
-        EXPECT_EQ(DrelDensityResourceId(bad.first, bad.second), -1);
+        EXPECT_EQ(vexil::DrelDensityResourceId(bad.first, bad.second), -1);
 
     // The generator's lists follow the same rule: each 1x image has its
     // variant under the mapped id, named with the density's tag.
@@ -65,7 +66,7 @@ TEST(DrelDensity, EveryListedImageIsFoundAtEveryDensity) {
             const auto dense = ReadList(folder + "resources" + tag + ".txt");
             EXPECT_EQ(dense.size(), base.size()) << product << tag;
             for (const auto& [id, file] : base) {
-                const auto it = dense.find(DrelDensityResourceId(id, percent));
+                const auto it = dense.find(vexil::DrelDensityResourceId(id, percent));
                 ASSERT_NE(it, dense.end()) << product << " " << id << tag;
                 EXPECT_EQ(it->second, file.substr(0, file.size() - 4) + tag + ".png");
             }

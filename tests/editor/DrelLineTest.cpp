@@ -112,9 +112,9 @@ class Line : public testing::TestWithParam<LineCase> {};
 
 TEST_P(Line, DrawsExactlyTheExpectedPixels) {
     const LineCase& c = GetParam();
-    DrelMemorySurface s(8, 8);
+    vexil::DrelMemorySurface s(8, 8);
     for (int i = 0; i < 64; ++i) s.Bits()[i] = 0xFF000000;
-    DrelLine(&s, c.x1, c.y1, c.x2, c.y2, 0xFFFFFFFF, 1.0f, DrelModeCopy, c.antialias);
+    vexil::DrelLine(&s, c.x1, c.y1, c.x2, c.y2, 0xFFFFFFFF, 1.0f, vexil::DrelModeCopy, c.antialias);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             auto it = c.expected.find({x, y});
@@ -130,32 +130,32 @@ TEST(DrelLineGate, ModeAndOpacityDecideWhetherAnythingIsDrawn) {
         int mode;
         float opacity;
         bool draws;
-    } gates[] = {{DrelModeCopy, 0.0f, false},
-                 {DrelModeCopy, -0.5f, false},
-                 {DrelModeAdd, -0.5f, true},
-                 {DrelModeDodge, 0.5f, true},
+    } gates[] = {{vexil::DrelModeCopy, 0.0f, false},
+                 {vexil::DrelModeCopy, -0.5f, false},
+                 {vexil::DrelModeAdd, -0.5f, true},
+                 {vexil::DrelModeDodge, 0.5f, true},
                  {7, 1.0f, false}};
     for (const Gate& g : gates) {
-        DrelMemorySurface s(4, 4);
+        vexil::DrelMemorySurface s(4, 4);
         for (int i = 0; i < 16; ++i) s.Bits()[i] = 0x80808080;
-        DrelLine(&s, 0, 1, 3, 1, 0x40404040, g.opacity, g.mode, false);
+        vexil::DrelLine(&s, 0, 1, 3, 1, 0x40404040, g.opacity, g.mode, false);
         EXPECT_EQ(s.Row(1)[2] != 0x80808080, g.draws) << g.mode << " " << g.opacity;
     }
 }
 
 TEST(DrelLineGate, NaNCoordinatesDrawNothing) {
-    DrelMemorySurface s(4, 4);
+    vexil::DrelMemorySurface s(4, 4);
     for (int i = 0; i < 16; ++i) s.Bits()[i] = 0;
-    DrelLine(&s, std::nanf(""), 0, 3, 3, 0xFFFFFFFF, 1.0f, DrelModeCopy, true);
+    vexil::DrelLine(&s, std::nanf(""), 0, 3, 3, 0xFFFFFFFF, 1.0f, vexil::DrelModeCopy, true);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(s.Bits()[i], 0u);
 }
 }  // namespace
 
 namespace {
 // Rows stored from the bottom up, as in a Windows DIB.
-class BottomUpSurface : public DrelMemorySurface {
+class BottomUpSurface : public vexil::DrelMemorySurface {
   public:
-    using DrelMemorySurface::DrelMemorySurface;
+    using vexil::DrelMemorySurface::DrelMemorySurface;
     bool IsBottomUp() const override { return true; }
 };
 }  // namespace
@@ -163,22 +163,24 @@ class BottomUpSurface : public DrelMemorySurface {
 // A line limited to a box writes exactly the full line's pixels inside the
 // box and nothing outside, whichever way the rows are stored.
 TEST(DrelLineInBox, WritesTheFullLinesPixelsInsideTheBoxOnly) {
-    const DrelBox box = {3, 2, 9, 7};
+    const vexil::DrelBox box = {3, 2, 9, 7};
     for (bool bottomUp : {false, true}) {
         for (bool antialias : {false, true}) {
             SCOPED_TRACE(testing::Message() << "bottom-up " << bottomUp << " aa " << antialias);
-            DrelMemorySurface top(12, 10);
+            vexil::DrelMemorySurface top(12, 10);
             BottomUpSurface bottom(12, 10);
-            DrelSurface& full = bottomUp ? static_cast<DrelSurface&>(bottom) : top;
-            DrelMemorySurface topBox(12, 10);
+            vexil::DrelSurface& full = bottomUp ? static_cast<vexil::DrelSurface&>(bottom) : top;
+            vexil::DrelMemorySurface topBox(12, 10);
             BottomUpSurface bottomBox(12, 10);
-            DrelSurface& boxed = bottomUp ? static_cast<DrelSurface&>(bottomBox) : topBox;
-            for (DrelSurface* s : {&full, &boxed})
+            vexil::DrelSurface& boxed =
+                bottomUp ? static_cast<vexil::DrelSurface&>(bottomBox) : topBox;
+            for (vexil::DrelSurface* s : {&full, &boxed})
                 for (int y = 0; y < 10; ++y)
                     for (int x = 0; x < 12; ++x) s->Row(y)[x] = 0xFF000000u;
-            DrelLine(&full, 0.5f, 9.0f, 11.0f, 0.5f, 0xFFFFFFFF, 1.0f, DrelModeCopy, antialias);
-            DrelLineInBox(&boxed, 0.5f, 9.0f, 11.0f, 0.5f, 0xFFFFFFFF, 1.0f, DrelModeCopy,
-                          antialias, box);
+            vexil::DrelLine(&full, 0.5f, 9.0f, 11.0f, 0.5f, 0xFFFFFFFF, 1.0f, vexil::DrelModeCopy,
+                            antialias);
+            vexil::DrelLineInBox(&boxed, 0.5f, 9.0f, 11.0f, 0.5f, 0xFFFFFFFF, 1.0f,
+                                 vexil::DrelModeCopy, antialias, box);
             int inside = 0;
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < 12; ++x) {

@@ -108,7 +108,8 @@ TEST(DrelPng, DecodesEveryColourTypeToArgbWords) {
     for (const PngCase& c : Cases()) {
         const std::vector<std::uint8_t> bytes = WritePng(c.rule);
         ASSERT_FALSE(bytes.empty()) << c.what;
-        std::unique_ptr<DrelSurface> s(DrelDecodePng(bytes.data(), bytes.size(), nullptr));
+        std::unique_ptr<vexil::DrelSurface> s(
+            vexil::DrelDecodePng(bytes.data(), bytes.size(), nullptr));
         ASSERT_NE(s, nullptr) << c.what;
         ASSERT_EQ(s->Width(), c.rule.width) << c.what;
         ASSERT_EQ(s->Height(), c.rule.height) << c.what;
@@ -124,8 +125,8 @@ TEST(DrelPng, DecodesIntoAGivenSurfaceResizingIt) {
     rule.width = 2;
     rule.rows = {{1, 2, 3, 4, 5, 6}};
     const auto bytes = WritePng(rule);
-    DrelMemorySurface target(7, 7);
-    EXPECT_EQ(DrelDecodePng(bytes.data(), bytes.size(), &target), &target);
+    vexil::DrelMemorySurface target(7, 7);
+    EXPECT_EQ(vexil::DrelDecodePng(bytes.data(), bytes.size(), &target), &target);
     EXPECT_EQ(target.Width(), 2);
     EXPECT_EQ(target.Row(0)[1], 0xFF040506u);
 }
@@ -145,12 +146,14 @@ std::vector<std::uint8_t> SamplePng() {
 
 TEST(DrelPng, TruncatedBytesFailOrGiveTheWholeImage) {
     const auto bytes = SamplePng();
-    std::unique_ptr<DrelSurface> whole(DrelDecodePng(bytes.data(), bytes.size(), nullptr));
+    std::unique_ptr<vexil::DrelSurface> whole(
+        vexil::DrelDecodePng(bytes.data(), bytes.size(), nullptr));
     ASSERT_NE(whole, nullptr);
     int failures = 0;
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
-        std::unique_ptr<DrelSurface> s(DrelDecodePng(cut.data(), cut.size(), nullptr));
+        std::unique_ptr<vexil::DrelSurface> s(
+            vexil::DrelDecodePng(cut.data(), cut.size(), nullptr));
         if (!s) {
             ++failures;
             continue;
@@ -170,7 +173,8 @@ TEST(DrelPng, DamagedBytesNeverCrash) {
         const int flips = 1 + int(rng() % 4);
         for (int f = 0; f < flips; ++f)
             bad[8 + rng() % (bad.size() - 8)] ^= std::uint8_t(1 << (rng() % 8));
-        std::unique_ptr<DrelSurface> s(DrelDecodePng(bad.data(), bad.size(), nullptr));
+        std::unique_ptr<vexil::DrelSurface> s(
+            vexil::DrelDecodePng(bad.data(), bad.size(), nullptr));
         if (s) {
             ASSERT_TRUE(s->Width() > 0 && s->Height() > 0);
         }
@@ -197,7 +201,8 @@ TEST(DrelPng, TallFilmStripsDecode) {
     s.height = 40000;
     s.rows.assign(40000, {7, 9});
     const auto bytes = WritePng(s);
-    std::unique_ptr<DrelSurface> strip(DrelDecodePng(bytes.data(), bytes.size(), nullptr));
+    std::unique_ptr<vexil::DrelSurface> strip(
+        vexil::DrelDecodePng(bytes.data(), bytes.size(), nullptr));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->Height(), 40000);
     EXPECT_EQ(strip->Row(39999)[1], 0xFF090909u);
@@ -214,7 +219,7 @@ TEST(DrelPng, HugeDimensionsAreRefusedWithoutTakingTheMemory) {
         PutChunk(png, "IHDR", header);
         PutChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
         PutChunk(png, "IEND", {});
-        EXPECT_EQ(DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
+        EXPECT_EQ(vexil::DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
     }
 }
 
@@ -248,16 +253,16 @@ TEST(DrelPng, AncillaryChunksClaimingGigabytesTakeNoMemory) {
         png.insert(png.end(), claim, claim + 8);
         png.insert(png.end(), real.begin() + std::ptrdiff_t(afterHeader), real.end());
         const long before = PeakKilobytes();
-        EXPECT_EQ(DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
+        EXPECT_EQ(vexil::DrelDecodePng(png.data(), png.size(), nullptr), nullptr);
         EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
     }
 }
 
 TEST(DrelPng, NotAPng) {
     const std::uint8_t junk[] = "definitely not an image";
-    EXPECT_EQ(DrelDecodePng(junk, sizeof junk, nullptr), nullptr);
-    EXPECT_EQ(DrelDecodePng(nullptr, 100, nullptr), nullptr);
+    EXPECT_EQ(vexil::DrelDecodePng(junk, sizeof junk, nullptr), nullptr);
+    EXPECT_EQ(vexil::DrelDecodePng(nullptr, 100, nullptr), nullptr);
     const std::uint8_t sig[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A};
-    EXPECT_EQ(DrelDecodePng(sig, sizeof sig, nullptr), nullptr);
+    EXPECT_EQ(vexil::DrelDecodePng(sig, sizeof sig, nullptr), nullptr);
 }
 }  // namespace

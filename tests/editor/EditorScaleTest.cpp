@@ -44,9 +44,9 @@ std::string ReadAll(const std::string& path) {
 TEST(UserSettings, MissingDamagedAndValidFiles) {
     SettingsFolder folder;
     const std::string file = folder.File().string();
-    EXPECT_EQ(file, user_settings::FilePath());
+    EXPECT_EQ(file, vexil::UserSettingsPath());
     ASSERT_FALSE(file.empty());
-    EXPECT_EQ(user_settings::Read("a.b"), std::nullopt);  // missing
+    EXPECT_EQ(vexil::ReadUserSetting("a.b"), std::nullopt);  // missing
 
     struct Case {
         const char* text;
@@ -69,31 +69,31 @@ TEST(UserSettings, MissingDamagedAndValidFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         folder.Write(c.text);
-        EXPECT_EQ(user_settings::Read("a.b"), c.found);
+        EXPECT_EQ(vexil::ReadUserSetting("a.b"), c.found);
     }
     // A file far larger than any settings file is not read at all.
     folder.Write("a.b 2\n" + std::string(100 * 1024, '#'));
-    EXPECT_EQ(user_settings::Read("a.b"), std::nullopt);
+    EXPECT_EQ(vexil::ReadUserSetting("a.b"), std::nullopt);
     // A folder where the file should be.
     fs::remove(file);
     fs::create_directories(file);
-    EXPECT_EQ(user_settings::Read("a.b"), std::nullopt);
-    EXPECT_FALSE(user_settings::Write("a.b", 2.0));
+    EXPECT_EQ(vexil::ReadUserSetting("a.b"), std::nullopt);
+    EXPECT_FALSE(vexil::WriteUserSetting("a.b", 2.0));
 }
 
 TEST(UserSettings, WritesKeepOtherLinesAndDropDamagedOnes) {
     SettingsFolder folder;
     fs::remove_all(folder.File().parent_path());  // the folder is made too
-    ASSERT_TRUE(user_settings::Write("a.b", 1.5));
-    ASSERT_TRUE(user_settings::Write("c.d", 2.0));
-    ASSERT_TRUE(user_settings::Write("a.b", 1.25));
-    EXPECT_EQ(user_settings::Read("a.b"), 1.25);
-    EXPECT_EQ(user_settings::Read("c.d"), 2.0);
+    ASSERT_TRUE(vexil::WriteUserSetting("a.b", 1.5));
+    ASSERT_TRUE(vexil::WriteUserSetting("c.d", 2.0));
+    ASSERT_TRUE(vexil::WriteUserSetting("a.b", 1.25));
+    EXPECT_EQ(vexil::ReadUserSetting("a.b"), 1.25);
+    EXPECT_EQ(vexil::ReadUserSetting("c.d"), 2.0);
 
     folder.Write("junk line\nc.d 3\n\xff\xff\n");
-    ASSERT_TRUE(user_settings::Write("a.b", 1.75));
-    EXPECT_EQ(user_settings::Read("c.d"), 3.0);
-    EXPECT_EQ(user_settings::Read("a.b"), 1.75);
+    ASSERT_TRUE(vexil::WriteUserSetting("a.b", 1.75));
+    EXPECT_EQ(vexil::ReadUserSetting("c.d"), 3.0);
+    EXPECT_EQ(vexil::ReadUserSetting("a.b"), 1.75);
     const std::string text = ReadAll(folder.File().string());
     EXPECT_EQ(text.find("junk"), std::string::npos);
     // Nothing is left beside the file.
@@ -105,15 +105,14 @@ TEST(UserSettings, WritesKeepOtherLinesAndDropDamagedOnes) {
     EXPECT_EQ(files, 1);
 
     // Keys that would break the format, and numbers that are none.
-    EXPECT_FALSE(user_settings::Write("a b", 1.0));
-    EXPECT_FALSE(user_settings::Write("", 1.0));
-    EXPECT_FALSE(user_settings::Write("a#b", 1.0));
-    EXPECT_FALSE(user_settings::Write("a.b", std::nan("")));
-    EXPECT_EQ(user_settings::Read("a.b"), 1.75);
+    EXPECT_FALSE(vexil::WriteUserSetting("a b", 1.0));
+    EXPECT_FALSE(vexil::WriteUserSetting("", 1.0));
+    EXPECT_FALSE(vexil::WriteUserSetting("a#b", 1.0));
+    EXPECT_FALSE(vexil::WriteUserSetting("a.b", std::nan("")));
+    EXPECT_EQ(vexil::ReadUserSetting("a.b"), 1.75);
 }
 
 TEST(DesktopScale, ResourcesGdkScaleAndDpi) {
-    using namespace desktop_scale;
     struct Case {
         const char* resources;
         double scale;
@@ -136,15 +135,15 @@ TEST(DesktopScale, ResourcesGdkScaleAndDpi) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resources ? c.resources : "(null)");
-        EXPECT_DOUBLE_EQ(FromResources(c.resources), c.scale);
+        EXPECT_DOUBLE_EQ(vexil::DesktopScaleFromResources(c.resources), c.scale);
     }
-    EXPECT_EQ(FromGdkScale("2"), 2.0);
-    EXPECT_EQ(FromGdkScale("9"), 3.0);
-    EXPECT_EQ(FromGdkScale("0"), 0.0);
-    EXPECT_EQ(FromGdkScale("1.5"), 0.0);
-    EXPECT_EQ(FromGdkScale(""), 0.0);
-    EXPECT_EQ(FromGdkScale(nullptr), 0.0);
-    EXPECT_EQ(FromDpi(std::numeric_limits<double>::infinity()), 0.0);
+    EXPECT_EQ(vexil::DesktopScaleFromGdk("2"), 2.0);
+    EXPECT_EQ(vexil::DesktopScaleFromGdk("9"), 3.0);
+    EXPECT_EQ(vexil::DesktopScaleFromGdk("0"), 0.0);
+    EXPECT_EQ(vexil::DesktopScaleFromGdk("1.5"), 0.0);
+    EXPECT_EQ(vexil::DesktopScaleFromGdk(""), 0.0);
+    EXPECT_EQ(vexil::DesktopScaleFromGdk(nullptr), 0.0);
+    EXPECT_EQ(vexil::DesktopScaleFromDpi(std::numeric_limits<double>::infinity()), 0.0);
 }
 
 #if !defined(_WIN32)
@@ -152,7 +151,7 @@ TEST(DesktopScale, ResourcesGdkScaleAndDpi) {
 TEST(DesktopScale, ReadFromTheDisplaysResources) {
     unsetenv("GDK_SCALE");
     vhost::PrivateXvfb xvfb(640, 480);
-    EXPECT_EQ(desktop_scale::Lookup(), 1.0);  // nothing set
+    EXPECT_EQ(vexil::LookupDesktopScale(), 1.0);  // nothing set
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     const std::string resources = "Xft.dpi:\t192\n";
@@ -160,9 +159,9 @@ TEST(DesktopScale, ReadFromTheDisplaysResources) {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(resources.c_str()),
                     int(resources.size()));
     XSync(display, False);
-    EXPECT_EQ(desktop_scale::Lookup(), 2.0);
+    EXPECT_EQ(vexil::LookupDesktopScale(), 2.0);
     setenv("GDK_SCALE", "3", 1);  // GDK_SCALE before the resource
-    EXPECT_EQ(desktop_scale::Lookup(), 3.0);
+    EXPECT_EQ(vexil::LookupDesktopScale(), 3.0);
     unsetenv("GDK_SCALE");
     XCloseDisplay(display);
 }
@@ -183,35 +182,35 @@ TEST(EditorSizing, SnapsToTheAspectRatioAtWholePixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         int w = c.w, h = c.h;
-        ASSERT_TRUE(editor_sizing::Snap(790, 350, w, h));
+        ASSERT_TRUE(vexil::SnapEditorSize(790, 350, w, h));
         EXPECT_EQ(w, c.snapW);
         EXPECT_EQ(h, c.snapH);
         // Every size Snap gives is one the editor takes exactly.
         double scale = 0.0;
-        ASSERT_TRUE(editor_sizing::ScaleFor(790, 350, w, h, scale));
-        EXPECT_EQ(editor_scale::DevicePixels(790, scale), w);
-        EXPECT_EQ(editor_scale::DevicePixels(350, scale), h);
+        ASSERT_TRUE(vexil::EditorScaleFor(790, 350, w, h, scale));
+        EXPECT_EQ(vexil::DevicePixels(790, scale), w);
+        EXPECT_EQ(vexil::DevicePixels(350, scale), h);
     }
     // Snap gives each size again, for every width of the narrow editor.
     for (int w0 = 274; w0 <= 3 * 274; ++w0) {
         for (int h0 : {350, 500, 700, 10000}) {
             int w = w0, h = h0;
-            ASSERT_TRUE(editor_sizing::Snap(274, 350, w, h));
+            ASSERT_TRUE(vexil::SnapEditorSize(274, 350, w, h));
             int w2 = w, h2 = h;
-            ASSERT_TRUE(editor_sizing::Snap(274, 350, w2, h2));
+            ASSERT_TRUE(vexil::SnapEditorSize(274, 350, w2, h2));
             ASSERT_EQ(w2, w) << w0 << " x " << h0;
             ASSERT_EQ(h2, h) << w0 << " x " << h0;
             double scale = 0.0;
-            ASSERT_TRUE(editor_sizing::ScaleFor(274, 350, w, h, scale)) << w << " x " << h;
-            EXPECT_EQ(editor_scale::DevicePixels(274, scale), w);
-            EXPECT_EQ(editor_scale::DevicePixels(350, scale), h);
+            ASSERT_TRUE(vexil::EditorScaleFor(274, 350, w, h, scale)) << w << " x " << h;
+            EXPECT_EQ(vexil::DevicePixels(274, scale), w);
+            EXPECT_EQ(vexil::DevicePixels(350, scale), h);
         }
     }
     double scale = 0.0;
-    EXPECT_FALSE(editor_sizing::ScaleFor(790, 350, 1580, 600, scale));   // another ratio
-    EXPECT_FALSE(editor_sizing::ScaleFor(790, 350, 700, 310, scale));    // below 1x
-    EXPECT_FALSE(editor_sizing::ScaleFor(790, 350, 3160, 1400, scale));  // above 3x
-    EXPECT_FALSE(editor_sizing::ScaleFor(0, 350, 790, 350, scale));
+    EXPECT_FALSE(vexil::EditorScaleFor(790, 350, 1580, 600, scale));   // another ratio
+    EXPECT_FALSE(vexil::EditorScaleFor(790, 350, 700, 310, scale));    // below 1x
+    EXPECT_FALSE(vexil::EditorScaleFor(790, 350, 3160, 1400, scale));  // above 3x
+    EXPECT_FALSE(vexil::EditorScaleFor(0, 350, 790, 350, scale));
     EXPECT_EQ(scale, 0.0);
 }
 
@@ -220,10 +219,10 @@ namespace {
 // A product whose editor is an offscreen one of 790 x 350 units.
 struct ScalePlug : FakePlug {
     ScalePlug() {
-        EditorFactory factory;
+        vexil::EditorFactory factory;
         factory.width = 790;
         factory.height = 350;
-        factory.make = [](VexilBase& plug, double) -> IGraphics* {
+        factory.make = [](vexil::VexilBase& plug, double) -> vexil::IGraphics* {
             return new TestGraphics(&plug, 790, 350, 30);
         };
         SetEditorFactory(factory);
@@ -240,7 +239,7 @@ TEST(EditorSlotScale, TheUsersChoiceThenTheHostThenTheDesktop) {
 #endif
     ScalePlug plug;
     {
-        EditorSlot slot(plug);
+        vexil::EditorSlot slot(plug);
         EXPECT_EQ(slot.Scale(), 1.0);
         EXPECT_EQ(slot.Width(), 790);
         EXPECT_EQ(slot.Height(), 350);
@@ -254,7 +253,7 @@ TEST(EditorSlotScale, TheUsersChoiceThenTheHostThenTheDesktop) {
         ASSERT_TRUE(slot.SetHostScale(1.5));
         EXPECT_EQ(slot.Width(), 1185);
         EXPECT_EQ(slot.Height(), 525);
-        IGraphics* editor = slot.Make();
+        vexil::IGraphics* editor = slot.Make();
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->Scale(), 1.5);
 
@@ -272,27 +271,27 @@ TEST(EditorSlotScale, TheUsersChoiceThenTheHostThenTheDesktop) {
         EXPECT_FALSE(editor->RequestScale(2.0));
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(editor->Scale(), 1.5);
-        EXPECT_EQ(user_settings::Read(plug.Info().id), std::nullopt);
+        EXPECT_EQ(vexil::ReadUserSetting(plug.Info().id), std::nullopt);
         EXPECT_FALSE(editor->RequestScale(3.5));
         EXPECT_EQ(asked, 1);
         agree = true;
         EXPECT_TRUE(editor->RequestScale(2.0));
         EXPECT_EQ(editor->Scale(), 2.0);
         EXPECT_EQ(slot.Width(), 1580);
-        EXPECT_EQ(user_settings::Read(plug.Info().id), 2.0);
+        EXPECT_EQ(vexil::ReadUserSetting(plug.Info().id), 2.0);
         // Now the host's word is accepted but overruled.
         EXPECT_TRUE(slot.SetHostScale(1.0));
         EXPECT_EQ(slot.Scale(), 2.0);
     }
     {
         // A new editor opens at the remembered choice, whatever the host says.
-        EditorSlot slot(plug);
+        vexil::EditorSlot slot(plug);
         EXPECT_TRUE(slot.SetHostScale(1.5));
         EXPECT_EQ(slot.Width(), 1580);
         // A damaged file: the host's word again.
         folder.Write("\x01\x02 not a settings file");
         slot.Destroy();
-        EditorSlot other(plug);
+        vexil::EditorSlot other(plug);
         EXPECT_TRUE(other.SetHostScale(1.5));
         EXPECT_EQ(other.Width(), 1185);
         ASSERT_NE(other.Make(), nullptr);
@@ -303,7 +302,7 @@ TEST(EditorSlotScale, TheUsersChoiceThenTheHostThenTheDesktop) {
 TEST(EditorSlotScale, AChoiceOnTheEditorsThreadWaitsForTheHostsThread) {
     SettingsFolder folder;
     ScalePlug plug;
-    EditorSlot slot(plug);
+    vexil::EditorSlot slot(plug);
     ASSERT_TRUE(slot.SetHostScale(1.0));
     int asked = 0;
     int wakes = 0;
@@ -313,7 +312,7 @@ TEST(EditorSlotScale, AChoiceOnTheEditorsThreadWaitsForTheHostsThread) {
             return true;
         },
         [&] { ++wakes; });
-    IGraphics* editor = slot.Make();
+    vexil::IGraphics* editor = slot.Make();
     ASSERT_NE(editor, nullptr);
     bool result = false;
     std::thread([&] { result = editor->RequestScale(1.5); }).join();
@@ -331,30 +330,30 @@ TEST(EditorSlotScale, AChoiceOnTheEditorsThreadWaitsForTheHostsThread) {
 TEST(EditorSlotScale, AScreensDensityIsTakenOnlyWhileNothingOverrulesIt) {
     SettingsFolder folder;
     ScalePlug plug;
-    EditorSlot slot(plug);
+    vexil::EditorSlot slot(plug);
     int asked = 0;
     slot.SetResizeHost([&](int, int) {
         ++asked;
         return true;
     });
-    IGraphics* editor = slot.Make();
+    vexil::IGraphics* editor = slot.Make();
     ASSERT_NE(editor, nullptr);
-    constexpr auto kScreen = IGraphics::ScaleSource::Screen;
+    constexpr auto kScreen = vexil::IGraphics::ScaleSource::Screen;
     // Nothing but the desktop had a word: the new screen's density is taken,
     // and not remembered as the user's choice.
     EXPECT_TRUE(editor->RequestScale(2.0, kScreen));
     EXPECT_EQ(editor->Scale(), 2.0);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(user_settings::Read(plug.Info().id), std::nullopt);
+    EXPECT_EQ(vexil::ReadUserSetting(plug.Info().id), std::nullopt);
     // The host's word overrules the screen's.
     ASSERT_TRUE(slot.SetHostScale(1.5));
     EXPECT_FALSE(editor->RequestScale(2.0, kScreen));
     EXPECT_EQ(editor->Scale(), 1.5);
     // So does the user's remembered choice.
     EXPECT_TRUE(editor->RequestScale(1.25));
-    EXPECT_EQ(user_settings::Read(plug.Info().id), 1.25);
+    EXPECT_EQ(vexil::ReadUserSetting(plug.Info().id), 1.25);
     EXPECT_FALSE(editor->RequestScale(3.0, kScreen));
     EXPECT_EQ(editor->Scale(), 1.25);
-    EXPECT_EQ(user_settings::Read(plug.Info().id), 1.25);
+    EXPECT_EQ(vexil::ReadUserSetting(plug.Info().id), 1.25);
     EXPECT_EQ(asked, 2);
 }

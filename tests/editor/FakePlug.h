@@ -14,12 +14,12 @@
 #include "tests/support/HeldEditor.h"
 #include "tests/support/TestProductInfo.h"
 
-class FakePlug : private TestInfoHolder, public VexilBase {
+class FakePlug : private TestInfoHolder, public vexil::VexilBase {
   public:
     explicit FakePlug(int nParams = 4)
         : TestInfoHolder{MakeTestInfo(nParams, "2-2", 1, "Fake", "Tests", 0x10002, "", 0x46616b65,
                                       0x54657374)},
-          VexilBase(info) {
+          vexil::VexilBase(info) {
         for (int i = 0; i < nParams; ++i) Param(i)->SetupContinuous("p", 0.0, 0.0, 10.0, 0.01);
         host.tempo = 120.0;
         host.numerator = host.denominator = 4;
@@ -27,7 +27,7 @@ class FakePlug : private TestInfoHolder, public VexilBase {
     }
 
     // The hand-built editor, held as an adapter holds one it made.
-    void AttachEditor(IGraphics* g) { editor.Attach(g); }
+    void AttachEditor(vexil::IGraphics* g) { editor.Attach(g); }
 
     std::vector<std::string> log;
     double lastAutomated = -1;

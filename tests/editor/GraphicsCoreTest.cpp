@@ -16,7 +16,7 @@ using Log = std::vector<std::string>;
 struct Editor : testing::Test {
     FakePlug plug;
     TestGraphics* g = new TestGraphics(&plug, 40, 30, 18);
-    LogWidget* AddLog(const IBox& box, int param, const char* name) {
+    LogWidget* AddLog(const vexil::IBox& box, int param, const char* name) {
         auto* w = new LogWidget(&plug, box, param, &plug.log, name);
         g->AddWidget(w);
         return w;
@@ -27,7 +27,7 @@ struct Editor : testing::Test {
     }
     // One timer tick as the windows run it: collect, then redraw that box.
     bool Tick() {
-        IBox box;
+        vexil::IBox box;
         if (!g->CollectDirtyArea(box)) return false;
         g->RenderArea(box);
         return true;
@@ -65,7 +65,7 @@ TEST_F(Editor, PlainValuesAreConvertedAndUnboundParametersChangeNothing) {
     }
     g->ApplyParamFromPlug(3, 0.9, true);
     g->ApplyParamFromPlug(99, 0.9, false);
-    IBox box;
+    vexil::IBox box;
     EXPECT_FALSE(g->CollectDirtyArea(box));
     EXPECT_DOUBLE_EQ(w->Value(), 0.5);
 }
@@ -76,18 +76,18 @@ TEST_F(Editor, RedrawCycleDrawsDirtyWidgetsBackToFrontAndHostValuesTwice) {
     back->colour = {255, 0, 0, 255};
     knob->colour = {255, 0, 255, 0};
     Attach();
-    IBox box;
+    vexil::IBox box;
     ASSERT_TRUE(g->CollectDirtyArea(box));
-    EXPECT_EQ(box, (IBox{0, 0, 40, 30}));
+    EXPECT_EQ(box, (vexil::IBox{0, 0, 40, 30}));
     g->RenderArea(box);
     EXPECT_EQ(g->presentCount, 1);
     EXPECT_EQ(g->lastPresented, box);
-    EXPECT_EQ(g->ReadPixel(7, 7), (IArgb{255, 0, 255, 0}));  // knob over background
-    EXPECT_EQ(g->ReadPixel(20, 20), (IArgb{255, 0, 0, 255}));
+    EXPECT_EQ(g->ReadPixel(7, 7), (vexil::IArgb{255, 0, 255, 0}));  // knob over background
+    EXPECT_EQ(g->ReadPixel(20, 20), (vexil::IArgb{255, 0, 0, 255}));
     // The knob got a value from the plug-in: it stays dirty for one more pass.
     box = {};
     ASSERT_TRUE(g->CollectDirtyArea(box));
-    EXPECT_EQ(box, (IBox{5, 5, 15, 15}));
+    EXPECT_EQ(box, (vexil::IBox{5, 5, 15, 15}));
     g->RenderArea(box);
     EXPECT_EQ(back->renders, 2);  // intersects the knob's box
     EXPECT_EQ(knob->renders, 2);
@@ -128,7 +128,7 @@ TEST_F(Editor, AValueArrivingDuringAFrameGetsAFrameOfItsOwn) {
 
 TEST_F(Editor, EmptyWidgetListPresentsNothing) {
     Attach();
-    IBox box;
+    vexil::IBox box;
     EXPECT_FALSE(g->CollectDirtyArea(box));
     EXPECT_FALSE(g->RenderArea({0, 0, 40, 30}));
     EXPECT_EQ(g->presentCount, 0);
@@ -205,11 +205,11 @@ TEST_F(Editor, DoubleClickWheelAndLeaveSendNoGestures) {
 
 TEST_F(Editor, DrawStripFrameReadsTheFrameOffset) {
     Attach();
-    const IImageStrip strip = g->LoadStrip(1300, "strip", 10);  // 10 x 300
+    const vexil::IImageStrip strip = g->LoadStrip(1300, "strip", 10);  // 10 x 300
     ASSERT_EQ(strip.height, 300);
-    const IImageStrip single = {strip.surface, 10, 300, 1};
+    const vexil::IImageStrip single = {strip.surface, 10, 300, 1};
     struct {
-        const IImageStrip* strip;
+        const vexil::IImageStrip* strip;
         int frame, srcY;
     } cases[] = {
         {&strip, 1, 0}, {&strip, 2, 30}, {&strip, 10, 270}, {&strip, 0, 0}, {&single, 5, 0}};
@@ -224,16 +224,18 @@ TEST_F(Editor, DrawStripFrameReadsTheFrameOffset) {
 TEST_F(Editor, BlitStripIsClippedToThePaintBox) {
     TestGraphics big(&plug, 60, 60, 18);
     big.PrepareSurfaces();
-    const IImageStrip strip = big.LoadStrip(1100, "strip", 1);  // 10 x 100, pixel = row<<8 | x
-    const IImageStrip wide = image_cache::ScaleStrip(strip, 40, 100);
-    IBlendSpec replace = {BlendReplace, 1.0f};
+    const vexil::IImageStrip strip =
+        big.LoadStrip(1100, "strip", 1);  // 10 x 100, pixel = row<<8 | x
+    const vexil::IImageStrip wide = vexil::CachedScaledStrip(strip, 40, 100);
+    vexil::IBlendSpec replace = {vexil::BlendReplace, 1.0f};
     big.FillBox({255, 0, 0, 0}, {0, 0, 60, 60}, &replace);
     big.SetPaintBox({0, 0, 20, 20});
     big.BlitStrip(strip, {10, 10, 40, 40}, 0, 7, &replace);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x) {
             const bool inside = x >= 10 && x < 20 && y >= 10 && y < 20;
-            const IArgb want = inside ? IArgb{255, 0, 7 + y - 10, x - 10} : IArgb{255, 0, 0, 0};
+            const vexil::IArgb want =
+                inside ? vexil::IArgb{255, 0, 7 + y - 10, x - 10} : vexil::IArgb{255, 0, 0, 0};
             ASSERT_EQ(big.ReadPixel(x, y), want) << x << "," << y;
         }
     // Before any redraw pass the paint box is empty: nothing is drawn.
@@ -241,7 +243,7 @@ TEST_F(Editor, BlitStripIsClippedToThePaintBox) {
     fresh.PrepareSurfaces();
     fresh.FillBox({255, 0, 0, 0}, {0, 0, 20, 20}, &replace);
     fresh.BlitStrip(wide, {0, 0, 20, 20}, 0, 0, &replace);
-    EXPECT_EQ(fresh.ReadPixel(5, 5), (IArgb{255, 0, 0, 0}));
+    EXPECT_EQ(fresh.ReadPixel(5, 5), (vexil::IArgb{255, 0, 0, 0}));
     delete g;
 }
 
@@ -249,25 +251,26 @@ TEST_F(Editor, BlendKindsMapToDrelModes) {
     const struct {
         int kind;
         int mode;
-    } cases[] = {{BlendReplace, DrelModeCopy},
-                 {BlendAdd, DrelModeAdd | DrelUseSourceAlpha},
-                 {BlendDodge, DrelModeDodge | DrelUseSourceAlpha},
-                 {BlendNormal, DrelModeCopy | DrelUseSourceAlpha},
-                 {42, DrelModeCopy | DrelUseSourceAlpha}};
+    } cases[] = {{vexil::BlendReplace, vexil::DrelModeCopy},
+                 {vexil::BlendAdd, vexil::DrelModeAdd | vexil::DrelUseSourceAlpha},
+                 {vexil::BlendDodge, vexil::DrelModeDodge | vexil::DrelUseSourceAlpha},
+                 {vexil::BlendNormal, vexil::DrelModeCopy | vexil::DrelUseSourceAlpha},
+                 {42, vexil::DrelModeCopy | vexil::DrelUseSourceAlpha}};
     for (auto& c : cases) {
-        IBlendSpec blend = {c.kind, 0.5f};
-        EXPECT_EQ(IGraphicsDrel::BlendMode(&blend), c.mode) << c.kind;
-        EXPECT_EQ(IGraphicsDrel::BlendOpacity(&blend), 0.5f);
+        vexil::IBlendSpec blend = {c.kind, 0.5f};
+        EXPECT_EQ(vexil::IGraphicsDrel::BlendMode(&blend), c.mode) << c.kind;
+        EXPECT_EQ(vexil::IGraphicsDrel::BlendOpacity(&blend), 0.5f);
     }
-    EXPECT_EQ(IGraphicsDrel::BlendMode(nullptr), DrelModeCopy | DrelUseSourceAlpha);
-    EXPECT_EQ(IGraphicsDrel::BlendOpacity(nullptr), 1.0f);
+    EXPECT_EQ(vexil::IGraphicsDrel::BlendMode(nullptr),
+              vexil::DrelModeCopy | vexil::DrelUseSourceAlpha);
+    EXPECT_EQ(vexil::IGraphicsDrel::BlendOpacity(nullptr), 1.0f);
     delete g;
 }
 
 TEST_F(Editor, StrokeRadialPointsUpAtZeroAndTurnsClockwise) {
     Attach();
-    const IArgb white = {255, 255, 255, 255};
-    IBlendSpec replace = {BlendReplace, 1.0f};
+    const vexil::IArgb white = {255, 255, 255, 255};
+    vexil::IBlendSpec replace = {vexil::BlendReplace, 1.0f};
     g->StrokeRadial(white, 20, 15, 0.0f, 2, 10, &replace);
     EXPECT_EQ(g->ReadPixel(20, 8), white);
     EXPECT_EQ(g->ReadPixel(20, 22).r, 0);
@@ -281,19 +284,19 @@ TEST_F(Editor, StrokeRadialPointsUpAtZeroAndTurnsClockwise) {
 // brighten with every partial redraw), and inside the box it must leave
 // the pixels of a full redraw.
 TEST_F(Editor, LinesInARedrawPassStayInsideThePaintBox) {
-    const IArgb dark = {255, 20, 20, 20};
-    const IArgb red = {255, 255, 0, 0};
-    IBlendSpec replace = {BlendReplace, 1.0f};
-    IBlendSpec add = {BlendAdd, 0.85f};
+    const vexil::IArgb dark = {255, 20, 20, 20};
+    const vexil::IArgb red = {255, 255, 0, 0};
+    vexil::IBlendSpec replace = {vexil::BlendReplace, 1.0f};
+    vexil::IBlendSpec add = {vexil::BlendAdd, 0.85f};
     TestGraphics t(&plug, 40, 30, 18);
     t.PrepareSurfaces();
-    auto redraw = [&](const IBox& box) {
+    auto redraw = [&](const vexil::IBox& box) {
         t.SetPaintBox(box);
         t.FillBox(dark, box, &replace);  // what the clipped background blit does
         t.StrokeRadial(red, 20, 15, 0.7f, 2, 14, &add);
     };
     redraw({0, 0, 40, 30});
-    std::vector<IArgb> full;
+    std::vector<vexil::IArgb> full;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) full.push_back(t.ReadPixel(x, y));
     for (int pass = 0; pass < 3; ++pass) redraw({18, 8, 26, 16});
@@ -307,14 +310,14 @@ TEST_F(Editor, TextKeepsTheFirstSizeAndFollowsTheColour) {
     Attach();
     g->FillBox({255, 0, 0, 0}, {0, 0, 40, 30});
     EXPECT_TRUE(g->WriteText({}, nullptr, {0, 0, 40, 30}));
-    IFontSpec big;
+    vexil::IFontSpec big;
     big.size = 16;
     big.colour = {255, 255, 0, 0};
     EXPECT_TRUE(g->WriteText(big, "I", {0, 0, 40, 30}));
     int first = 0;
     for (int y = 0; y < 30; ++y) first += g->ReadPixel(12, y).r == 255;  // anything red?
     g->FillBox({255, 0, 0, 0}, {0, 0, 40, 30});
-    IFontSpec small = big;
+    vexil::IFontSpec small = big;
     small.size = 8;
     small.colour = {255, 0, 255, 0};
     g->WriteText(small, "I", {0, 0, 40, 30});
@@ -322,7 +325,7 @@ TEST_F(Editor, TextKeepsTheFirstSizeAndFollowsTheColour) {
     for (int y = 0; y < 30; ++y) {
         bool row = false;
         for (int x = 0; x < 40; ++x) {
-            const IArgb p = g->ReadPixel(x, y);
+            const vexil::IArgb p = g->ReadPixel(x, y);
             red += p.r == 255;
             green += p.g == 255;
             row = row || p.g == 255;
@@ -340,10 +343,10 @@ TEST_F(Editor, BackgroundGoesUnderEveryOtherWidget) {
     g->SetBackground(1030, "bg");
     ASSERT_EQ(g->WidgetCount(), 2);
     EXPECT_EQ(g->WidgetByIndex(1), knob);
-    auto* bg = dynamic_cast<IFrameWidget*>(g->WidgetByIndex(0));
+    auto* bg = dynamic_cast<vexil::IFrameWidget*>(g->WidgetByIndex(0));
     ASSERT_NE(bg, nullptr);
-    EXPECT_EQ(bg->Blend().kind, BlendReplace);
-    EXPECT_EQ(bg->Box(), (IBox{0, 0, 10, 30}));
+    EXPECT_EQ(bg->Blend().kind, vexil::BlendReplace);
+    EXPECT_EQ(bg->Box(), (vexil::IBox{0, 0, 10, 30}));
     EXPECT_EQ(bg->ParamIdx(), -1);
     EXPECT_EQ(g->WidgetByIndex(2), nullptr);
     EXPECT_EQ(g->WidgetByIndex(-1), nullptr);
@@ -358,20 +361,21 @@ TEST_F(Editor, ResizeDropsTheWidgetsAndTellsThePlugIn) {
     EXPECT_EQ(g->WidgetCount(), 0);
     EXPECT_EQ(g->Width(), 50);
     EXPECT_EQ(plug.log, (Log{"resized"}));
-    const IBlendSpec replace = {BlendReplace, 1.0f};
+    const vexil::IBlendSpec replace = {vexil::BlendReplace, 1.0f};
     g->FillBox({255, 1, 2, 3}, {49, 19, 50, 20}, &replace);
-    EXPECT_EQ(g->ReadPixel(49, 19), (IArgb{255, 1, 2, 3}));
+    EXPECT_EQ(g->ReadPixel(49, 19), (vexil::IArgb{255, 1, 2, 3}));
 }
 
 TEST(IBoxRules, IntersectionAndUnion) {
-    const IBox a = {0, 0, 10, 10}, touching = {10, 10, 20, 20}, apart = {11, 0, 20, 5}, empty;
+    const vexil::IBox a = {0, 0, 10, 10}, touching = {10, 10, 20, 20}, apart = {11, 0, 20, 5},
+                      empty;
     EXPECT_TRUE(a.Intersects(touching));  // right and bottom edges count
     EXPECT_FALSE(a.Intersects(apart));
     EXPECT_FALSE(a.Intersects(empty));
-    EXPECT_EQ(a.Intersection({5, 5, 15, 15}), (IBox{5, 5, 10, 10}));
+    EXPECT_EQ(a.Intersection({5, 5, 15, 15}), (vexil::IBox{5, 5, 10, 10}));
     EXPECT_EQ(a.Intersection(apart), empty);
     EXPECT_EQ(a.Union(empty), a);
     EXPECT_EQ(empty.Union(apart), apart);
-    EXPECT_EQ(a.Union(apart), (IBox{0, 0, 20, 10}));
+    EXPECT_EQ(a.Union(apart), (vexil::IBox{0, 0, 20, 10}));
 }
 }  // namespace

@@ -62,20 +62,20 @@ TEST_F(Scaled, SurfaceTakesTheDeviceSizeAndUnitsMapBothWays) {
             EXPECT_EQ(g->UnitCoord(g->DeviceCoord(u + 1) - 1), u) << s;
         }
         // Covers reach outward: a redraw of a box repaints all its pixels.
-        const IBox box = {3, 4, 17, 21};
-        const IBox device = g->DeviceBox(box), cover = g->DeviceCover(box);
+        const vexil::IBox box = {3, 4, 17, 21};
+        const vexil::IBox device = g->DeviceBox(box), cover = g->DeviceCover(box);
         EXPECT_EQ(cover.Union(device), cover) << s;
         EXPECT_EQ(g->UnitCover(cover).Union(box), g->UnitCover(cover)) << s;
     }
 }
 
 TEST_F(Scaled, ImagesAreMadeOncePerScaleAtTheDeviceSize) {
-    const IImageStrip strip = g->LoadStrip(12, "", 3);  // 10 x 12, three frames of 4
+    const vexil::IImageStrip strip = g->LoadStrip(12, "", 3);  // 10 x 12, three frames of 4
     ASSERT_EQ(strip.height, 12);
     EXPECT_EQ(g->DeviceStrip(strip).surface, strip.surface);
     for (double s : {1.25, 2.0, 3.0}) {
         ASSERT_TRUE(g->SetScale(s));
-        const IImageStrip device = g->DeviceStrip(strip);
+        const vexil::IImageStrip device = g->DeviceStrip(strip);
         EXPECT_EQ(device.width, std::lround(10 * s));
         EXPECT_EQ(device.height, 3 * std::lround(4 * s));
         EXPECT_EQ(device.frames, 3);
@@ -123,7 +123,7 @@ TEST_F(Scaled, ALineIsAUnitWideWithEdgesNoSofterThanAt1x) {
 
 TEST_F(Scaled, FillsAndTextLandOnTheDevicePixelsOfTheirUnits) {
     ASSERT_TRUE(g->SetScale(2.0));
-    const IBlendSpec replace = {BlendReplace, 1.0f};
+    const vexil::IBlendSpec replace = {vexil::BlendReplace, 1.0f};
     g->FillBox({255, 0, 0, 0}, {0, 0, 40, 30}, &replace);
     g->FillBox({255, 255, 0, 0}, {3, 4, 5, 6}, &replace);
     const auto* bits = static_cast<const std::uint32_t*>(g->SurfaceBits());
@@ -134,7 +134,7 @@ TEST_F(Scaled, FillsAndTextLandOnTheDevicePixelsOfTheirUnits) {
     EXPECT_EQ(bits[11 * SurfaceW() + 9], 0xFFFF0000u);
     // An 'I' of the bitmap font at 2x: the dense glyph set, 10 x 14 pixels.
     g->FillBox({255, 0, 0, 0}, {0, 0, 40, 30}, &replace);
-    IFontSpec font;
+    vexil::IFontSpec font;
     font.colour = {255, 255, 255, 255};
     g->WriteText(font, "I", {2, 2, 30, 20});
     int top = SurfaceH(), bottom = -1;

@@ -10,28 +10,28 @@
 #include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/IWidget.h"
 
-class TestGraphics : public IGraphicsOffscreen {
+class TestGraphics : public vexil::IGraphicsOffscreen {
   public:
-    using IGraphicsOffscreen::IGraphicsOffscreen;
+    using vexil::IGraphicsOffscreen::IGraphicsOffscreen;
 
     // A strip image for id: width 10, height = id % 1000 (at least 1), each
     // pixel tagged with its row.
-    DrelSurface* DecodePngResource(int resourceId, const char*) override {
+    vexil::DrelSurface* DecodePngResource(int resourceId, const char*) override {
         ++decodes;
         const int h = resourceId % 1000 > 0 ? resourceId % 1000 : 1;
-        auto* s = new DrelMemorySurface(10, h);
+        auto* s = new vexil::DrelMemorySurface(10, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < 10; ++x) s->Row(y)[x] = 0xFF000000u | std::uint32_t(y) << 8 | x;
         return s;
     }
 
-    bool BlitStrip(const IImageStrip& strip, const IBox& box, int srcX, int srcY,
-                   const IBlendSpec* blend) override {
+    bool BlitStrip(const vexil::IImageStrip& strip, const vexil::IBox& box, int srcX, int srcY,
+                   const vexil::IBlendSpec* blend) override {
         blits.push_back({srcX, srcY});
-        return IGraphicsOffscreen::BlitStrip(strip, box, srcX, srcY, blend);
+        return vexil::IGraphicsOffscreen::BlitStrip(strip, box, srcX, srcY, blend);
     }
 
-    void SetPaintBox(const IBox& b) { paintBox_ = b; }
+    void SetPaintBox(const vexil::IBox& b) { paintBox_ = b; }
 
     struct Blit {
         int srcX, srcY;
@@ -41,42 +41,42 @@ class TestGraphics : public IGraphicsOffscreen {
 };
 
 // A widget that logs its calls and paints its box in one colour.
-class LogWidget : public IWidget {
+class LogWidget : public vexil::IWidget {
   public:
-    LogWidget(VexilBase* plug, const IBox& box, int paramIdx, std::vector<std::string>* log,
-              const char* name)
-        : IWidget(plug, box, paramIdx, BlendReplace, 1.0f), log_(log), name_(name) {}
+    LogWidget(vexil::VexilBase* plug, const vexil::IBox& box, int paramIdx,
+              std::vector<std::string>* log, const char* name)
+        : vexil::IWidget(plug, box, paramIdx, vexil::BlendReplace, 1.0f), log_(log), name_(name) {}
 
-    void PointerDown(int x, int y, const IMouseKeys& keys) override {
+    void PointerDown(int x, int y, const vexil::IMouseKeys& keys) override {
         Log("down " + std::to_string(x) + "," + std::to_string(y));
-        IWidget::PointerDown(x, y, keys);
+        vexil::IWidget::PointerDown(x, y, keys);
     }
     void PointerUp(int x, int y) override {
         Log("up " + std::to_string(x) + "," + std::to_string(y));
     }
-    void PointerDrag(int x, int y, int dx, int dy, const IMouseKeys&) override {
+    void PointerDrag(int x, int y, int dx, int dy, const vexil::IMouseKeys&) override {
         Log("drag " + std::to_string(dx) + "," + std::to_string(dy));
     }
-    void PointerDoubleClick(int x, int y, const IMouseKeys& keys) override {
+    void PointerDoubleClick(int x, int y, const vexil::IMouseKeys& keys) override {
         Log("double");
-        IWidget::PointerDoubleClick(x, y, keys);
+        vexil::IWidget::PointerDoubleClick(x, y, keys);
     }
-    void WheelTurn(int x, int y, const IMouseKeys& keys, int notches) override {
+    void WheelTurn(int x, int y, const vexil::IMouseKeys& keys, int notches) override {
         Log("wheel " + std::to_string(notches));
     }
     void PointerLeave() override { Log("leave"); }
-    bool Render(IGraphics& g) override {
+    bool Render(vexil::IGraphics& g) override {
         ++renders;
         drawnValue = Value();
         if (onRender) onRender();
-        const IBlendSpec blend = Blend();
+        const vexil::IBlendSpec blend = Blend();
         g.FillBox(colour, box_, &blend);
         return true;
     }
 
     int renders = 0;
     double drawnValue = -1;
-    IArgb colour = {255, 200, 100, 50};
+    vexil::IArgb colour = {255, 200, 100, 50};
     std::function<void()> onRender;
 
   private:

@@ -11,7 +11,7 @@
 #include "framework/editor/ILinkWidget.h"
 
 namespace {
-const IImageStrip Strip(int frames, int frameHeight = 50) {
+const vexil::IImageStrip Strip(int frames, int frameHeight = 50) {
     return {nullptr, 40, frames * frameHeight, frames};
 }
 
@@ -23,20 +23,21 @@ TEST(FrameWidget, ValueChoosesTheFrame) {
     } cases[] = {{1, 0.9, 1},  {2, 0.49, 1},  {2, 0.5, 2},   {60, 0.5, 31},
                  {60, 0.0, 1}, {60, 1.0, 60}, {60, 1.5, 60}, {60, -1.0, 1}};
     for (auto& c : cases) {
-        IFrameWidget w(nullptr, 0, 0, -1, Strip(c.frames), BlendNormal);
+        vexil::IFrameWidget w(nullptr, 0, 0, -1, Strip(c.frames), vexil::BlendNormal);
         w.SetValue(c.value);
         EXPECT_EQ(w.FrameForValue(), c.frame) << c.frames << " " << c.value;
-        IKnobStripWidget k(nullptr, 0, 0, -1, Strip(c.frames));
+        vexil::IKnobStripWidget k(nullptr, 0, 0, -1, Strip(c.frames));
         k.SetValue(c.value);
         EXPECT_EQ(k.FrameForValue(), c.frame) << c.frames << " " << c.value;
     }
-    IFrameWidget sized(nullptr, 5, 6, Strip(3, 20), BlendAdd);
-    EXPECT_EQ(sized.Box(), (IBox{5, 6, 45, 26}));
+    vexil::IFrameWidget sized(nullptr, 5, 6, Strip(3, 20), vexil::BlendAdd);
+    EXPECT_EQ(sized.Box(), (vexil::IBox{5, 6, 45, 26}));
     EXPECT_EQ(sized.Blend().weight, 1.0f);
 }
 
 TEST(KnobWidget, DragFollowsGearingAndDirection) {
-    IKnobStripWidget v(nullptr, 0, 0, -1, Strip(10, 50), IKnobStripWidget::Vertical, 6);
+    vexil::IKnobStripWidget v(nullptr, 0, 0, -1, Strip(10, 50), vexil::IKnobStripWidget::Vertical,
+                              6);
     v.SetValue(0.5);
     v.PointerDrag(0, 0, 17, -30, {true});
     EXPECT_NEAR(v.Value(), 0.6, 1e-12);
@@ -45,13 +46,14 @@ TEST(KnobWidget, DragFollowsGearingAndDirection) {
     v.PointerDrag(0, 0, 0, -30, {true});  // moves again at once after the end
     EXPECT_NEAR(v.Value(), 0.1, 1e-12);
 
-    IKnobStripWidget h(nullptr, 0, 0, -1, Strip(10, 50), IKnobStripWidget::Horizontal, 10);
+    vexil::IKnobStripWidget h(nullptr, 0, 0, -1, Strip(10, 50), vexil::IKnobStripWidget::Horizontal,
+                              10);
     h.PointerDrag(0, 0, 40, -99, {true});  // 40 pixels wide: one width = 1 / 10
     EXPECT_NEAR(h.Value(), 0.1, 1e-12);
 }
 
 TEST(KnobWidget, ZeroSizedBoxIgnoresDrags) {
-    IKnobStripWidget k(nullptr, 0, 0, -1, {nullptr, 0, 0, 1});
+    vexil::IKnobStripWidget k(nullptr, 0, 0, -1, {nullptr, 0, 0, 1});
     k.SetValue(0.3);
     k.PointerDrag(0, 0, 5, 5, {true});
     EXPECT_EQ(k.Value(), 0.3);
@@ -60,7 +62,7 @@ TEST(KnobWidget, ZeroSizedBoxIgnoresDrags) {
 struct BoundWidget : testing::Test {
     FakePlug plug;
     TestGraphics* g = new TestGraphics(&plug, 100, 100, 18);
-    IKnobStripWidget* knob = new IKnobStripWidget(&plug, 0, 0, 1, Strip(10, 50));
+    vexil::IKnobStripWidget* knob = new vexil::IKnobStripWidget(&plug, 0, 0, 1, Strip(10, 50));
     void SetUp() override {
         g->AddWidget(knob);
         plug.AttachEditor(g);  // value 0 arrives: default 0
@@ -97,7 +99,7 @@ TEST_F(BoundWidget, ChangesReachThePlugInClamped) {
 }
 
 TEST_F(BoundWidget, DoubleClickRestoresTheFirstPlugInValue) {
-    IKnobStripWidget fresh(&plug, 0, 0, 2, Strip(10));
+    vexil::IKnobStripWidget fresh(&plug, 0, 0, 2, Strip(10));
     fresh.SetValue(0.4);
     fresh.PointerDoubleClick(0, 0, {true});
     EXPECT_EQ(fresh.Value(), 0.4);  // no default yet
@@ -135,7 +137,7 @@ TEST_F(BoundWidget, HostValueEqualToTheCurrentOneMarksNothing) {
     }
     // A display widget whose first value lies below its scale: drawn for it
     // once, then at rest.
-    IFrameWidget meter(nullptr, 0, 0, -1, Strip(10), BlendNormal);
+    vexil::IFrameWidget meter(nullptr, 0, 0, -1, Strip(10), vexil::BlendNormal);
     for (bool drawn : {true, false, false}) {
         while (meter.NeedsRedraw()) meter.MarkDrawn();
         meter.ApplyHostValue(-0.07);
@@ -145,7 +147,7 @@ TEST_F(BoundWidget, HostValueEqualToTheCurrentOneMarksNothing) {
 }
 
 TEST_F(BoundWidget, DisablingSetsTheWeightAndEnablingRestoresFullWeight) {
-    IFrameWidget dim(&plug, 0, 0, -1, Strip(2), BlendNormal);
+    vexil::IFrameWidget dim(&plug, 0, 0, -1, Strip(2), vexil::BlendNormal);
     dim.SetDisabled(true);
     EXPECT_EQ(dim.Blend().weight, 0.25f);
     dim.SetDisabled(false);
@@ -162,7 +164,7 @@ TEST_F(BoundWidget, RightClickOpensTheEntryUnlessSwitchedOff) {
     knob->SetNoTextEntry(true);
     knob->PointerDown(5, 5, {false, true});
     EXPECT_EQ(g->promptCount, 1);
-    IFrameWidget unbound(&plug, 0, 0, -1, Strip(2), BlendNormal);
+    vexil::IFrameWidget unbound(&plug, 0, 0, -1, Strip(2), vexil::BlendNormal);
     unbound.PointerDown(0, 0, {false, true});
     EXPECT_EQ(g->promptCount, 1);
 }
@@ -190,8 +192,8 @@ class LinkGraphics : public TestGraphics {
 TEST(LinkWidget, AnyButtonOpensTheTargetThenTheFallback) {
     FakePlug plug;
     auto* g = new LinkGraphics(&plug, 50, 50, 18);
-    auto* link =
-        new ILinkWidget(&plug, {0, 0, 10, 10}, "/doc/manual.pdf", "https://example.org", "Manual");
+    auto* link = new vexil::ILinkWidget(&plug, {0, 0, 10, 10}, "/doc/manual.pdf",
+                                        "https://example.org", "Manual");
     g->AddWidget(link);
     plug.AttachEditor(g);
     link->PointerDown(1, 1, {false, true});  // right button: same as left, no text entry
@@ -209,13 +211,13 @@ TEST(LinkWidget, EmptyTextsAreSkippedAndLongOnesCut) {
     FakePlug plug;
     auto* g = new LinkGraphics(&plug, 50, 50, 18);
     const std::string longText(2000, 'x');
-    auto* link = new ILinkWidget(&plug, {0, 0, 10, 10}, "", nullptr, longText.c_str());
+    auto* link = new vexil::ILinkWidget(&plug, {0, 0, 10, 10}, "", nullptr, longText.c_str());
     g->AddWidget(link);
     plug.AttachEditor(g);
     link->PointerDown(1, 1, {true});
     EXPECT_TRUE(g->opened.empty());
     EXPECT_EQ(std::string(link->Caption()).size(), 1023u);
-    ILinkWidget longTarget(&plug, {0, 0, 1, 1}, longText.c_str(), nullptr, nullptr);
+    vexil::ILinkWidget longTarget(&plug, {0, 0, 1, 1}, longText.c_str(), nullptr, nullptr);
     EXPECT_EQ(std::string(longTarget.Target()).size(), 255u);
 }
 }  // namespace

@@ -28,11 +28,11 @@ TEST(WidgetThreads, TheLastValueFromTheHostThreadIsAlwaysDrawnByTheWindowThread)
         std::thread window([&] {
             g->EnterWindowThread();
             while (!done) {
-                IBox box;
+                vexil::IBox box;
                 if (g->CollectDirtyArea(box)) g->RenderArea(box);
             }
             for (int tick = 0; tick < 4; ++tick) {
-                IBox box;
+                vexil::IBox box;
                 if (g->CollectDirtyArea(box)) g->RenderArea(box);
             }
         });
@@ -76,7 +76,7 @@ TEST(WidgetThreads, AWidgetWrittenOutsideTheEditorsThreadsIsReported) {
     std::thread([&] {
         g->EnterWindowThread();
         g->ApplyParamFromPlug(0, 0.75, true);
-        IBox box;
+        vexil::IBox box;
         if (g->CollectDirtyArea(box)) g->RenderArea(box);
     }).join();
     EXPECT_EQ(faults.load(), 0);

@@ -10,9 +10,9 @@ namespace {
 
 // A strip of flat frames, each with a bar whose length follows the frame,
 // so every value draws different pixels.
-IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
+vexil::IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
     // Lives as long as the module, like loaded images.
-    auto* surface = new DrelMemorySurface(w, h * frames);
+    auto* surface = new vexil::DrelMemorySurface(w, h * frames);
     for (int f = 0; f < frames; ++f)
         for (int y = 0; y < h; ++y) {
             std::uint32_t* row = surface->Row(f * h + y);
@@ -26,8 +26,8 @@ IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
 
 }  // namespace
 
-const ProductInfo& EditorHostFixture::Description() {
-    static constexpr ProductInfo info{
+const vexil::ProductInfo& EditorHostFixture::Description() {
+    static constexpr vexil::ProductInfo info{
         "Editor Host Fixture",
         "com.norvu.test.editor-host",
         "Norvu",
@@ -35,7 +35,7 @@ const ProductInfo& EditorHostFixture::Description() {
         "",
         "",
         0x10002,
-        EffectKind::Utility,
+        vexil::EffectKind::Utility,
         kNumParams,
         1,
         "2-2",
@@ -44,11 +44,12 @@ const ProductInfo& EditorHostFixture::Description() {
         false,
         false,
         false,
-        {"Editor Host Fixture", "", FourCC('Q', 'v', 'x', 'E'), FourCC('N', 'o', 'r', 'v'), false}};
+        {"Editor Host Fixture", "", vexil::FourCC('Q', 'v', 'x', 'E'),
+         vexil::FourCC('N', 'o', 'r', 'v'), false}};
     return info;
 }
 
-EditorHostFixture::EditorHostFixture(bool offscreen) : VexilBase(Description()) {
+EditorHostFixture::EditorHostFixture(bool offscreen) : vexil::VexilBase(Description()) {
     Param(kLevel)->SetupContinuous("Level", 0.5, 0.0, 1.0, 0.01);
     Param(kMode)->SetupChoice("Mode", 1, 3);
     Param(kMode)->AddValueText(0, "Soft");
@@ -56,20 +57,25 @@ EditorHostFixture::EditorHostFixture(bool offscreen) : VexilBase(Description()) 
     Param(kMode)->AddValueText(2, "Hard");
     AddDefaultPresets(nullptr, 1);
 
-    SetEditorFactory({kWidth, kHeight, [](VexilBase& plug, double) {
+    SetEditorFactory({kWidth, kHeight, [](vexil::VexilBase& plug, double) {
                           auto& self = static_cast<EditorHostFixture&>(plug);
-                          return self.Populate(new IGraphicsWindow(&self, kWidth, kHeight, kFps));
+                          return self.Populate(
+                              new vexil::IGraphicsWindow(&self, kWidth, kHeight, kFps));
                       }});
-    if (offscreen) offscreen_.Attach(Populate(new IGraphicsOffscreen(this, kWidth, kHeight, kFps)));
+    if (offscreen)
+        offscreen_.Attach(Populate(new vexil::IGraphicsOffscreen(this, kWidth, kHeight, kFps)));
 }
 
-IGraphics* EditorHostFixture::Populate(IGraphics* g) {
-    static const IImageStrip background = MakeStrip(kWidth, kHeight, 1, 0xff283848u);
-    static const IImageStrip level = MakeStrip(kLevelBox.W(), kLevelBox.H(), 21, 0xff806040u);
-    static const IImageStrip mode = MakeStrip(kModeBox.W(), kModeBox.H(), 3, 0xff405080u);
-    g->AddWidget(new IFrameWidget(this, 0, 0, background, BlendReplace));
-    g->AddWidget(new IKnobStripWidget(this, kLevelBox.left, kLevelBox.top, kLevel, level, 0, 6.0));
-    g->AddWidget(new IKnobStripWidget(this, kModeBox.left, kModeBox.top, kMode, mode, 0, 6.0));
+vexil::IGraphics* EditorHostFixture::Populate(vexil::IGraphics* g) {
+    static const vexil::IImageStrip background = MakeStrip(kWidth, kHeight, 1, 0xff283848u);
+    static const vexil::IImageStrip level =
+        MakeStrip(kLevelBox.W(), kLevelBox.H(), 21, 0xff806040u);
+    static const vexil::IImageStrip mode = MakeStrip(kModeBox.W(), kModeBox.H(), 3, 0xff405080u);
+    g->AddWidget(new vexil::IFrameWidget(this, 0, 0, background, vexil::BlendReplace));
+    g->AddWidget(
+        new vexil::IKnobStripWidget(this, kLevelBox.left, kLevelBox.top, kLevel, level, 0, 6.0));
+    g->AddWidget(
+        new vexil::IKnobStripWidget(this, kModeBox.left, kModeBox.top, kMode, mode, 0, 6.0));
     return g;
 }
 

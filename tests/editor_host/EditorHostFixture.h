@@ -8,27 +8,27 @@
 #include "framework/editor/IGraphics.h"
 #include "tests/support/HeldEditor.h"
 
-class EditorHostFixture : public VexilBase {
+class EditorHostFixture : public vexil::VexilBase {
   public:
     enum Params { kLevel, kMode, kNumParams };
     static constexpr int kWidth = 240;
     static constexpr int kHeight = 140;
     static constexpr int kFps = 18;
-    static constexpr IBox kLevelBox = {30, 40, 90, 100};
-    static constexpr IBox kModeBox = {150, 40, 210, 100};
+    static constexpr vexil::IBox kLevelBox = {30, 40, 90, 100};
+    static constexpr vexil::IBox kModeBox = {150, 40, 210, 100};
 
     // With `offscreen` the editor draws into memory instead of a window.
     explicit EditorHostFixture(bool offscreen = false);
-    static const ProductInfo& Description();
+    static const vexil::ProductInfo& Description();
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     // The editor, for the offscreen kind (null for the window kind, whose
     // editor the format adapter makes through the factory).
-    IGraphics* Graphics() const { return offscreen_.Get(); }
+    vexil::IGraphics* Graphics() const { return offscreen_.Get(); }
 
   private:
     // The widgets onto an empty editor.
-    IGraphics* Populate(IGraphics* g);
+    vexil::IGraphics* Populate(vexil::IGraphics* g);
 
     HeldEditor offscreen_;
 };

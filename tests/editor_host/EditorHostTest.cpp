@@ -13,7 +13,7 @@
 #include <string>
 
 #include "framework/editor/IGraphicsOffscreen.h"
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
 #include "host/EditorHost.h"
 #include "host/HostError.h"
 #include "host/vst2/PluginInstance.h"
@@ -40,11 +40,11 @@ std::string FixtureLibrary() {
 // through the effect record as the host set them.
 EditorPixels Offscreen(PluginInstance& plugin) {
     auto* reference = new Fixture(true);
-    VexilVST adapter(nullptr, reference);
-    AEffect* effect = adapter.Effect();
+    vexil::vst2::VexilVST adapter(nullptr, reference);
+    vexil::vst2::AEffect* effect = adapter.Effect();
     for (int i = 0; i < Fixture::kNumParams; ++i)
         effect->setParameter(effect, i, plugin.GetParam(i));
-    auto* graphics = static_cast<IGraphicsOffscreen*>(reference->Graphics());
+    auto* graphics = static_cast<vexil::IGraphicsOffscreen*>(reference->Graphics());
     graphics->RenderAll();
     const auto* bits = static_cast<const std::uint32_t*>(graphics->SurfaceBits());
     EditorPixels pixels;
@@ -109,17 +109,17 @@ TEST_F(EditorHostTest, WindowShowsTheEditorAndADragReachesPluginAndHost) {
     editor->Drag(kLevelX, kLevelY, 0, -30);
     ASSERT_TRUE(PumpUntil(*editor, [&] {
         auto events = plugin->Host().EditEvents();
-        return !events.empty() && events.back().opcode == audioMasterEndEdit;
+        return !events.empty() && events.back().opcode == vexil::vst2::audioMasterEndEdit;
     }));
     float after = plugin->GetParam(Fixture::kLevel);
     EXPECT_GT(after, before + 0.05f);
     auto events = plugin->Host().EditEvents();
     ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events.front().opcode, audioMasterBeginEdit);
-    EXPECT_EQ(events.back().opcode, audioMasterEndEdit);
+    EXPECT_EQ(events.front().opcode, vexil::vst2::audioMasterBeginEdit);
+    EXPECT_EQ(events.back().opcode, vexil::vst2::audioMasterEndEdit);
     bool automated = false;
     for (const auto& e : events)
-        if (e.opcode == audioMasterAutomate) {
+        if (e.opcode == vexil::vst2::audioMasterAutomate) {
             EXPECT_EQ(e.index, Fixture::kLevel);
             automated = true;
         }
@@ -164,7 +164,8 @@ TEST_F(EditorHostTest, RightButtonOpensTheValueEntryAndASecondOneCancelsIt) {
     EXPECT_TRUE(ShowsOffscreen(*editor, *plugin, &differing)) << differing << " pixels differ";
     EXPECT_EQ(plugin->GetParam(Fixture::kLevel), level);
     // The press on the knob is a gesture without a change: no automation.
-    for (const auto& e : plugin->Host().EditEvents()) EXPECT_NE(e.opcode, audioMasterAutomate);
+    for (const auto& e : plugin->Host().EditEvents())
+        EXPECT_NE(e.opcode, vexil::vst2::audioMasterAutomate);
 }
 
 TEST_F(EditorHostTest, ClosingAndReopeningInNewWindowsKeepsWorking) {

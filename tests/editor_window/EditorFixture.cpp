@@ -9,9 +9,9 @@ namespace {
 
 // A strip of `frames` frames, each a flat colour with a frame-dependent bar,
 // so every value draws visibly different pixels.
-IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
+vexil::IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
     // Owned for the life of the test process, like the module's images.
-    auto* surface = new DrelMemorySurface(w, h * frames);
+    auto* surface = new vexil::DrelMemorySurface(w, h * frames);
     for (int f = 0; f < frames; ++f) {
         for (int y = 0; y < h; ++y) {
             std::uint32_t* row = surface->Row(f * h + y);
@@ -29,7 +29,7 @@ IImageStrip MakeStrip(int w, int h, int frames, std::uint32_t base) {
 FixturePlug::FixturePlug()
     : TestInfoHolder{MakeTestInfo(2, "2-2", 1, "Fixture", "Vexil", 0x10002, "", 0x46697874,
                                   0x56786c21)},
-      VexilBase(info) {
+      vexil::VexilBase(info) {
     Param(kKnobParam)->SetupContinuous("Level", 0.5, 0.0, 1.0, 0.01);
     Param(kChoiceParam)->SetupChoice("Mode", 1, 3);
     Param(kChoiceParam)->AddValueText(0, "Soft");
@@ -61,18 +61,19 @@ void FixturePlug::ClearCalls() {
     calls_.clear();
 }
 
-void AddWidgets(FixturePlug& plug, IGraphics* graphics) {
-    static const IImageStrip background = MakeStrip(kWidth, kHeight, 1, 0xff203040u);
-    static const IImageStrip knob = MakeStrip(kKnobBox.W(), kKnobBox.H(), 10, 0xff806040u);
-    static const IImageStrip choice = MakeStrip(kChoiceBox.W(), kChoiceBox.H(), 3, 0xff405080u);
-    graphics->AddWidget(new IFrameWidget(&plug, 0, 0, background, BlendReplace));
+void AddWidgets(FixturePlug& plug, vexil::IGraphics* graphics) {
+    static const vexil::IImageStrip background = MakeStrip(kWidth, kHeight, 1, 0xff203040u);
+    static const vexil::IImageStrip knob = MakeStrip(kKnobBox.W(), kKnobBox.H(), 10, 0xff806040u);
+    static const vexil::IImageStrip choice =
+        MakeStrip(kChoiceBox.W(), kChoiceBox.H(), 3, 0xff405080u);
+    graphics->AddWidget(new vexil::IFrameWidget(&plug, 0, 0, background, vexil::BlendReplace));
     graphics->AddWidget(
-        new IKnobStripWidget(&plug, kKnobBox.left, kKnobBox.top, kKnobParam, knob, 0, 6.0));
-    graphics->AddWidget(
-        new IKnobStripWidget(&plug, kChoiceBox.left, kChoiceBox.top, kChoiceParam, choice, 0, 6.0));
+        new vexil::IKnobStripWidget(&plug, kKnobBox.left, kKnobBox.top, kKnobParam, knob, 0, 6.0));
+    graphics->AddWidget(new vexil::IKnobStripWidget(&plug, kChoiceBox.left, kChoiceBox.top,
+                                                    kChoiceParam, choice, 0, 6.0));
 }
 
-void BuildEditor(FixturePlug& plug, IGraphics* graphics) {
+void BuildEditor(FixturePlug& plug, vexil::IGraphics* graphics) {
     AddWidgets(plug, graphics);
     plug.AttachEditor(graphics);
 }

@@ -19,8 +19,8 @@ constexpr int kWidth = 200;
 constexpr int kHeight = 120;
 constexpr int kFps = 18;
 // Widget boxes (50 x 50 knobs).
-constexpr IBox kKnobBox = {20, 30, 70, 80};
-constexpr IBox kChoiceBox = {120, 30, 170, 80};
+constexpr vexil::IBox kKnobBox = {20, 30, 70, 80};
+constexpr vexil::IBox kChoiceBox = {120, 30, 170, 80};
 constexpr int kKnobParam = 0;
 constexpr int kChoiceParam = 1;
 
@@ -30,7 +30,7 @@ struct HostCall {
     double value;
 };
 
-class FixturePlug : private TestInfoHolder, public VexilBase {
+class FixturePlug : private TestInfoHolder, public vexil::VexilBase {
   public:
     FixturePlug();
     ~FixturePlug() override;
@@ -38,7 +38,7 @@ class FixturePlug : private TestInfoHolder, public VexilBase {
     std::vector<HostCall> Calls();
     void ClearCalls();
     // The hand-built editor, held as an adapter holds one it made.
-    void AttachEditor(IGraphics* g) { editor_.Attach(g); }
+    void AttachEditor(vexil::IGraphics* g) { editor_.Attach(g); }
 
   private:
     void Record(FakeHostServices::Call call, int paramIdx, double value);
@@ -51,8 +51,8 @@ class FixturePlug : private TestInfoHolder, public VexilBase {
 };
 
 // Adds the fixture's widgets to an editor.
-void AddWidgets(FixturePlug& plug, IGraphics* graphics);
+void AddWidgets(FixturePlug& plug, vexil::IGraphics* graphics);
 // Adds the widgets and attaches the editor to the plug-in.
-void BuildEditor(FixturePlug& plug, IGraphics* graphics);
+void BuildEditor(FixturePlug& plug, vexil::IGraphics* graphics);
 
 }  // namespace fixture

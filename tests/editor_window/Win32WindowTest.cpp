@@ -139,7 +139,7 @@ int DiffWithOffscreen(HWND w, FixturePlug& source, double scale) {
     FixturePlug reference;
     for (int i = 0; i < reference.NParams(); ++i)
         reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
-    auto* offscreen = new IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
+    auto* offscreen = new vexil::IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
     offscreen->SetScale(scale);
     BuildEditor(reference, offscreen);
     offscreen->RenderAll();
@@ -165,11 +165,11 @@ void Post(HWND w, UINT msg, WPARAM keys, int x, int y) {
 
 struct Editor {
     std::unique_ptr<FixturePlug> plug = std::make_unique<FixturePlug>();
-    IGraphicsWindow* graphics = nullptr;  // owned by the plug-in
+    vexil::IGraphicsWindow* graphics = nullptr;  // owned by the plug-in
     HWND window = nullptr;
 
     Editor() {
-        graphics = new IGraphicsWindow(plug.get(), kWidth, kHeight, kFps);
+        graphics = new vexil::IGraphicsWindow(plug.get(), kWidth, kHeight, kFps);
         BuildEditor(*plug, graphics);
     }
     ~Editor() { graphics->CloseEditorWindow(); }
@@ -186,8 +186,8 @@ class SlotPlug : public FixturePlug {
     SlotPlug() { SetEditorFactory({kWidth, kHeight, &Make}); }
 
   private:
-    static IGraphics* Make(VexilBase& plug, double scale) {
-        auto* g = new IGraphicsWindow(&plug, kWidth, kHeight, kFps);
+    static vexil::IGraphics* Make(vexil::VexilBase& plug, double scale) {
+        auto* g = new vexil::IGraphicsWindow(&plug, kWidth, kHeight, kFps);
         g->SetScale(scale);
         AddWidgets(static_cast<FixturePlug&>(plug), g);
         return g;
@@ -219,7 +219,7 @@ TEST(Win32WindowScale, AScreensDensityGoesThroughTheSlotUnlessTheHostHasSpoken) 
     ScratchSettings settings;
     SlotPlug plug;
     Frame frame;
-    EditorSlot slot(plug);
+    vexil::EditorSlot slot(plug);
     // The desktop's own density (96 DPI in the tests' wine prefix, 192 in a
     // prefix set up so) and another screen's.
     const double desktop = slot.Scale();
@@ -231,7 +231,7 @@ TEST(Win32WindowScale, AScreensDensityGoesThroughTheSlotUnlessTheHostHasSpoken) 
         frame.Resize(w, h);
         return true;
     });
-    IGraphics* editor = slot.Make();
+    vexil::IGraphics* editor = slot.Make();
     ASSERT_NE(editor, nullptr);
     const HWND window = static_cast<HWND>(editor->OpenEditorWindow(frame.hwnd));
     ASSERT_NE(window, nullptr);

@@ -54,11 +54,11 @@ bool WaitFor(F condition, std::chrono::milliseconds limit = 3000ms) {
 
 struct Editor {
     std::unique_ptr<FixturePlug> plug = std::make_unique<FixturePlug>();
-    IGraphicsWindow* graphics = nullptr;  // owned by the plug-in
+    vexil::IGraphicsWindow* graphics = nullptr;  // owned by the plug-in
     Window window = 0;
 
     Editor() {
-        graphics = new IGraphicsWindow(plug.get(), kWidth, kHeight, kFps);
+        graphics = new vexil::IGraphicsWindow(plug.get(), kWidth, kHeight, kFps);
         BuildEditor(*plug, graphics);
     }
     // A host closes the editor before it deletes the plug-in; the window's
@@ -154,7 +154,7 @@ class X11Window : public ::testing::Test {
         FixturePlug reference;
         for (int i = 0; i < reference.NParams(); ++i)
             reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
-        auto* offscreen = new IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
+        auto* offscreen = new vexil::IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
         offscreen->SetScale(scale);
         BuildEditor(reference, offscreen);
         offscreen->RenderAll();
@@ -260,7 +260,7 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
 
     // Click into it, clear it, type 0.25, Enter.
     Send(entry, ButtonPress, 18, 8, Button1, 0);
-    ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().state == EntryFocused; }));
+    ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().state == vexil::EntryFocused; }));
     Key(entry, XK_End);
     for (int i = 0; i < 12; ++i) Key(entry, XK_BackSpace);
     for (KeySym k : {XK_0, XK_period, XK_2, XK_5}) Key(entry, k);
@@ -293,7 +293,8 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
     Window list = Children(e.window)[0];
     Send(list, ButtonPress, 5, 5, Button1, 0);
     ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().dropped; }));
-    Send(list, ButtonPress, 5, X11Entry::kFieldHeight + 2 * X11Entry::kItemHeight + 3, Button1, 0);
+    Send(list, ButtonPress, 5, vexil::X11Entry::kFieldHeight + 2 * vexil::X11Entry::kItemHeight + 3,
+         Button1, 0);
     ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); }));
     EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), 2.0);
 
@@ -311,7 +312,7 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
     auto ink = [&](Window w) {
         XWindowAttributes a{};
         XGetWindowAttributes(d, w, &a);
-        IBox box{a.width, a.height, 0, 0};
+        vexil::IBox box{a.width, a.height, 0, 0};
         if (XImage* image =
                 XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
             for (int y = 0; y < a.height; ++y)
@@ -321,13 +322,13 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
                                std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
             XDestroyImage(image);
         }
-        return box.right > box.left ? box : IBox{};
+        return box.right > box.left ? box : vexil::IBox{};
     };
     Window big = NewParent(0, 2);
     const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;
     const int cx = (kChoiceBox.left + kChoiceBox.right) / 2;
     auto device = [](int units, double s) { return int(std::lround(units * s)); };
-    IBox text1x;
+    vexil::IBox text1x;
     for (double s : {1.0, 1.5, 2.0}) {
         Editor e;
         ASSERT_TRUE(e.graphics->SetScale(s));
@@ -346,7 +347,7 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
         ASSERT_TRUE(WaitFor([&] { return !ink(entry).Empty(); })) << s;
         // The text is centred in the box and grows with the scale, whatever
         // sizes of the fixed font the display has.
-        const IBox text = ink(entry);
+        const vexil::IBox text = ink(entry);
         EXPECT_NEAR(text.left + text.right, a.width, 2 * s) << s;
         EXPECT_NEAR(text.top + text.bottom, a.height, 2 * s + 1) << s;
         if (s == 1.0) text1x = text;
@@ -362,11 +363,12 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
         ASSERT_TRUE(WaitFor([&] { return EntryShown(e); })) << s;
         Window list = Children(e.window)[0];
         XGetWindowAttributes(d, list, &a);
-        EXPECT_EQ(a.height, device(X11Entry::kFieldHeight, s)) << s;
+        EXPECT_EQ(a.height, device(vexil::X11Entry::kFieldHeight, s)) << s;
         Send(list, ButtonPress, 5, 5, Button1, 0);
         ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().dropped; })) << s;
         Send(list, ButtonPress, 5,
-             device(X11Entry::kFieldHeight + 2 * X11Entry::kItemHeight + 3, s), Button1, 0);
+             device(vexil::X11Entry::kFieldHeight + 2 * vexil::X11Entry::kItemHeight + 3, s),
+             Button1, 0);
         ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); })) << s;
         EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), 2.0) << s;
     }

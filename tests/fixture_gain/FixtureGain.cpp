@@ -1,28 +1,28 @@
 #include "tests/fixture_gain/FixtureGain.h"
 
-const ProductInfo& FixtureGain::Description() {
-    static constexpr ProductInfo info{
-        "Fixture Gain",
-        "com.norvu.test.fixture-gain",
-        "Norvu",
-        "https://norvu.com",
-        "support@norvu.com",
-        "A gain stage for framework tests",
-        0x10002,
-        EffectKind::Utility,
-        kNumParams,
-        kNumPresets,
-        "1-1 2-1 2-2 3-2 4-2",
-        true,
-        0,
-        false,
-        false,
-        false,
-        {"Fixture Gain", "", FourCC('Q', 'v', 'x', 'G'), FourCC('N', 'o', 'r', 'v'), false}};
+const vexil::ProductInfo& FixtureGain::Description() {
+    static constexpr vexil::ProductInfo info{"Fixture Gain",
+                                             "com.norvu.test.fixture-gain",
+                                             "Norvu",
+                                             "https://norvu.com",
+                                             "support@norvu.com",
+                                             "A gain stage for framework tests",
+                                             0x10002,
+                                             vexil::EffectKind::Utility,
+                                             kNumParams,
+                                             kNumPresets,
+                                             "1-1 2-1 2-2 3-2 4-2",
+                                             true,
+                                             0,
+                                             false,
+                                             false,
+                                             false,
+                                             {"Fixture Gain", "", vexil::FourCC('Q', 'v', 'x', 'G'),
+                                              vexil::FourCC('N', 'o', 'r', 'v'), false}};
     return info;
 }
 
-FixtureGain::FixtureGain() : VexilBase(Description()) {
+FixtureGain::FixtureGain() : vexil::VexilBase(Description()) {
     Param(kGain)->SetupContinuous("Gain", 0.0, -60.0, 12.0, 0.1, "dB");
     Param(kGain)->SetShapeExponent(2.0);
     Param(kMute)->SetupToggle("Mute", false);

@@ -5,7 +5,7 @@
 
 #include "framework/core/VexilBase.h"
 
-class FixtureGain : public VexilBase {
+class FixtureGain : public vexil::VexilBase {
   public:
     enum Params { kGain, kMute, kRouting, kMix, kLongName, kNumParams };
     enum Routing { kStereo, kSwap, kMono, kNumRoutings };
@@ -13,7 +13,7 @@ class FixtureGain : public VexilBase {
     static constexpr const char* kLongParamName = "Output Trim Of The Very Long Named Stage";
 
     FixtureGain();
-    static const ProductInfo& Description();
+    static const vexil::ProductInfo& Description();
 
     void ResetState() override;
     void ParamChanged(int paramIdx) override;

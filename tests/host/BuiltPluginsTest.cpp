@@ -43,7 +43,7 @@ TEST_F(BuiltPlugins, OpenDescribeAndSwitchPrograms) {
         EXPECT_FALSE(plugin->EffectName().empty());
         EXPECT_GT(plugin->NumOutputs(), 0);
         EXPECT_GE(plugin->NumPrograms(), 1);
-        EXPECT_EQ(plugin->Dispatch(effGetVstVersion), 2400);
+        EXPECT_EQ(plugin->Dispatch(vexil::vst2::effGetVstVersion), 2400);
         for (int i = 0; i < plugin->NumParams(); ++i) {
             EXPECT_FALSE(plugin->ParamName(i).empty()) << "parameter " << i;
             EXPECT_FALSE(plugin->DisplayAt(i, 0.0f).empty()) << "parameter " << i;

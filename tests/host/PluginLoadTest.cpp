@@ -17,7 +17,7 @@ using vhost::PluginInstance;
 
 host_fixture::HostSeen SeenBy(PluginInstance& plugin) {
     host_fixture::HostSeen seen{};
-    plugin.Dispatch(effVendorSpecific, host_fixture::kQueryHost, 0, &seen);
+    plugin.Dispatch(vexil::vst2::effVendorSpecific, host_fixture::kQueryHost, 0, &seen);
     return seen;
 }
 
@@ -43,7 +43,7 @@ TEST(PluginLoad, OpensTheFixtureAndReadsItsRecordAndTexts) {
     auto in2 = plugin->PinProperties(true, 2);
     ASSERT_TRUE(in2);
     EXPECT_STREQ(in2->label, "In 3");
-    EXPECT_EQ(in2->flags, kVstPinIsActive | kVstPinIsStereo);
+    EXPECT_EQ(in2->flags, vexil::vst2::kVstPinIsActive | vexil::vst2::kVstPinIsStereo);
     EXPECT_FALSE(plugin->PinProperties(true, 4));
     EXPECT_FALSE(plugin->PinProperties(false, 2));
 }
@@ -68,7 +68,7 @@ TEST(PluginLoad, TheHostAnswersDuringConstructionAndOpen) {
     EXPECT_EQ(seen.unknownOpcode, 0);
 
     host_fixture::BlocksSeen blocks{};
-    plugin->Dispatch(effVendorSpecific, host_fixture::kQueryBlocks, 0, &blocks);
+    plugin->Dispatch(vexil::vst2::effVendorSpecific, host_fixture::kQueryBlocks, 0, &blocks);
     EXPECT_EQ(blocks.lastSampleRate, 96000.0);
     EXPECT_EQ(blocks.blockSize, 333);
     EXPECT_EQ(blocks.active, 0);
@@ -129,7 +129,8 @@ TEST(PluginLoad, InstancesKeepTheirOwnHostState) {
     EXPECT_EQ(SeenBy(*second).sampleRate, 48000);
 
     // Editing one is recorded by its own host only.
-    first->Dispatch(effVendorSpecific, host_fixture::kDoEditGesture, 1, nullptr, 0.75f);
+    first->Dispatch(vexil::vst2::effVendorSpecific, host_fixture::kDoEditGesture, 1, nullptr,
+                    0.75f);
     EXPECT_EQ(first->Host().EditEvents().size(), 3u);
     EXPECT_TRUE(second->Host().EditEvents().empty());
 

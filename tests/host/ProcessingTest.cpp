@@ -82,7 +82,7 @@ TEST(Processing, AnyBlockUpToTheAnnouncedSizeAndNotBeyond) {
     EXPECT_FALSE(plugin->ProcessDouble(d.inPtr.data(), d.outPtr.data(), kBlock + 1));
     EXPECT_EQ(plugin->Host().SamplePosition(), position);
     host_fixture::BlocksSeen seen{};
-    plugin->Dispatch(effVendorSpecific, host_fixture::kQueryBlocks, 0, &seen);
+    plugin->Dispatch(vexil::vst2::effVendorSpecific, host_fixture::kQueryBlocks, 0, &seen);
     EXPECT_EQ(seen.maxFrames, kBlock);
     EXPECT_EQ(seen.calls, 8);
 
@@ -130,7 +130,7 @@ TEST(Render, MapsFileChannelsOntoThePlugInsInputs) {
 
 TEST(Render, RefusesAFormThePlugInLacks) {
     auto plugin = LoadFixture();
-    plugin->Effect()->flags &= ~effFlagsCanDoubleReplacing;
+    plugin->Effect()->flags &= ~vexil::vst2::effFlagsCanDoubleReplacing;
     vhost::RenderOptions options;
     options.form = ProcessForm::Double;
     EXPECT_THROW(vhost::Render(*plugin, host_test::TestSignal(2, 10), options), vhost::HostError);

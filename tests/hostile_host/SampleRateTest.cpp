@@ -18,7 +18,7 @@ std::vector<float> AfterRate(const char* product, float rate) {
     auto plugin = hostile::Open(product, 48000.0, 256);
     for (int i = 0; i < plugin->NumParams(); ++i) plugin->SetParam(i, 0.7f);
     plugin->Suspend();
-    plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+    plugin->Dispatch(vexil::vst2::effSetSampleRate, 0, 0, nullptr, rate);
     plugin->Resume();
     return hostile::Noise(*plugin, 8, 256, 0.5);
 }

@@ -42,7 +42,7 @@ Render RenderVst2(const std::string& path, int program, const std::vector<float>
         std::vector<float> r(inR.begin() + done, inR.begin() + done + n);
         float* ins[4] = {l.data(), r.data(), silence.data(), silence.data()};
         float* outs[2] = {scratchL.data(), scratchR.data()};
-        EXPECT_TRUE(vst->ProcessReplacing(ins, outs, static_cast<VstInt32>(n)));
+        EXPECT_TRUE(vst->ProcessReplacing(ins, outs, static_cast<vexil::vst2::VstInt32>(n)));
         std::memcpy(out.left.data() + done, scratchL.data(), n * sizeof(float));
         std::memcpy(out.right.data() + done, scratchR.data(), n * sizeof(float));
         done += n;

@@ -82,9 +82,11 @@ TEST(QuorvexHost, Identity) {
     EXPECT_EQ(plug->NumOutputs(), 2);
     EXPECT_EQ(plug->NumParams(), 60);
     EXPECT_EQ(plug->NumPrograms(), 32);
-    const VstInt32 required = effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsCanMono;
+    const vexil::vst2::VstInt32 required = vexil::vst2::effFlagsCanReplacing |
+                                           vexil::vst2::effFlagsCanDoubleReplacing |
+                                           vexil::vst2::effFlagsCanMono;
     EXPECT_EQ(plug->Flags() & required, required);
-    EXPECT_FALSE(plug->HasFlag(effFlagsProgramChunks));
+    EXPECT_FALSE(plug->HasFlag(vexil::vst2::effFlagsProgramChunks));
 }
 
 TEST(QuorvexHost, ParameterListAsHostsShowIt) {
@@ -179,10 +181,11 @@ TEST(QuorvexHost, SideChainFollowsTheChannelConfiguration) {
         auto plug = Load();
         ASSERT_TRUE(plug);
         if (stereoOnly) {
-            VstSpeakerArrangement in{}, out{};
+            vexil::vst2::VstSpeakerArrangement in{}, out{};
             in.numChannels = 2;
             out.numChannels = 2;
-            plug->Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out);
+            plug->Dispatch(vexil::vst2::effSetSpeakerArrangement, 0,
+                           reinterpret_cast<vexil::vst2::VstIntPtr>(&in), &out);
         }
         plug->SetParam(ParamIndex(*plug, "sidechain detector"), 1.0f);
         plug->SetParam(ParamIndex(*plug, "output modulation source"), 0.75f);   // env follower

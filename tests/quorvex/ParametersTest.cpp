@@ -14,7 +14,7 @@ namespace {
 
 using test::ScriptedQuorvex;
 
-std::string Display(const IParameter* p) {
+std::string Display(const vexil::IParameter* p) {
     char text[64] = {};
     p->FormatCurrent(text);
     return text;
@@ -41,32 +41,32 @@ TEST(QuorvexParameters, KindsRangesAndTexts) {
     ScriptedQuorvex plug;
     struct Row {
         int idx;
-        ParamKind kind;
+        vexil::ParamKind kind;
         double def, lo, hi, step, shape;
         const char* label;
         const char* display;
     } rows[] = {
-        {kSidechainDetector, ParamKind::Toggle, 0, 0, 1, 1, 1, "", "off"},
-        {kInputTrim, ParamKind::Continuous, 0, -8, 24, 0.1, 1, "dB", "0"},
-        {kLfo1Rate, ParamKind::Continuous, 0.5, 0, 1, 0.01, 2, "", "0.50"},
-        {kLfo2Shape, ParamKind::Choice, 1, 0, 4, 1, 1, "", "tri"},
-        {kFollowerFloor, ParamKind::Continuous, -18, -24, 0, 0.01, 1, "dB", "-18.00"},
-        {kGateHold, ParamKind::Continuous, 0, 0, 500, 1, 1, "ms", "0"},
-        {kAdsrAttack, ParamKind::Continuous, 0.06666666666667, 0, 1, 0.01, 2.5, "", "0.07"},
-        {kCutoffShape, ParamKind::Choice, 0, 0, 2, 1, 1, "", "low pass"},
-        {kCutoffSource, ParamKind::Choice, 2, 0, 4, 1, 1, "", "no modulation"},
-        {kCutoffFrequency, ParamKind::Continuous, 18000, 10, 18000, 1, 2.5, "Hz", "18000"},
-        {kHighPassFrequency, ParamKind::Continuous, 10, 10, 18000, 1, 4, "Hz", "10"},
-        {kDriveFeedback, ParamKind::Toggle, 1, 0, 1, 1, 1, "", "on"},
-        {kPhaserFreq2Source, ParamKind::Choice, 4, 0, 4, 1, 1, "", "LFO 2"},
-        {kPhaserFreq2Strength, ParamKind::Continuous, 1, -1, 1, 0.01, 1, "", "1.00"},
-        {kChorusDelay, ParamKind::Continuous, 0.25, 0, 1, 0.01, 1.5, "", "0.25"},
-        {kOutput, ParamKind::Continuous, 1, 0, 2, 0.01, 1, "", "1.00"},
-        {kBrickwallLimit, ParamKind::Toggle, 1, 0, 1, 1, 1, "", "on"},
-        {kUnused, ParamKind::Toggle, 0, 0, 1, 1, 1, "", "off"},
+        {kSidechainDetector, vexil::ParamKind::Toggle, 0, 0, 1, 1, 1, "", "off"},
+        {kInputTrim, vexil::ParamKind::Continuous, 0, -8, 24, 0.1, 1, "dB", "0"},
+        {kLfo1Rate, vexil::ParamKind::Continuous, 0.5, 0, 1, 0.01, 2, "", "0.50"},
+        {kLfo2Shape, vexil::ParamKind::Choice, 1, 0, 4, 1, 1, "", "tri"},
+        {kFollowerFloor, vexil::ParamKind::Continuous, -18, -24, 0, 0.01, 1, "dB", "-18.00"},
+        {kGateHold, vexil::ParamKind::Continuous, 0, 0, 500, 1, 1, "ms", "0"},
+        {kAdsrAttack, vexil::ParamKind::Continuous, 0.06666666666667, 0, 1, 0.01, 2.5, "", "0.07"},
+        {kCutoffShape, vexil::ParamKind::Choice, 0, 0, 2, 1, 1, "", "low pass"},
+        {kCutoffSource, vexil::ParamKind::Choice, 2, 0, 4, 1, 1, "", "no modulation"},
+        {kCutoffFrequency, vexil::ParamKind::Continuous, 18000, 10, 18000, 1, 2.5, "Hz", "18000"},
+        {kHighPassFrequency, vexil::ParamKind::Continuous, 10, 10, 18000, 1, 4, "Hz", "10"},
+        {kDriveFeedback, vexil::ParamKind::Toggle, 1, 0, 1, 1, 1, "", "on"},
+        {kPhaserFreq2Source, vexil::ParamKind::Choice, 4, 0, 4, 1, 1, "", "LFO 2"},
+        {kPhaserFreq2Strength, vexil::ParamKind::Continuous, 1, -1, 1, 0.01, 1, "", "1.00"},
+        {kChorusDelay, vexil::ParamKind::Continuous, 0.25, 0, 1, 0.01, 1.5, "", "0.25"},
+        {kOutput, vexil::ParamKind::Continuous, 1, 0, 2, 0.01, 1, "", "1.00"},
+        {kBrickwallLimit, vexil::ParamKind::Toggle, 1, 0, 1, 1, 1, "", "on"},
+        {kUnused, vexil::ParamKind::Toggle, 0, 0, 1, 1, 1, "", "off"},
     };
     for (const Row& r : rows) {
-        const IParameter* p = plug.Param(r.idx);
+        const vexil::IParameter* p = plug.Param(r.idx);
         SCOPED_TRACE(p->Name());
         EXPECT_EQ(p->Kind(), r.kind);
         EXPECT_EQ(p->Value(), r.def);

@@ -52,7 +52,7 @@ std::vector<double> LiveValues(const Quorvex& plug) {
 }
 
 std::vector<double> StoredValues(const Quorvex& plug, int slot) {
-    const GrowBuffer& chunk = plug.Preset(slot)->values;
+    const vexil::GrowBuffer& chunk = plug.Preset(slot)->values;
     std::vector<double> v(chunk.Size() / sizeof(double));
     std::memcpy(v.data(), chunk.Data(), v.size() * sizeof(double));
     return v;
@@ -77,7 +77,7 @@ TEST(QuorvexPrograms, StoredValuesLieInTheirRanges) {
         const std::vector<double> v = StoredValues(plug, slot);
         ASSERT_EQ(v.size(), 60u) << slot;
         for (int i = 0; i < 60; ++i) {
-            const IParameter* p = plug.Param(i);
+            const vexil::IParameter* p = plug.Param(i);
             EXPECT_GE(v[i], p->Minimum()) << kFactoryNames[slot] << " " << p->Name();
             EXPECT_LE(v[i], p->Maximum()) << kFactoryNames[slot] << " " << p->Name();
         }
@@ -128,7 +128,7 @@ TEST(QuorvexPrograms, ProgramChunksRoundTrip) {
         SCOPED_TRACE(kFactoryNames[slot]);
         ScriptedQuorvex source;
         ASSERT_TRUE(source.RecallPreset(slot));
-        GrowBuffer chunk;
+        vexil::GrowBuffer chunk;
         ASSERT_TRUE(source.SaveState(chunk));
         ASSERT_EQ(chunk.Size(), 60u * 8u);
 
@@ -147,7 +147,7 @@ TEST(QuorvexPrograms, BankRoundTripKeepsEverySlot) {
     ASSERT_TRUE(source.RecallPreset(30));  // becomes "user preset 1"
     source.Set(kDrive, 0.33);
     source.StoreIntoCurrentPreset("mine");
-    GrowBuffer bank;
+    vexil::GrowBuffer bank;
     ASSERT_TRUE(source.SerializeBank(bank));
 
     ScriptedQuorvex target;

@@ -15,7 +15,7 @@ namespace quorvex::test {
 // Whether the display block has the knobs follow their modulation, as the
 // output knob (whose block always runs) shows it.
 inline bool MotorsShown(const Quorvex& plug) {
-    DisplayFrame frame;
+    vexil::DisplayFrame frame;
     if (!plug.Display().Read(frame)) return false;
     for (int i = 0; i < kNumModTargets; ++i)
         if (editor::kDisplayOrder[i] == kTargetOutput) return frame[display::kMotorMode + i] == 1.0;
@@ -63,7 +63,7 @@ class ScriptedQuorvex : public Quorvex {
 
   private:
     // The host's timing, as the test sets it above.
-    struct Host : IHostServices {
+    struct Host : vexil::IHostServices {
         explicit Host(ScriptedQuorvex& owner) : plug(owner) {}
         void BeginEdit(int) override {}
         void Automate(int, double) override {}

@@ -127,9 +127,9 @@ TEST(QuorvexEditorDisplays, MetersLampsAndGateFollowTheAudio) {
 
 TEST(QuorvexEditorDisplays, ProcessingFeedsTheEditorAtItsCadence) {
     EditorPlug plug;
-    IGraphics& g = plug.G();
+    vexil::IGraphics& g = plug.G();
     plug.UpdateEditorDisplays(0, 0, 0, 0);
-    IWidget* meter = plug.W(kFollowerMeter);
+    vexil::IWidget* meter = plug.W(kFollowerMeter);
     // Block size 1024 at 44100 Hz: trunc(44100 / 1024 / 18) = 2, so the
     // first block after a reset feeds the editor, the second does not, the
     // third does.
@@ -148,7 +148,7 @@ TEST(QuorvexEditorDisplays, ProcessingFeedsTheEditorAtItsCadence) {
     EXPECT_NEAR(meter->Value(), Meter(plug.Follower().Envelope()), 1e-12);
     // Feeding only stores values and flags; the widgets wait for a redraw.
     EXPECT_TRUE(meter->NeedsRedraw());
-    IBox dirty;
+    vexil::IBox dirty;
     EXPECT_TRUE(g.CollectDirtyArea(dirty));
 }
 

@@ -48,7 +48,7 @@ bool PumpUntil(EditorHost& editor, const std::function<bool()>& condition) {
 
 bool GestureEnded(PluginInstance& plugin) {
     auto events = plugin.Host().EditEvents();
-    return !events.empty() && events.back().opcode == audioMasterEndEdit;
+    return !events.empty() && events.back().opcode == vexil::vst2::audioMasterEndEdit;
 }
 
 int DifferingIn(const EditorPixels& a, const EditorPixels& b, int left, int top, int right,
@@ -102,10 +102,12 @@ TEST(QuorvexEditorEndToEnd, KnobDragAndLeverClickReachThePluginAndTheHost) {
 
     auto events = plugin->Host().EditEvents();
     ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events.front(), (HostEditEvent{audioMasterBeginEdit, kCutoffFrequency, 0.0f}));
-    EXPECT_EQ(events.back(), (HostEditEvent{audioMasterEndEdit, kCutoffFrequency, 0.0f}));
+    EXPECT_EQ(events.front(),
+              (HostEditEvent{vexil::vst2::audioMasterBeginEdit, kCutoffFrequency, 0.0f}));
+    EXPECT_EQ(events.back(),
+              (HostEditEvent{vexil::vst2::audioMasterEndEdit, kCutoffFrequency, 0.0f}));
     for (std::size_t i = 1; i + 1 < events.size(); ++i) {
-        EXPECT_EQ(events[i].opcode, audioMasterAutomate);
+        EXPECT_EQ(events[i].opcode, vexil::vst2::audioMasterAutomate);
         EXPECT_EQ(events[i].index, kCutoffFrequency);
     }
     EXPECT_NEAR(events[events.size() - 2].value, 1.0f - 1.0f / 6, 1e-4f);
@@ -123,9 +125,9 @@ TEST(QuorvexEditorEndToEnd, KnobDragAndLeverClickReachThePluginAndTheHost) {
     EXPECT_EQ(plugin->GetParam(kDriveEnable), 1.0f);
     events = plugin->Host().EditEvents();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0], (HostEditEvent{audioMasterAutomate, kDriveEnable, 1.0f}));
-    EXPECT_EQ(events[1].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(events[2].opcode, audioMasterEndEdit);
+    EXPECT_EQ(events[0], (HostEditEvent{vexil::vst2::audioMasterAutomate, kDriveEnable, 1.0f}));
+    EXPECT_EQ(events[1].opcode, vexil::vst2::audioMasterBeginEdit);
+    EXPECT_EQ(events[2].opcode, vexil::vst2::audioMasterEndEdit);
 }
 
 TEST(QuorvexEditorEndToEnd, MetersAndLampsMoveWhileAudioRuns) {

@@ -14,8 +14,8 @@ using namespace quorvex_editor_test;
 
 namespace {
 
-void Drag(IGraphics& g, int x, int y, int dy) {
-    IMouseKeys keys;
+void Drag(vexil::IGraphics& g, int x, int y, int dy) {
+    vexil::IMouseKeys keys;
     keys.left = true;
     g.HandlePointerDown(x, y, keys);
     g.HandlePointerDrag(x, y + dy, keys);
@@ -26,7 +26,7 @@ void Drag(IGraphics& g, int x, int y, int dy) {
 
 TEST(QuorvexEditorInteraction, DraggingTheCutoffKnobSetsTheEngineAndAutomatesTheHost) {
     EditorPlug plug;
-    IWidget* knob = plug.W(56);
+    vexil::IWidget* knob = plug.W(56);
     ASSERT_EQ(knob->ParamIdx(), kCutoffFrequency);
     const double before = plug.Param(kCutoffFrequency)->Normalized();
     // Down one box height: a sixth of the travel.
@@ -38,19 +38,19 @@ TEST(QuorvexEditorInteraction, DraggingTheCutoffKnobSetsTheEngineAndAutomatesThe
     EXPECT_LT(plug.CutoffBase(), 18000.0);
     const auto& calls = HostCalls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(calls[0].opcode, vexil::vst2::audioMasterBeginEdit);
+    EXPECT_EQ(calls[1].opcode, vexil::vst2::audioMasterAutomate);
     EXPECT_EQ(calls[1].index, kCutoffFrequency);
     EXPECT_NEAR(calls[1].value, before - 1.0 / 6, 1e-6);
-    EXPECT_EQ(calls[2].opcode, audioMasterEndEdit);
+    EXPECT_EQ(calls[2].opcode, vexil::vst2::audioMasterEndEdit);
     for (const HostCall& c : calls) EXPECT_EQ(c.index, kCutoffFrequency);
 }
 
 TEST(QuorvexEditorInteraction, MotorsButtonRunsTheMotorsOnlyWhileHeld) {
     EditorPlug plug;
-    IGraphics& g = plug.G();
+    vexil::IGraphics& g = plug.G();
     IMotorKnobWidget* output = plug.Motor(4);
-    IMouseKeys keys;
+    vexil::IMouseKeys keys;
     keys.left = true;
     g.HandlePointerDown(358 + 20, 160 + 10, keys);
     EXPECT_TRUE(quorvex::test::MotorsShown(plug));
@@ -68,8 +68,8 @@ TEST(QuorvexEditorInteraction, MotorsButtonRunsTheMotorsOnlyWhileHeld) {
 
 TEST(QuorvexEditorInteraction, FloorAndCeilingKnobsStopAtEachOther) {
     EditorPlug plug;
-    IWidget* floorKnob = plug.W(71);
-    IWidget* ceilingKnob = plug.W(72);
+    vexil::IWidget* floorKnob = plug.W(71);
+    vexil::IWidget* ceilingKnob = plug.W(72);
     ASSERT_EQ(floorKnob->ParamIdx(), kFollowerFloor);
     ASSERT_EQ(ceilingKnob->ParamIdx(), kFollowerCeiling);
     // The floor goes up to -6 dB from the editor; the ceiling then cannot be
@@ -92,8 +92,8 @@ TEST(QuorvexEditorInteraction, FloorAndCeilingKnobsStopAtEachOther) {
 
 TEST(QuorvexEditorInteraction, FaderAndSourceSwitchClicks) {
     EditorPlug plug;
-    IGraphics& g = plug.G();
-    IMouseKeys keys;
+    vexil::IGraphics& g = plug.G();
+    vexil::IMouseKeys keys;
     keys.left = true;
     // The attack fader (16 x 60 at 352, 273): a click near the top puts it
     // at the top.
@@ -115,16 +115,16 @@ TEST(QuorvexEditorInteraction, AReleaseGoesOnlyToTheWidgetThatTookThePress) {
     // The shape selector snaps its value on release; a release it did not
     // press must neither snap it nor end a gesture the host never began.
     EditorPlug plug;
-    IGraphics& g = plug.G();
+    vexil::IGraphics& g = plug.G();
     int selector = -1;
     for (int i = 0; i < g.WidgetCount() && selector < 0; ++i)
         if (g.WidgetByIndex(i)->ParamIdx() == kLfo1Shape) selector = i;
     ASSERT_GE(selector, 0);
     vexil::PluginPort(plug).SetNormalizedFromHost(kLfo1Shape, 0.5);  // between two shapes
-    const IBox box = plug.W(selector)->Box();
+    const vexil::IBox box = plug.W(selector)->Box();
     const int x = box.left + 3, y = box.top + 3;
     const double before = plug.Param(kLfo1Shape)->Normalized();
-    IMouseKeys left;
+    vexil::IMouseKeys left;
     left.left = true;
     const struct {
         const char* what;
@@ -141,7 +141,8 @@ TEST(QuorvexEditorInteraction, AReleaseGoesOnlyToTheWidgetThatTookThePress) {
         else
             g.HandlePointerDown(p.x, p.y, left);
         g.HandlePointerUp(x, y);
-        for (const HostCall& c : HostCalls()) EXPECT_NE(c.opcode, audioMasterEndEdit) << p.what;
+        for (const HostCall& c : HostCalls())
+            EXPECT_NE(c.opcode, vexil::vst2::audioMasterEndEdit) << p.what;
         EXPECT_EQ(g.CaptureIndex(), -1) << p.what;
         if (!p.twice) {
             EXPECT_TRUE(HostCalls().empty()) << p.what;

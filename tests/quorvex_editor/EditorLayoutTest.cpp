@@ -60,7 +60,7 @@ struct Row {
     int blend;
 };
 
-constexpr int N = BlendNormal, R = BlendReplace, A = BlendAdd;
+constexpr int N = vexil::BlendNormal, R = vexil::BlendReplace, A = vexil::BlendAdd;
 
 // Rows 1 to 83 in the order of adding; needles, the link and the digits
 // give their box's corner.
@@ -115,7 +115,7 @@ const std::type_info& TypeOf(Kind k) {
         case Lamp:
             return typeid(IGlowLampWidget);
         case Frame:
-            return typeid(IFrameWidget);
+            return typeid(vexil::IFrameWidget);
         case Needle:
             return typeid(INeedleWidget);
         case Momentary:
@@ -131,11 +131,11 @@ const std::type_info& TypeOf(Kind k) {
         case Motor:
             return typeid(IMotorKnobWidget);
         case Knob:
-            return typeid(IKnobStripWidget);
+            return typeid(vexil::IKnobStripWidget);
         case SyncRate:
             return typeid(ISyncRateKnobWidget);
         case Link:
-            return typeid(ILinkWidget);
+            return typeid(vexil::ILinkWidget);
         case Digits:
             return typeid(IVersionDigitsWidget);
     }
@@ -143,9 +143,9 @@ const std::type_info& TypeOf(Kind k) {
 }
 
 // The image strip a widget draws, or none.
-const IImageStrip* StripOf(IWidget* w) {
-    if (auto* f = dynamic_cast<IFrameWidget*>(w)) return &f->Strip();
-    if (auto* k = dynamic_cast<IKnobStripWidget*>(w)) return &k->Strip();
+const vexil::IImageStrip* StripOf(vexil::IWidget* w) {
+    if (auto* f = dynamic_cast<vexil::IFrameWidget*>(w)) return &f->Strip();
+    if (auto* k = dynamic_cast<vexil::IKnobStripWidget*>(w)) return &k->Strip();
     if (auto* l = dynamic_cast<IGlowLampWidget*>(w)) return &l->Lamp();
     return nullptr;
 }
@@ -154,22 +154,22 @@ const IImageStrip* StripOf(IWidget* w) {
 
 TEST(QuorvexEditorLayout, BackgroundThenTheEightyThreeWidgetsInOrder) {
     EditorPlug plug;
-    IGraphics& g = plug.G();
+    vexil::IGraphics& g = plug.G();
     EXPECT_EQ(g.Width(), 790);
     EXPECT_EQ(g.Height(), 350);
     EXPECT_EQ(g.FramesPerSecond(), 18);
     ASSERT_EQ(g.WidgetCount(), 84);
 
-    auto* bg = dynamic_cast<IFrameWidget*>(plug.W(0));
+    auto* bg = dynamic_cast<vexil::IFrameWidget*>(plug.W(0));
     ASSERT_NE(bg, nullptr);
-    EXPECT_EQ(bg->Box(), (IBox{0, 0, 790, 350}));
-    EXPECT_EQ(bg->Blend().kind, BlendReplace);
+    EXPECT_EQ(bg->Box(), (vexil::IBox{0, 0, 790, 350}));
+    EXPECT_EQ(bg->Blend().kind, vexil::BlendReplace);
     EXPECT_EQ(bg->ParamIdx(), -1);
 
     for (int i = 1; i <= 83; ++i) {
         const Row& r = kRows[i - 1];
         SCOPED_TRACE(testing::Message() << "widget " << i);
-        IWidget* w = plug.W(i);
+        vexil::IWidget* w = plug.W(i);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(typeid(*w), TypeOf(r.kind)) << typeid(*w).name();
         EXPECT_EQ(w->ParamIdx(), r.param);
@@ -178,16 +178,16 @@ TEST(QuorvexEditorLayout, BackgroundThenTheEightyThreeWidgetsInOrder) {
         }
         if (r.image != 0 && r.kind != Digits) {
             const Image& im = kImages.at(r.image);
-            EXPECT_EQ(w->Box(), (IBox{r.x, r.y, r.x + im.w, r.y + im.h / im.frames}));
-            const IImageStrip* s = StripOf(w);
+            EXPECT_EQ(w->Box(), (vexil::IBox{r.x, r.y, r.x + im.w, r.y + im.h / im.frames}));
+            const vexil::IImageStrip* s = StripOf(w);
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->frames, im.frames);
         }
     }
-    EXPECT_EQ(plug.W(82)->Box(), (IBox{375, 137, 415, 151}));
-    EXPECT_EQ(plug.W(83)->Box(), (IBox{426, 3, 448, 9}));
-    for (int i = 20; i <= 21; ++i) EXPECT_EQ(plug.W(i)->Box(), (IBox{337, 46, 457, 130}));
-    for (int i = 22; i <= 23; ++i) EXPECT_EQ(plug.W(i)->Box(), (IBox{312, 21, 482, 137}));
+    EXPECT_EQ(plug.W(82)->Box(), (vexil::IBox{375, 137, 415, 151}));
+    EXPECT_EQ(plug.W(83)->Box(), (vexil::IBox{426, 3, 448, 9}));
+    for (int i = 20; i <= 21; ++i) EXPECT_EQ(plug.W(i)->Box(), (vexil::IBox{337, 46, 457, 130}));
+    for (int i = 22; i <= 23; ++i) EXPECT_EQ(plug.W(i)->Box(), (vexil::IBox{312, 21, 482, 137}));
     for (int i = 20; i <= 23; ++i) EXPECT_FLOAT_EQ(plug.W(i)->Blend().weight, 0.85f);
 }
 
@@ -198,7 +198,7 @@ TEST(QuorvexEditorLayout, ImagesMatchTheirTableInSizeAndFrames) {
     for (int i = 1; i <= 83; ++i) {
         const Row& r = kRows[i - 1];
         if (r.image == 0 || r.kind == Digits) continue;
-        const IImageStrip* s = StripOf(plug.W(i));
+        const vexil::IImageStrip* s = StripOf(plug.W(i));
         ASSERT_NE(s, nullptr);
         ASSERT_NE(s->surface, nullptr) << "image " << r.image;
         const Image& im = kImages.at(r.image);
@@ -232,7 +232,7 @@ TEST(QuorvexEditorLayout, WidgetSettings) {
         double gearing;
     } cases[] = {{65, 6}, {70, 6}, {56, 6}, {62, 6}, {73, 6}, {29, 10}, {30, 10}};
     for (const Case& c : cases) {
-        IWidget* w = plug.W(c.widget);
+        vexil::IWidget* w = plug.W(c.widget);
         const int h = w->Box().bottom - w->Box().top;
         const double before = w->Value();
         w->PointerDrag(0, 0, 0, h, {});  // one box height down
@@ -267,7 +267,7 @@ TEST(QuorvexEditorLayout, HandlesPointAtTheTargetsLampsAndKnobs) {
 
 TEST(QuorvexEditorLayout, ManualLinkAndVersionDigits) {
     EditorPlug plug;
-    auto* link = dynamic_cast<ILinkWidget*>(plug.W(82));
+    auto* link = dynamic_cast<vexil::ILinkWidget*>(plug.W(82));
     ASSERT_NE(link, nullptr);
     std::string dir;
     plug.G().ModuleDirectory(dir);
@@ -285,7 +285,7 @@ TEST(QuorvexEditorLayout, ManualLinkAndVersionDigits) {
 TEST(QuorvexEditorLayout, WidgetsStartAtTheParameterValues) {
     EditorPlug plug;
     for (int i = 24; i <= 81; ++i) {
-        IWidget* w = plug.W(i);
+        vexil::IWidget* w = plug.W(i);
         if (w->ParamIdx() < 0) continue;
         EXPECT_NEAR(w->Value(), plug.Param(w->ParamIdx())->Normalized(), 1e-9) << i;
         EXPECT_NEAR(w->DefaultValue(), plug.Param(w->ParamIdx())->Normalized(), 1e-9) << i;

@@ -15,26 +15,26 @@ namespace {
 // A spot of bare panel between the sections.
 constexpr int kBareX = 470, kBareY = 300;
 
-void Click(IGraphics& g, int x, int y, bool right) {
-    IMouseKeys keys;
+void Click(vexil::IGraphics& g, int x, int y, bool right) {
+    vexil::IMouseKeys keys;
     keys.left = !right;
     keys.right = right;
     g.HandlePointerDown(x, y, keys);
     g.HandlePointerUp(x, y);
 }
 
-int ItemY(const IScaleMenu& menu, int item) {
-    return menu.Box().top + IScaleMenu::kPad + item * IScaleMenu::kItemHeight +
-           IScaleMenu::kItemHeight / 2;
+int ItemY(const vexil::IScaleMenu& menu, int item) {
+    return menu.Box().top + vexil::IScaleMenu::kPad + item * vexil::IScaleMenu::kItemHeight +
+           vexil::IScaleMenu::kItemHeight / 2;
 }
 
 }  // namespace
 
 TEST(QuorvexEditorScaleMenu, PickGoesThroughTheRequestAndOtherwiseNothingChanges) {
     EditorPlug plug;
-    IGraphics& g = plug.G();
+    vexil::IGraphics& g = plug.G();
     std::vector<double> asked;
-    g.SetScaleRequest([&](double s, IGraphics::ScaleSource) {
+    g.SetScaleRequest([&](double s, vexil::IGraphics::ScaleSource) {
         asked.push_back(s);
         return g.SetScale(s);
     });
@@ -48,7 +48,7 @@ TEST(QuorvexEditorScaleMenu, PickGoesThroughTheRequestAndOtherwiseNothingChanges
     EXPECT_FALSE(g.HandleEscape());
     Click(g, kBareX, kBareY, true);
     ASSERT_NE(g.ScaleMenu(), nullptr);
-    IWidget* knob = plug.W(56);
+    vexil::IWidget* knob = plug.W(56);
     const double cutoff = plug.Param(knob->ParamIdx())->Normalized();
     Click(g, knob->Box().left + 5, knob->Box().top + 5, false);
     EXPECT_EQ(g.ScaleMenu(), nullptr);
@@ -60,12 +60,12 @@ TEST(QuorvexEditorScaleMenu, PickGoesThroughTheRequestAndOtherwiseNothingChanges
     for (int item : {3, 1, 5, 0}) {
         Click(g, kBareX, kBareY, true);
         ASSERT_NE(g.ScaleMenu(), nullptr);
-        const IScaleMenu& menu = *g.ScaleMenu();
+        const vexil::IScaleMenu& menu = *g.ScaleMenu();
         Click(g, menu.Box().left + 10, ItemY(menu, item), false);
         EXPECT_EQ(g.ScaleMenu(), nullptr);
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked.back(), IScaleMenu::kPercents[item] / 100.0);
-        EXPECT_EQ(g.Scale(), IScaleMenu::kPercents[item] / 100.0);
+        EXPECT_EQ(asked.back(), vexil::IScaleMenu::kPercents[item] / 100.0);
+        EXPECT_EQ(g.Scale(), vexil::IScaleMenu::kPercents[item] / 100.0);
     }
     EXPECT_EQ(asked.size(), 4u);
     EXPECT_TRUE(HostCalls().empty());
@@ -77,15 +77,16 @@ TEST(QuorvexEditorScaleMenu, PickGoesThroughTheRequestAndOtherwiseNothingChanges
 
 TEST(QuorvexEditorScaleMenu, StaysInsideTheEditorAndIsDrawnOverThePanel) {
     EditorPlug plug;
-    IGraphics& g = plug.G();
+    vexil::IGraphics& g = plug.G();
     Click(g, quorvex::editor::kEditorWidth - 2, quorvex::editor::kEditorHeight - 2, true);
     ASSERT_NE(g.ScaleMenu(), nullptr);
-    const IBox box = g.ScaleMenu()->Box();
+    const vexil::IBox box = g.ScaleMenu()->Box();
     EXPECT_LE(box.right, quorvex::editor::kEditorWidth);
     EXPECT_LE(box.bottom, quorvex::editor::kEditorHeight);
-    EXPECT_EQ(box.H(), IScaleMenu::kItems * IScaleMenu::kItemHeight + 2 * IScaleMenu::kPad);
+    EXPECT_EQ(box.H(), vexil::IScaleMenu::kItems * vexil::IScaleMenu::kItemHeight +
+                           2 * vexil::IScaleMenu::kPad);
     // Drawn by the next redraw, and gone from the picture once closed.
-    IBox dirty;
+    vexil::IBox dirty;
     ASSERT_TRUE(g.CollectDirtyArea(dirty));
     g.RenderArea(dirty);
     const int w = g.DeviceWidth();
@@ -103,7 +104,7 @@ TEST(QuorvexEditorScaleMenu, StaysInsideTheEditorAndIsDrawnOverThePanel) {
 // draws exactly what an editor made at 1x draws, and at 2x again exactly
 // its first 2x picture.
 TEST(QuorvexEditorScale, MadeAtAScaleAndTakenToAnotherDrawsAsIfMadeThere) {
-    auto picture = [](IGraphics& g) {
+    auto picture = [](vexil::IGraphics& g) {
         g.SyncFromPlug();
         g.MarkAllChanged();
         g.RenderArea({0, 0, g.Width(), g.Height()});

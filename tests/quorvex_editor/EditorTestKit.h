@@ -10,7 +10,7 @@
 #include "framework/editor/EditorSlot.h"
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"
-#include "framework/vst/VstAbi.h"
+#include "framework/vst2/VstAbi.h"
 #include "products/quorvex/Quorvex.h"
 #include "products/quorvex/QuorvexEditorLayout.h"
 #include "products/quorvex/widgets/IMotorKnobWidget.h"
@@ -29,23 +29,28 @@ inline std::vector<HostCall>& HostCalls() {
     return calls;
 }
 
-inline VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr,
-                                           void*, float opt) {
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit ||
-        opcode == audioMasterEndEdit)
+inline vexil::vst2::VstIntPtr VSTCALLBACK RecordingHost(vexil::vst2::AEffect*,
+                                                        vexil::vst2::VstInt32 opcode,
+                                                        vexil::vst2::VstInt32 index,
+                                                        vexil::vst2::VstIntPtr, void*, float opt) {
+    if (opcode == vexil::vst2::audioMasterAutomate || opcode == vexil::vst2::audioMasterBeginEdit ||
+        opcode == vexil::vst2::audioMasterEndEdit)
         HostCalls().push_back({opcode, index, opt});
     return 0;
 }
 
 // Host services that record the editor's gestures as the VST 2 host sees them.
-struct RecordingServices : IHostServices {
+struct RecordingServices : vexil::IHostServices {
     void BeginEdit(int i) override {
-        RecordingHost(nullptr, audioMasterBeginEdit, i, 0, nullptr, 0);
+        RecordingHost(nullptr, vexil::vst2::audioMasterBeginEdit, i, 0, nullptr, 0);
     }
     void Automate(int i, double v) override {
-        RecordingHost(nullptr, audioMasterAutomate, i, 0, nullptr, static_cast<float>(v));
+        RecordingHost(nullptr, vexil::vst2::audioMasterAutomate, i, 0, nullptr,
+                      static_cast<float>(v));
     }
-    void EndEdit(int i) override { RecordingHost(nullptr, audioMasterEndEdit, i, 0, nullptr, 0); }
+    void EndEdit(int i) override {
+        RecordingHost(nullptr, vexil::vst2::audioMasterEndEdit, i, 0, nullptr, 0);
+    }
     std::int64_t SamplePosition() override { return 0; }
     double Tempo() override { return 0.0; }
     void TimeSignature(int& n, int& d) override { n = d = 0; }
@@ -63,20 +68,20 @@ class EditorPlug : public quorvex::Quorvex {
     }
     ~EditorPlug() override { editor.Destroy(); }
     RecordingServices services;
-    EditorSlot editor{*this};
-    IGraphics* Editor() { return editor.Get(); }
+    vexil::EditorSlot editor{*this};
+    vexil::IGraphics* Editor() { return editor.Get(); }
 
     // A plain value, as state loading writes it, with the engine told.
     void Set(int paramIdx, double value) {
         Param(paramIdx)->SetClamped(value);
         ParamChanged(paramIdx);
     }
-    IGraphics& G() { return *Editor(); }
+    vexil::IGraphics& G() { return *Editor(); }
     // What the editor's timer does before a redraw: the widgets catch up
     // with the stored values and the display block.
     void Tick() { Editor()->SyncFromPlug(); }
     // A widget as the next redraw shows it.
-    IWidget* W(int index) {
+    vexil::IWidget* W(int index) {
         Tick();
         return Editor()->WidgetByIndex(index);
     }

@@ -18,14 +18,16 @@
 #include "framework/editor/IGraphics.h"
 #include "framework/editor/IWidget.h"
 #include "framework/platform/RecursiveLock.h"
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
 #include "products/quorvex/Quorvex.h"
 
 using namespace quorvex;
 
 namespace {
 
-VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
+vexil::vst2::VstIntPtr VSTCALLBACK QuietHost(vexil::vst2::AEffect*, vexil::vst2::VstInt32,
+                                             vexil::vst2::VstInt32, vexil::vst2::VstIntPtr, void*,
+                                             float) {
     return 0;
 }
 
@@ -53,12 +55,12 @@ void SwitchEverythingOn(Quorvex& plug) {
 }
 
 // A running multi-effect with every stage on, as both tests drive it.
-std::unique_ptr<VexilVST> StartedWithEverythingOn() {
-    auto owner = std::make_unique<VexilVST>(&QuietHost, new Quorvex);
-    AEffect* fx = owner->Effect();
-    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    fx->dispatcher(fx, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+std::unique_ptr<vexil::vst2::VexilVST> StartedWithEverythingOn() {
+    auto owner = std::make_unique<vexil::vst2::VexilVST>(&QuietHost, new Quorvex);
+    vexil::vst2::AEffect* fx = owner->Effect();
+    fx->dispatcher(fx, vexil::vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    fx->dispatcher(fx, vexil::vst2::effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+    fx->dispatcher(fx, vexil::vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
     SwitchEverythingOn(static_cast<Quorvex&>(owner->Plug()));
     return owner;
 }
@@ -77,49 +79,49 @@ void FillInput(std::vector<std::vector<double>>& in, int block) {
 // window takes it for them; the tick and the drawing without it.
 class WindowSide {
   public:
-    WindowSide(Quorvex& plug, IGraphics& g) : plug_(plug), g_(g), logic_(g) {}
+    WindowSide(Quorvex& plug, vexil::IGraphics& g) : plug_(plug), g_(g), logic_(g) {}
 
-    void Press(int x, int y) { Pointer(PointerKind::LeftDown, x, y, true); }
-    void Move(int x, int y) { Pointer(PointerKind::Move, x, y, true); }
-    void Release(int x, int y) { Pointer(PointerKind::LeftUp, x, y, false); }
+    void Press(int x, int y) { Pointer(vexil::PointerKind::LeftDown, x, y, true); }
+    void Move(int x, int y) { Pointer(vexil::PointerKind::Move, x, y, true); }
+    void Release(int x, int y) { Pointer(vexil::PointerKind::LeftUp, x, y, false); }
 
-    void Drag(const IWidget* w, int dy) {
-        const IBox& b = w->Box();
+    void Drag(const vexil::IWidget* w, int dy) {
+        const vexil::IBox& b = w->Box();
         const int x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
         Press(x, y);
         for (int step = 1; step <= 4; ++step) Move(x, y + step * dy / 4);
         Release(x, y + dy);
     }
-    void Click(const IWidget* w) {
-        const IBox& b = w->Box();
+    void Click(const vexil::IWidget* w) {
+        const vexil::IBox& b = w->Box();
         const int x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
         Press(x, y);
         Release(x, y);
     }
 
     bool Tick() {
-        IBox dirty;
+        vexil::IBox dirty;
         if (!logic_.Tick(dirty)) return false;
         g_.RenderArea(dirty);
         return true;
     }
 
   private:
-    void Pointer(PointerKind kind, int x, int y, bool left) {
-        PointerEvent e;
+    void Pointer(vexil::PointerKind kind, int x, int y, bool left) {
+        vexil::PointerEvent e;
         e.kind = kind;
         e.x = x;
         e.y = y;
         e.keys.left = left;
         vexil::ScopedLock hold(plug_.PluginLock());
-        const PointerResult r = logic_.OnPointer(e, capture_);
-        if (r.capture == CaptureChange::Take) capture_ = true;
-        if (r.capture == CaptureChange::Release) capture_ = false;
+        const vexil::PointerResult r = logic_.OnPointer(e, capture_);
+        if (r.capture == vexil::CaptureChange::Take) capture_ = true;
+        if (r.capture == vexil::CaptureChange::Release) capture_ = false;
     }
 
     Quorvex& plug_;
-    IGraphics& g_;
-    EditorWindowLogic logic_;
+    vexil::IGraphics& g_;
+    vexil::EditorWindowLogic logic_;
     bool capture_ = false;
 };
 
@@ -128,11 +130,11 @@ class WindowSide {
 void FeedDragAndRedraw(double scale, double laterScale) {
     auto owner = StartedWithEverythingOn();
     auto& plug = static_cast<Quorvex&>(owner->Plug());
-    AEffect* fx = owner->Effect();
-    EditorSlot editor(plug);
+    vexil::vst2::AEffect* fx = owner->Effect();
+    vexil::EditorSlot editor(plug);
     ASSERT_TRUE(editor.SetScale(scale));
     ASSERT_NE(editor.Make(), nullptr);
-    IGraphics& g = *editor.Get();
+    vexil::IGraphics& g = *editor.Get();
     ASSERT_NE(g.SurfaceBits(), nullptr);
     WindowSide window(plug, g);
     g.MarkAllChanged();
@@ -181,7 +183,7 @@ void FeedDragAndRedraw(double scale, double laterScale) {
         } else if (k % 11 == 5) {
             window.Click(g.WidgetByIndex(33));
         } else {
-            const IWidget* w = g.WidgetByIndex(dragged[k % 5]);
+            const vexil::IWidget* w = g.WidgetByIndex(dragged[k % 5]);
             window.Drag(w, (k % 2 ? 1 : -1) * (4 + k % 17));
         }
         for (int t = 0; t < 3; ++t) paints += window.Tick() ? 1 : 0;
@@ -208,7 +210,7 @@ void FeedDragAndRedraw(double scale, double laterScale) {
                 firstX = x, firstY = y;
     EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
 
-    fx->dispatcher(fx, effMainsChanged, 0, 0, nullptr, 0.0f);
+    fx->dispatcher(fx, vexil::vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
 TEST(QuorvexEditorThreads, AudioFeedsTheEditorWhileTheWindowDragsAndRedraws) {
@@ -230,7 +232,7 @@ TEST(QuorvexEditorThreads, AudioFeedsAScaledEditorThatChangesScale) {
 TEST(QuorvexEditorThreads, EditorReopenedWhileAudioRunsShowsCurrentValuesAtOnce) {
     auto owner = StartedWithEverythingOn();
     auto& plug = static_cast<Quorvex&>(owner->Plug());
-    AEffect* fx = owner->Effect();
+    vexil::vst2::AEffect* fx = owner->Effect();
 
     std::atomic<bool> stop{false};
     std::atomic<int> blocksRun{0};
@@ -250,13 +252,13 @@ TEST(QuorvexEditorThreads, EditorReopenedWhileAudioRunsShowsCurrentValuesAtOnce)
     const int knobs[] = {kHighPassFrequency, kResonance, kPhaserFeedback, kFollowerSpeed};
     constexpr int kRounds = 12;
     for (int round = 0; round < kRounds; ++round) {
-        fx->dispatcher(fx, effSetProgram, 0, round % plug.NPresets(), nullptr, 0.0f);
+        fx->dispatcher(fx, vexil::vst2::effSetProgram, 0, round % plug.NPresets(), nullptr, 0.0f);
         fx->setParameter(fx, knobs[round % 4], float((round % 5) / 5.0));
-        EditorSlot editor(plug);
-        IGraphics* g = editor.Make();
+        vexil::EditorSlot editor(plug);
+        vexil::IGraphics* g = editor.Make();
         ASSERT_NE(g, nullptr);
         for (int k : knobs) {
-            const IWidget* shown = nullptr;
+            const vexil::IWidget* shown = nullptr;
             for (int i = 0; i < g->WidgetCount() && !shown; ++i)
                 if (g->WidgetByIndex(i)->ParamIdx() == k) shown = g->WidgetByIndex(i);
             ASSERT_NE(shown, nullptr);
@@ -264,8 +266,8 @@ TEST(QuorvexEditorThreads, EditorReopenedWhileAudioRunsShowsCurrentValuesAtOnce)
                 << "round " << round << ", parameter " << k;
         }
         // A little of the editor's life while the audio feeds its display.
-        EditorWindowLogic logic(*g);
-        IBox dirty;
+        vexil::EditorWindowLogic logic(*g);
+        vexil::IBox dirty;
         for (int t = 0; t < 3; ++t)
             if (logic.Tick(dirty)) g->RenderArea(dirty);
         fx->setParameter(fx, kOutput, float((round % 7) / 7.0));
@@ -275,5 +277,5 @@ TEST(QuorvexEditorThreads, EditorReopenedWhileAudioRunsShowsCurrentValuesAtOnce)
     while (blocksRun.load(std::memory_order_relaxed) < 2 * kRounds) std::this_thread::yield();
     stop.store(true, std::memory_order_release);
     audio.join();
-    fx->dispatcher(fx, effMainsChanged, 0, 0, nullptr, 0.0f);
+    fx->dispatcher(fx, vexil::vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
 }

@@ -155,9 +155,9 @@ Render RenderCase(const std::string& folder, const Case& c,
             }
         }
         const bool ok = c.doubles ? plugin->ProcessDouble(inPtr64.data(), outPtr64.data(),
-                                                          static_cast<VstInt32>(n))
+                                                          static_cast<vexil::vst2::VstInt32>(n))
                                   : plugin->ProcessReplacing(inPtr32.data(), outPtr32.data(),
-                                                             static_cast<VstInt32>(n));
+                                                             static_cast<vexil::vst2::VstInt32>(n));
         if (!ok) throw vhost::HostError("processing call refused");
         for (int ch = 0; ch < nOut; ++ch) {
             for (size_t i = 0; i < n; ++i) {

@@ -53,13 +53,13 @@ void CheckLampFallsWithinASecond(int brickwallIndex) {
 }  // namespace
 
 TEST(SinglesDisplay, LimiterLampFallsToZeroWithinOneSecondOnceTheLimiterIsOff) {
-    CheckLampFallsWithinASecond<QuorvexPhaser>(8);
-    CheckLampFallsWithinASecond<QuorvexChorus>(6);
-    CheckLampFallsWithinASecond<QuorvexDrive>(3);
+    CheckLampFallsWithinASecond<quorvex::QuorvexPhaser>(8);
+    CheckLampFallsWithinASecond<quorvex::QuorvexChorus>(6);
+    CheckLampFallsWithinASecond<quorvex::QuorvexDrive>(3);
 }
 
 TEST(SinglesDisplay, QuietSignalLeavesTheLampDark) {
-    Opened<QuorvexPhaser> ph;
+    Opened<quorvex::QuorvexPhaser> ph;
     auto lamp = LampAfterBlocks(ph, 0.2, 512, 0.1, 44100);
     for (double v : lamp) EXPECT_EQ(v, 0.0);
 }
@@ -74,7 +74,7 @@ TEST(SinglesDisplay, LampAndMeterReachTheEditorEveryNthBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, block " << c.blockSize);
-        Opened<QuorvexChorus> ch(c.sampleRate, c.blockSize);
+        Opened<quorvex::QuorvexChorus> ch(c.sampleRate, c.blockSize);
         std::vector<long> publishedAt;
         long before = ch.plug->Output().Publications();
         const int blocks = 3 * c.every + 2;
@@ -99,7 +99,7 @@ TEST(SinglesDisplay, LampAndMeterReachTheEditorEveryNthBlock) {
 TEST(SinglesDisplay, MeterShowsAPeakFollowerOfTheOutputSum) {
     const double sr = 44100.0;
     const int n = 441;  // display every trunc(44100 / 441 / 18) = 5 blocks
-    Opened<QuorvexDrive> dr(sr, n);
+    Opened<quorvex::QuorvexDrive> dr(sr, n);
     dr.SetValue(1, 0.6);
     dr.Set(3, 0.0);  // the meter reads the signal ahead of the limiter
     const double attack = std::exp(-1.0 / (10.0 * 0.001 * sr));
@@ -120,7 +120,7 @@ TEST(SinglesDisplay, MeterShowsAPeakFollowerOfTheOutputSum) {
 }
 
 TEST(SinglesDisplay, DriveFeedbackLampFollowsTheSwitchWithoutAudio) {
-    Opened<QuorvexDrive> dr;
+    Opened<quorvex::QuorvexDrive> dr;
     EXPECT_EQ(dr.plug->FeedbackLamp(), 1.0);  // on by default, set at open
     dr.Set(2, 0.0);
     EXPECT_EQ(dr.plug->FeedbackLamp(), 0.0);
@@ -130,11 +130,11 @@ TEST(SinglesDisplay, DriveFeedbackLampFollowsTheSwitchWithoutAudio) {
     dr.Set(2, 0.0);
     std::vector<std::uint8_t> chunk;
     void* data = nullptr;
-    const VstIntPtr size = dr.Dispatch(effGetChunk, 1, 0, &data);
+    const vexil::vst2::VstIntPtr size = dr.Dispatch(vexil::vst2::effGetChunk, 1, 0, &data);
     ASSERT_GT(size, 0);
     chunk.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
     double on = 1.0;
     std::memcpy(chunk.data() + 8 + 2 * 8, &on, 8);
-    EXPECT_EQ(dr.Dispatch(effSetChunk, 1, size, chunk.data()), 1);
+    EXPECT_EQ(dr.Dispatch(vexil::vst2::effSetChunk, 1, size, chunk.data()), 1);
     EXPECT_EQ(dr.plug->FeedbackLamp(), 1.0);
 }

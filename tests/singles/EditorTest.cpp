@@ -15,14 +15,14 @@ using namespace singles_test;
 namespace {
 
 struct WidgetRow {
-    IBox box;
+    vexil::IBox box;
     int param;
 };
 
 #if SINGLES_EDITOR == 1
-using Product = QuorvexPhaser;
+using Product = quorvex::QuorvexPhaser;
 constexpr int kEnglish = 9;
-constexpr IBox kHitBox = {204, 231, 245, 336};
+constexpr vexil::IBox kHitBox = {204, 231, 245, 336};
 const WidgetRow kLayout[] = {
     {{0, 0, 274, 350}, 9},     {{48, 140, 72, 163}, 0},    {{201, 207, 225, 230}, 1},
     {{48, 207, 72, 230}, 2},   {{49, 268, 73, 291}, 3},    {{125, 268, 149, 291}, 4},
@@ -32,9 +32,9 @@ const WidgetRow kLayout[] = {
 };
 constexpr int kLamp = 10, kMeter = 11;
 #elif SINGLES_EDITOR == 2
-using Product = QuorvexChorus;
+using Product = quorvex::QuorvexChorus;
 constexpr int kEnglish = 7;
-constexpr IBox kHitBox = {193, 111, 238, 129};
+constexpr vexil::IBox kHitBox = {193, 111, 238, 129};
 const WidgetRow kLayout[] = {
     {{0, 0, 274, 350}, 7},      {{200, 162, 224, 185}, 0}, {{63, 230, 87, 253}, 1},
     {{50, 162, 74, 185}, 2},    {{186, 230, 210, 253}, 3}, {{125, 260, 149, 283}, 4},
@@ -43,9 +43,9 @@ const WidgetRow kLayout[] = {
 };
 constexpr int kLamp = 8, kMeter = 9;
 #else
-using Product = QuorvexDrive;
+using Product = quorvex::QuorvexDrive;
 constexpr int kEnglish = 4;
-constexpr IBox kHitBox = {193, 111, 238, 129};
+constexpr vexil::IBox kHitBox = {193, 111, 238, 129};
 const WidgetRow kLayout[] = {
     {{0, 0, 274, 350}, 4},      {{51, 172, 75, 195}, 0},    {{121, 245, 152, 273}, 1},
     {{195, 162, 236, 174}, 2},  {{186, 190, 227, 202}, 3},  {{221, 153, 251, 184}, -1},
@@ -57,13 +57,13 @@ constexpr int kLamp = 6, kMeter = 7;
 
 constexpr int kWidgets = static_cast<int>(sizeof(kLayout) / sizeof(kLayout[0]));
 
-bool SameBox(const IBox& a, const IBox& b) {
+bool SameBox(const vexil::IBox& a, const vexil::IBox& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // A redraw as the editor's timer makes it: the widgets catch up with the
 // plug-in first.
-std::vector<std::uint32_t> Picture(IGraphics& g) {
+std::vector<std::uint32_t> Picture(vexil::IGraphics& g) {
     g.SyncFromPlug();
     g.MarkAllChanged();
     g.RenderArea({0, 0, g.Width(), g.Height()});
@@ -71,8 +71,8 @@ std::vector<std::uint32_t> Picture(IGraphics& g) {
     return std::vector<std::uint32_t>(bits, bits + g.Width() * g.Height());
 }
 
-void Click(IGraphics& g, int x, int y) {
-    IMouseKeys keys;
+void Click(vexil::IGraphics& g, int x, int y) {
+    vexil::IMouseKeys keys;
     keys.left = true;
     g.HandlePointerDown(x, y, keys);
     g.HandlePointerUp(x, y);
@@ -82,14 +82,14 @@ void Click(IGraphics& g, int x, int y) {
 
 TEST(SinglesEditor, WidgetsInTheirPlacesAndOrder) {
     Opened<Product> o;
-    IGraphics* g = o.Editor();
+    vexil::IGraphics* g = o.Editor();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->Width(), 274);
     EXPECT_EQ(g->Height(), 350);
     ASSERT_EQ(g->WidgetCount(), kWidgets);
     for (int i = 0; i < kWidgets; ++i) {
-        const IWidget* w = g->WidgetByIndex(i);
-        const IBox& b = w->Box();
+        const vexil::IWidget* w = g->WidgetByIndex(i);
+        const vexil::IBox& b = w->Box();
         EXPECT_TRUE(SameBox(b, kLayout[i].box)) << "widget " << i << " at " << b.left << ","
                                                 << b.top << "," << b.right << "," << b.bottom;
         EXPECT_EQ(w->ParamIdx(), kLayout[i].param) << "widget " << i;
@@ -97,13 +97,13 @@ TEST(SinglesEditor, WidgetsInTheirPlacesAndOrder) {
     // Lamps and the version plate never take clicks; the background only in its box.
     EXPECT_TRUE(SameBox(g->WidgetByIndex(0)->HitBox(), kHitBox));
     EXPECT_TRUE(g->WidgetByIndex(0)->NoTextEntry());
-    EXPECT_TRUE(SameBox(g->WidgetByIndex(kLamp)->HitBox(), IBox{}));
-    EXPECT_TRUE(SameBox(g->WidgetByIndex(kWidgets - 1)->HitBox(), IBox{}));
+    EXPECT_TRUE(SameBox(g->WidgetByIndex(kLamp)->HitBox(), vexil::IBox{}));
+    EXPECT_TRUE(SameBox(g->WidgetByIndex(kWidgets - 1)->HitBox(), vexil::IBox{}));
 }
 
 TEST(SinglesEditor, TheBowTieSwitchesTheLabelLanguage) {
     Opened<Product> o;
-    IGraphics& g = *o.Editor();
+    vexil::IGraphics& g = *o.Editor();
     const std::vector<std::uint32_t> english = Picture(g);
 
     // A click in the panel outside the bow-tie box changes nothing.
@@ -142,10 +142,10 @@ TEST(SinglesEditor, TheBowTieSwitchesTheLabelLanguage) {
 
 TEST(SinglesEditor, KnobDragReachesTheParameter) {
     Opened<Product> o;
-    IGraphics& g = *o.Editor();
+    vexil::IGraphics& g = *o.Editor();
     const WidgetRow& knob = kLayout[1];
     const double before = o.plug->Param(knob.param)->Normalized();
-    IMouseKeys keys;
+    vexil::IMouseKeys keys;
     keys.left = true;
     const int x = knob.box.left + 5, y = knob.box.top + 5;
     g.HandlePointerDown(x, y, keys);
@@ -159,7 +159,7 @@ TEST(SinglesEditor, KnobDragReachesTheParameter) {
 
 TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
     Opened<Product> o(44100, 512);
-    IGraphics& g = *o.Editor();
+    vexil::IGraphics& g = *o.Editor();
     for (int b = 0; b < 5; ++b) {
         auto l = Sine(512, 2.0, 200, 44100, b * 512), r = l;
         o.Process(l, r);
@@ -173,7 +173,7 @@ TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
 #if SINGLES_EDITOR == 3
 TEST(SinglesEditor, FeedbackLampFollowsTheSwitchAtOnce) {
     Opened<Product> o;
-    IGraphics& g = *o.Editor();
+    vexil::IGraphics& g = *o.Editor();
     g.SyncFromPlug();
     EXPECT_EQ(g.WidgetByIndex(5)->Value(), 1.0);
     Click(g, 200, 167);  // the feedback toggle
@@ -185,7 +185,7 @@ TEST(SinglesEditor, FeedbackLampFollowsTheSwitchAtOnce) {
 
 TEST(SinglesEditor, DenserScalesDrawTheDenserArtworkNotTheSmallOneMagnified) {
     Opened<Product> o;
-    IGraphics& g = *o.Editor();
+    vexil::IGraphics& g = *o.Editor();
     for (double s : {1.5, 2.0}) {
         ASSERT_TRUE(g.SetScale(s));
         g.SyncFromPlug();

@@ -31,8 +31,8 @@ void CheckIdentification() {
         EXPECT_EQ(o.vst->HostId(), -1);
         EXPECT_EQ(Host().productQueries, 0);
         char text[64];
-        o.Dispatch(effVendorSpecific, effGetParamDisplay, 0, text, 0.5f);
-        o.Dispatch(effVendorSpecific, 0, 0, nullptr, 0.0f);
+        o.Dispatch(vexil::vst2::effVendorSpecific, vexil::vst2::effGetParamDisplay, 0, text, 0.5f);
+        o.Dispatch(vexil::vst2::effVendorSpecific, 0, 0, nullptr, 0.0f);
         EXPECT_EQ(o.vst->HostId(), c.id);
         EXPECT_EQ(o.vst->HostVersion(), 770);
         EXPECT_EQ(Host().productQueries, 1);  // asked once per instance
@@ -46,17 +46,17 @@ void CheckIdentification() {
 }  // namespace
 
 TEST(SinglesHostIdentity, TableEndsAtAuditionAndRunsAtVendorSpecificCalls) {
-    CheckIdentification<QuorvexPhaser>();
-    CheckIdentification<QuorvexChorus>();
-    CheckIdentification<QuorvexDrive>();
+    CheckIdentification<quorvex::QuorvexPhaser>();
+    CheckIdentification<quorvex::QuorvexChorus>();
+    CheckIdentification<quorvex::QuorvexDrive>();
 }
 
 TEST(SinglesHostIdentity, EachProductUsesTheSingleEffectRules) {
-    Opened<QuorvexPhaser> ph;
-    Opened<QuorvexChorus> ch;
-    Opened<QuorvexDrive> dr;
-    for (VexilVST* plug : {ph.vst, ch.vst, dr.vst}) {
-        EXPECT_EQ(plug->AdjustmentStyle(), HostAdjustmentStyle::SingleEffect);
+    Opened<quorvex::QuorvexPhaser> ph;
+    Opened<quorvex::QuorvexChorus> ch;
+    Opened<quorvex::QuorvexDrive> dr;
+    for (vexil::vst2::VexilVST* plug : {ph.vst, ch.vst, dr.vst}) {
+        EXPECT_EQ(plug->AdjustmentStyle(), vexil::vst2::HostAdjustmentStyle::SingleEffect);
         EXPECT_EQ(plug->IdentifyHost("", "orion"), 0);
         EXPECT_EQ(plug->IdentifyHost("", "Adobe Audition CS6"), 17);
     }

@@ -16,14 +16,14 @@ struct ParamRow {
     const char* product;
     int index;
     const char* name;
-    ParamKind kind;
+    vexil::ParamKind kind;
     double defaultValue, minimum, maximum, step;
     const char* label;
     double shape;
 };
 
-constexpr ParamKind C = ParamKind::Continuous;
-constexpr ParamKind T = ParamKind::Toggle;
+constexpr vexil::ParamKind C = vexil::ParamKind::Continuous;
+constexpr vexil::ParamKind T = vexil::ParamKind::Toggle;
 
 const ParamRow kParams[] = {
     {"phaser", 0, "fx level", C, 1, 0, 1, 0.01, "", 1},
@@ -51,12 +51,12 @@ const ParamRow kParams[] = {
     {"drive", 4, "english labels", T, 1, 0, 1, 1, "", 1},
 };
 
-void CheckParams(const VexilBase& plug, const char* product, int count) {
+void CheckParams(const vexil::VexilBase& plug, const char* product, int count) {
     EXPECT_EQ(plug.NParams(), count) << product;
     for (const ParamRow& row : kParams) {
         if (std::strcmp(row.product, product) != 0) continue;
         SCOPED_TRACE(std::string(product) + " parameter " + row.name);
-        const IParameter* p = plug.Param(row.index);
+        const vexil::IParameter* p = plug.Param(row.index);
         ASSERT_NE(p, nullptr);
         EXPECT_STREQ(p->Name(), row.name);
         EXPECT_STREQ(p->Label(), row.label);
@@ -72,9 +72,9 @@ void CheckParams(const VexilBase& plug, const char* product, int count) {
 }  // namespace
 
 TEST(SinglesParameters, NamesKindsRangesAndCurvesAsDeclared) {
-    Opened<QuorvexPhaser> phaser;
-    Opened<QuorvexChorus> chorus;
-    Opened<QuorvexDrive> drive;
+    Opened<quorvex::QuorvexPhaser> phaser;
+    Opened<quorvex::QuorvexChorus> chorus;
+    Opened<quorvex::QuorvexDrive> drive;
     CheckParams(*phaser.plug, "phaser", 10);
     CheckParams(*chorus.plug, "chorus", 8);
     CheckParams(*drive.plug, "drive", 5);
@@ -82,7 +82,7 @@ TEST(SinglesParameters, NamesKindsRangesAndCurvesAsDeclared) {
 
 TEST(SinglesParameters, PhaserRateDepthAndStageFrequencies) {
     const double sr = 48000.0;
-    Opened<QuorvexPhaser> ph(sr);
+    Opened<quorvex::QuorvexPhaser> ph(sr);
     const quorvex::Phaser& engine = ph.plug->Engine();
     // "LFO rate": the cube of the knob position, then 4 x value cycles per second.
     for (double position : {0.0, 0.3, 0.5, 1.0}) {
@@ -113,7 +113,7 @@ TEST(SinglesParameters, PhaserRateDepthAndStageFrequencies) {
 }
 
 TEST(SinglesParameters, PhaserRateZeroFreezesTheSweep) {
-    Opened<QuorvexPhaser> ph;
+    Opened<quorvex::QuorvexPhaser> ph;
     ph.Set(1, 0.0);
     auto l = Sine(2048, 0.3, 440, 44100), r = l;
     ph.Process(l, r);
@@ -122,7 +122,7 @@ TEST(SinglesParameters, PhaserRateZeroFreezesTheSweep) {
 
 TEST(SinglesParameters, ChorusRateSpreadDelayAndDepth) {
     const double sr = 44100.0;
-    Opened<QuorvexChorus> ch(sr, 1000);
+    Opened<quorvex::QuorvexChorus> ch(sr, 1000);
     const quorvex::Chorus& engine = ch.plug->Engine();
     // "rate": the square of the position; voice 1 makes value x 0.125 cycles per second.
     ch.Set(1, 0.5);
@@ -154,7 +154,7 @@ TEST(SinglesParameters, ChorusRateSpreadDelayAndDepth) {
 }
 
 TEST(SinglesParameters, DriveInputGainInDecibels) {
-    Opened<QuorvexDrive> dr;
+    Opened<quorvex::QuorvexDrive> dr;
     const struct {
         double db, gain;
     } cases[] = {{0.0, 1.0}, {24.0, 15.848931924611}, {-8.0, 0.398107170553497}, {6.0, 1.99526}};
@@ -165,13 +165,17 @@ TEST(SinglesParameters, DriveInputGainInDecibels) {
 }
 
 TEST(SinglesParameters, VendorSpecificDisplayFormatsAnyPositionWithoutSettingIt) {
-    Opened<QuorvexPhaser> ph;
+    Opened<quorvex::QuorvexPhaser> ph;
     char text[64] = "untouched";
     // frequency 1 at position 0.5: 10 + 0.125 x 17990 = 2258.75, shown without decimals.
-    EXPECT_EQ(ph.Dispatch(effVendorSpecific, effGetParamDisplay, 3, text, 0.5f), 0xBEEF);
+    EXPECT_EQ(
+        ph.Dispatch(vexil::vst2::effVendorSpecific, vexil::vst2::effGetParamDisplay, 3, text, 0.5f),
+        0xBEEF);
     EXPECT_STREQ(text, "2258");
     EXPECT_DOUBLE_EQ(ph.plug->Param(3)->Value(), 3400.0);
     std::strcpy(text, "untouched");
-    EXPECT_EQ(ph.Dispatch(effVendorSpecific, effGetParamDisplay, 10, text, 0.5f), 0xBEEF);
+    EXPECT_EQ(ph.Dispatch(vexil::vst2::effVendorSpecific, vexil::vst2::effGetParamDisplay, 10, text,
+                          0.5f),
+              0xBEEF);
     EXPECT_STREQ(text, "untouched");
 }

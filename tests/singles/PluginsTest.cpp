@@ -219,12 +219,14 @@ TEST(SinglesPlugins, HostIsAskedWhoItIsAtTheFirstVendorSpecificCall) {
     for (const Product& p : Products()) {
         SCOPED_TRACE(p.library);
         auto fx = Load(p.library);
-        EXPECT_EQ(fx->Host().CallCount(audioMasterGetProductString), 0);
+        EXPECT_EQ(fx->Host().CallCount(vexil::vst2::audioMasterGetProductString), 0);
         char text[64] = {};
-        EXPECT_EQ(fx->Dispatch(effVendorSpecific, effGetParamDisplay, 1, text, 0.5f), 0xBEEF);
-        EXPECT_EQ(fx->Dispatch(effVendorSpecific, 0, 0, nullptr, 0.0f), 0);
-        EXPECT_EQ(fx->Host().CallCount(audioMasterGetProductString), 1);
-        EXPECT_EQ(fx->Host().CallCount(audioMasterGetVendorString), 1);
+        EXPECT_EQ(fx->Dispatch(vexil::vst2::effVendorSpecific, vexil::vst2::effGetParamDisplay, 1,
+                               text, 0.5f),
+                  0xBEEF);
+        EXPECT_EQ(fx->Dispatch(vexil::vst2::effVendorSpecific, 0, 0, nullptr, 0.0f), 0);
+        EXPECT_EQ(fx->Host().CallCount(vexil::vst2::audioMasterGetProductString), 1);
+        EXPECT_EQ(fx->Host().CallCount(vexil::vst2::audioMasterGetVendorString), 1);
     }
 }
 

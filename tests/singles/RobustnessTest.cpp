@@ -54,21 +54,21 @@ void CheckSurvives(std::initializer_list<std::pair<int, double>> settings, int b
 }  // namespace
 
 TEST(SinglesRobustness, PhaserSurvivesBadSamples) {
-    CheckSurvives<QuorvexPhaser>({{6, 1.0}, {1, 0.5}}, 8);
+    CheckSurvives<quorvex::QuorvexPhaser>({{6, 1.0}, {1, 0.5}}, 8);
 }
 
 TEST(SinglesRobustness, ChorusSurvivesBadSamples) {
-    CheckSurvives<QuorvexChorus>({{3, 1.0}}, 6);
+    CheckSurvives<quorvex::QuorvexChorus>({{3, 1.0}}, 6);
 }
 
 TEST(SinglesRobustness, DriveSurvivesBadSamples) {
-    CheckSurvives<QuorvexDrive>({{0, 24.0}, {1, 1.0}}, 3);
+    CheckSurvives<quorvex::QuorvexDrive>({{0, 24.0}, {1, 1.0}}, 3);
 }
 
 TEST(SinglesRobustness, SilenceStaysSilentAndFinite) {
-    Opened<QuorvexPhaser> ph;
-    Opened<QuorvexChorus> ch;
-    Opened<QuorvexDrive> dr;
+    Opened<quorvex::QuorvexPhaser> ph;
+    Opened<quorvex::QuorvexChorus> ch;
+    Opened<quorvex::QuorvexDrive> dr;
     dr.Set(1, 1.0);
     for (int b = 0; b < 200; ++b) {
         std::vector<double> z(512, 0.0);
@@ -139,7 +139,7 @@ void Check32BitFrameMatches64(std::initializer_list<std::pair<int, double>> sett
 }  // namespace
 
 TEST(SinglesRobustness, The32BitFrameGuardsAsTheProductDoes) {
-    Check32BitFrameMatches64<QuorvexPhaser>({{6, 1.0}});
-    Check32BitFrameMatches64<QuorvexChorus>({});
-    Check32BitFrameMatches64<QuorvexDrive>({{0, 24.0}, {1, 1.0}});
+    Check32BitFrameMatches64<quorvex::QuorvexPhaser>({{6, 1.0}});
+    Check32BitFrameMatches64<quorvex::QuorvexChorus>({});
+    Check32BitFrameMatches64<quorvex::QuorvexDrive>({{0, 24.0}, {1, 1.0}});
 }

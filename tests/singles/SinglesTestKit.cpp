@@ -9,18 +9,20 @@ ScriptedHost& Host() {
     return host;
 }
 
-VstIntPtr VSTCALLBACK ScriptedAudioMaster(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr,
-                                          float) {
+vexil::vst2::VstIntPtr VSTCALLBACK ScriptedAudioMaster(vexil::vst2::AEffect*,
+                                                       vexil::vst2::VstInt32 opcode,
+                                                       vexil::vst2::VstInt32,
+                                                       vexil::vst2::VstIntPtr, void* ptr, float) {
     ScriptedHost& h = Host();
     switch (opcode) {
-        case audioMasterGetVendorString:
+        case vexil::vst2::audioMasterGetVendorString:
             if (ptr) std::strcpy(static_cast<char*>(ptr), h.vendor.c_str());
             return 1;
-        case audioMasterGetProductString:
+        case vexil::vst2::audioMasterGetProductString:
             ++h.productQueries;
             if (ptr) std::strcpy(static_cast<char*>(ptr), h.product.c_str());
             return 1;
-        case audioMasterGetVendorVersion:
+        case vexil::vst2::audioMasterGetVendorVersion:
             return h.vendorVersion;
         default:
             return 0;

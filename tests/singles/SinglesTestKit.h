@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/editor/EditorSlot.h"
-#include "framework/vst/EntryPoint.h"
+#include "framework/vst2/EntryPoint.h"
 #include "products/quorvex_chorus/QuorvexChorus.h"
 #include "products/quorvex_drive/QuorvexDrive.h"
 #include "products/quorvex_phaser/QuorvexPhaser.h"
@@ -18,14 +18,16 @@ namespace singles_test {
 struct ScriptedHost {
     std::string vendor;
     std::string product;
-    VstIntPtr vendorVersion = 0;
+    vexil::vst2::VstIntPtr vendorVersion = 0;
     int productQueries = 0;
 };
 
 // One scripted host for the whole test process; tests set it before opening.
 ScriptedHost& Host();
-VstIntPtr VSTCALLBACK ScriptedAudioMaster(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr,
-                                          float);
+vexil::vst2::VstIntPtr VSTCALLBACK ScriptedAudioMaster(vexil::vst2::AEffect*,
+                                                       vexil::vst2::VstInt32 opcode,
+                                                       vexil::vst2::VstInt32,
+                                                       vexil::vst2::VstIntPtr, void* ptr, float);
 
 // A product opened through the entry point's construction path, closed by
 // the host's close call when the test ends.
@@ -33,23 +35,25 @@ template <class Plug>
 class Opened {
   public:
     explicit Opened(double sampleRate = 44100.0, int blockSize = 512) {
-        effect = CreateVexilEffect(&ScriptedAudioMaster, []() -> VexilBase* { return new Plug; });
-        vst = static_cast<VexilVST*>(effect->object);
+        effect = vexil::vst2::CreateVexilEffect(&ScriptedAudioMaster,
+                                                []() -> vexil::VexilBase* { return new Plug; });
+        vst = static_cast<vexil::vst2::VexilVST*>(effect->object);
         plug = static_cast<Plug*>(&vst->Plug());
-        Dispatch(effOpen);
-        Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-        Dispatch(effSetBlockSize, 0, blockSize);
-        Dispatch(effMainsChanged, 0, 1);
+        Dispatch(vexil::vst2::effOpen);
+        Dispatch(vexil::vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+        Dispatch(vexil::vst2::effSetBlockSize, 0, blockSize);
+        Dispatch(vexil::vst2::effMainsChanged, 0, 1);
     }
     ~Opened() {
         editor.reset();
-        Dispatch(effClose);
+        Dispatch(vexil::vst2::effClose);
     }
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
 
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f) {
+    vexil::vst2::VstIntPtr Dispatch(vexil::vst2::VstInt32 opcode, vexil::vst2::VstInt32 index = 0,
+                                    vexil::vst2::VstIntPtr value = 0, void* ptr = nullptr,
+                                    float opt = 0.0f) {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }
     void Set(int index, double normalized) {
@@ -63,20 +67,21 @@ class Opened {
         std::vector<double> inL = left, inR = right;
         double* in[2] = {inL.data(), inR.data()};
         double* out[2] = {left.data(), right.data()};
-        effect->processDoubleReplacing(effect, in, out, static_cast<VstInt32>(left.size()));
+        effect->processDoubleReplacing(effect, in, out,
+                                       static_cast<vexil::vst2::VstInt32>(left.size()));
     }
 
     // The product's editor, made through its factory on first use as an
     // adapter makes it when a host opens the editor.
-    IGraphics* Editor() {
-        if (!editor) editor = std::make_unique<EditorSlot>(*plug);
+    vexil::IGraphics* Editor() {
+        if (!editor) editor = std::make_unique<vexil::EditorSlot>(*plug);
         return editor->Make();
     }
 
-    AEffect* effect = nullptr;
-    VexilVST* vst = nullptr;
+    vexil::vst2::AEffect* effect = nullptr;
+    vexil::vst2::VexilVST* vst = nullptr;
     Plug* plug = nullptr;
-    std::unique_ptr<EditorSlot> editor;
+    std::unique_ptr<vexil::EditorSlot> editor;
 };
 
 inline std::vector<double> Sine(int n, double amplitude, double hz, double sampleRate,

@@ -9,7 +9,7 @@
 
 #include "framework/core/HostServices.h"
 
-class FakeHostServices : public IHostServices {
+class FakeHostServices : public vexil::IHostServices {
   public:
     enum class Call { Begin, Automate, End, Resized };
     // For Resized, index is the width and value the height.
@@ -29,7 +29,7 @@ class FakeHostServices : public IHostServices {
         n = numerator;
         d = denominator;
     }
-    bool SendMidi(const MidiMessage&) override { return false; }
+    bool SendMidi(const vexil::MidiMessage&) override { return false; }
     bool DefersParamChanges() override { return defers; }
 
     double tempo = 0.0;

@@ -11,14 +11,14 @@
 class HeldEditor {
   public:
     // Takes ownership; a second editor replaces the first.
-    void Attach(IGraphics* graphics) {
+    void Attach(vexil::IGraphics* graphics) {
         if (!graphics) return;
         graphics->SyncFromPlug();
         graphics->PrepareSurfaces();
         editor_.reset(graphics);
     }
-    IGraphics* Get() const { return editor_.get(); }
+    vexil::IGraphics* Get() const { return editor_.get(); }
 
   private:
-    std::unique_ptr<IGraphics> editor_;
+    std::unique_ptr<vexil::IGraphics> editor_;
 };

@@ -6,28 +6,28 @@
 #include "framework/core/ProductInfo.h"
 
 struct TestInfoHolder {
-    ProductInfo info;
+    vexil::ProductInfo info;
 };
 
-inline ProductInfo MakeTestInfo(int nParams, const char* io, int nPresets, const char* name,
-                                const char* vendor, int version = 0x10002,
-                                const char* productName = "", int uniqueId = 0x51767854,
-                                int vendorId = 0x4E6F7276) {
-    return ProductInfo{name,
-                       "com.norvu.test",
-                       vendor,
-                       "",
-                       "",
-                       "",
-                       version,
-                       EffectKind::Utility,
-                       nParams,
-                       nPresets,
-                       io,
-                       false,
-                       0,
-                       false,
-                       false,
-                       false,
-                       {name, productName, uniqueId, vendorId, false}};
+inline vexil::ProductInfo MakeTestInfo(int nParams, const char* io, int nPresets, const char* name,
+                                       const char* vendor, int version = 0x10002,
+                                       const char* productName = "", int uniqueId = 0x51767854,
+                                       int vendorId = 0x4E6F7276) {
+    return vexil::ProductInfo{name,
+                              "com.norvu.test",
+                              vendor,
+                              "",
+                              "",
+                              "",
+                              version,
+                              vexil::EffectKind::Utility,
+                              nParams,
+                              nPresets,
+                              io,
+                              false,
+                              0,
+                              false,
+                              false,
+                              false,
+                              {name, productName, uniqueId, vendorId, false}};
 }

@@ -12,14 +12,15 @@ namespace {
 
 std::vector<unsigned char> GetChunk(Instance& it, bool bank) {
     void* data = nullptr;
-    const VstIntPtr size = it.Call(effGetChunk, bank ? 0 : 1, 0, &data);
+    const vexil::vst2::VstIntPtr size = it.Call(vexil::vst2::effGetChunk, bank ? 0 : 1, 0, &data);
     if (size <= 0 || !data) return {};
     const auto* bytes = static_cast<const unsigned char*>(data);
     return {bytes, bytes + size};
 }
 
-VstIntPtr SetChunk(Instance& it, bool bank, std::vector<unsigned char> bytes) {
-    return it.Call(effSetChunk, bank ? 0 : 1, static_cast<VstIntPtr>(bytes.size()), bytes.data());
+vexil::vst2::VstIntPtr SetChunk(Instance& it, bool bank, std::vector<unsigned char> bytes) {
+    return it.Call(vexil::vst2::effSetChunk, bank ? 0 : 1,
+                   static_cast<vexil::vst2::VstIntPtr>(bytes.size()), bytes.data());
 }
 
 std::vector<unsigned char> Bytes(std::initializer_list<std::int32_t> ints) {
@@ -65,27 +66,28 @@ TEST(Chunks, HandingBackTheChunkBufferItselfIsSafe) {
     Instance it;
     for (bool bank : {false, true}) {
         void* data = nullptr;
-        const VstIntPtr size = it.Call(effGetChunk, bank ? 0 : 1, 0, &data);
+        const vexil::vst2::VstIntPtr size =
+            it.Call(vexil::vst2::effGetChunk, bank ? 0 : 1, 0, &data);
         ASSERT_GT(size, 0);
-        EXPECT_EQ(it.Call(effSetChunk, bank ? 0 : 1, size, data), 1) << bank;
+        EXPECT_EQ(it.Call(vexil::vst2::effSetChunk, bank ? 0 : 1, size, data), 1) << bank;
     }
 }
 
 TEST(Chunks, BankRoundTripRestoresNamesAndCurrentValues) {
     Instance it;
-    it.Call(effSetProgram, 0, 2);
-    it.Call(effSetProgramName, 0, 0, const_cast<char*>("Mine"));
+    it.Call(vexil::vst2::effSetProgram, 0, 2);
+    it.Call(vexil::vst2::effSetProgramName, 0, 0, const_cast<char*>("Mine"));
     it.effect->setParameter(it.effect, FixtureGain::kMix, 0.2f);
     const std::vector<unsigned char> bank = GetChunk(it, true);
     ASSERT_FALSE(bank.empty());
 
     Instance other;
-    other.Call(effSetProgram, 0, 2);
+    other.Call(vexil::vst2::effSetProgram, 0, 2);
     EXPECT_EQ(SetChunk(other, true, bank), 1);
     char name[256];
-    other.Call(effGetProgramNameIndexed, 2, 0, name);
+    other.Call(vexil::vst2::effGetProgramNameIndexed, 2, 0, name);
     EXPECT_STREQ(name, "Mine");
-    other.Call(effGetProgramNameIndexed, 4, 0, name);
+    other.Call(vexil::vst2::effGetProgramNameIndexed, 4, 0, name);
     EXPECT_STREQ(name, "- 4 -");
     EXPECT_NEAR(other.plug->Param(FixtureGain::kMix)->Value(), 20.0, 1e-4);
 }
@@ -108,7 +110,7 @@ TEST(Chunks, HostileChunksFailAndLeaveThePlugInUsable) {
         const char* what;
         bool bank;
         std::vector<unsigned char> bytes;
-        VstIntPtr expected;
+        vexil::vst2::VstIntPtr expected;
     } cases[] = {
         {"few bytes", false, {0x74, 0x66}, 0},
         {"magic only", false, Bytes({0x70666674}), 0},
@@ -130,19 +132,19 @@ TEST(Chunks, HostileChunksFailAndLeaveThePlugInUsable) {
             EXPECT_TRUE(std::isfinite(it.plug->Param(i)->Value())) << c.what;
         char name[300];
         for (int p = 0; p < FixtureGain::kNumPresets; ++p) {
-            it.Call(effGetProgramNameIndexed, p, 0, name);
+            it.Call(vexil::vst2::effGetProgramNameIndexed, p, 0, name);
             EXPECT_LT(std::strlen(name), 256u) << c.what;
         }
         // Still usable: a fresh chunk round-trips.
         EXPECT_EQ(SetChunk(it, false, GetChunk(it, false)), 1) << c.what;
     }
     Instance it;
-    EXPECT_EQ(it.Call(effSetChunk, 1, -5, nanProgram.data()), 0);
-    EXPECT_EQ(it.Call(effSetChunk, 1, 8, nullptr), 0);
+    EXPECT_EQ(it.Call(vexil::vst2::effSetChunk, 1, -5, nanProgram.data()), 0);
+    EXPECT_EQ(it.Call(vexil::vst2::effSetChunk, 1, 8, nullptr), 0);
 }
 
 TEST(Chunks, GetWithNullBuildsNothing) {
     Instance it;
-    EXPECT_EQ(it.Call(effGetChunk, 0, 0, nullptr), 0);
-    EXPECT_EQ(it.Call(effGetChunk, 1, 0, nullptr), 0);
+    EXPECT_EQ(it.Call(vexil::vst2::effGetChunk, 0, 0, nullptr), 0);
+    EXPECT_EQ(it.Call(vexil::vst2::effGetChunk, 1, 0, nullptr), 0);
 }

@@ -7,8 +7,8 @@
 
 TEST(EffectRecord, FieldsAsFilled) {
     Instance it;
-    const AEffect& e = *it.effect;
-    EXPECT_EQ(e.magic, kEffectMagic);
+    const vexil::vst2::AEffect& e = *it.effect;
+    EXPECT_EQ(e.magic, vexil::vst2::kEffectMagic);
     EXPECT_EQ(e.numPrograms, FixtureGain::kNumPresets);
     EXPECT_EQ(e.numParams, FixtureGain::kNumParams);
     EXPECT_EQ(e.numInputs, 4);
@@ -17,7 +17,7 @@ TEST(EffectRecord, FieldsAsFilled) {
     EXPECT_EQ(e.flags, 0x1018);
     EXPECT_EQ(e.initialDelay, 0);
     EXPECT_EQ(e.ioRatio, 1.0f);
-    EXPECT_EQ(e.uniqueID, VstFourCC('Q', 'v', 'x', 'G'));
+    EXPECT_EQ(e.uniqueID, vexil::vst2::VstFourCC('Q', 'v', 'x', 'G'));
     EXPECT_EQ(e.version, 10002);
     EXPECT_EQ(e.object, it.vst);
     EXPECT_EQ(it.plug->BlockSize(), 1024);
@@ -25,53 +25,54 @@ TEST(EffectRecord, FieldsAsFilled) {
 }
 
 namespace {
-struct NoPresets : VexilBase {
-    static constexpr ProductInfo kInfo{"None",
-                                       "com.norvu.test.none",
-                                       "Norvu",
-                                       "",
-                                       "",
-                                       "",
-                                       0x10002,
-                                       EffectKind::Utility,
-                                       1,
-                                       0,
-                                       "2-2",
-                                       false,
-                                       0,
-                                       false,
-                                       false,
-                                       false,
-                                       {"None", "", 1, 2, false}};
-    NoPresets() : VexilBase(kInfo) { Param(0)->SetupContinuous("x", 0.25, 0, 1, 0.01); }
+struct NoPresets : vexil::VexilBase {
+    static constexpr vexil::ProductInfo kInfo{"None",
+                                              "com.norvu.test.none",
+                                              "Norvu",
+                                              "",
+                                              "",
+                                              "",
+                                              0x10002,
+                                              vexil::EffectKind::Utility,
+                                              1,
+                                              0,
+                                              "2-2",
+                                              false,
+                                              0,
+                                              false,
+                                              false,
+                                              false,
+                                              {"None", "", 1, 2, false}};
+    NoPresets() : vexil::VexilBase(kInfo) { Param(0)->SetupContinuous("x", 0.25, 0, 1, 0.01); }
 };
 }  // namespace
 
 TEST(EffectRecord, APlugInWithoutPresetsGetsOneDefaultProgram) {
     FakeHost host;
-    AEffect* e =
-        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return new NoPresets; });
+    vexil::vst2::AEffect* e = vexil::vst2::CreateVexilEffect(
+        &FakeHost::Callback, []() -> vexil::VexilBase* { return new NoPresets; });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->numPrograms, 1);
     EXPECT_EQ(e->flags, 0x1010);  // no mono configuration
     char name[256];
-    EXPECT_EQ(e->dispatcher(e, effGetProgramNameIndexed, 0, 0, name, 0), 1);
+    EXPECT_EQ(e->dispatcher(e, vexil::vst2::effGetProgramNameIndexed, 0, 0, name, 0), 1);
     EXPECT_STREQ(name, "Default");
-    e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+    e->dispatcher(e, vexil::vst2::effClose, 0, 0, nullptr, 0);
 }
 
 TEST(EffectRecord, FailedCreationIsANullEffect) {
-    EXPECT_EQ(
-        CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { throw std::bad_alloc(); }),
-        nullptr);
-    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback, []() -> VexilBase* { return nullptr; }),
+    EXPECT_EQ(vexil::vst2::CreateVexilEffect(&FakeHost::Callback,
+                                             []() -> vexil::VexilBase* { throw std::bad_alloc(); }),
               nullptr);
-    EXPECT_EQ(CreateVexilEffect(&FakeHost::Callback, nullptr), nullptr);
+    EXPECT_EQ(vexil::vst2::CreateVexilEffect(&FakeHost::Callback,
+                                             []() -> vexil::VexilBase* { return nullptr; }),
+              nullptr);
+    EXPECT_EQ(vexil::vst2::CreateVexilEffect(&FakeHost::Callback, nullptr), nullptr);
 }
 
 TEST(EffectRecord, ParameterCallbacksCheckTheirIndex) {
     Instance it;
-    AEffect* e = it.effect;
+    vexil::vst2::AEffect* e = it.effect;
     e->setParameter(e, FixtureGain::kMix, 0.5f);
     EXPECT_FLOAT_EQ(e->getParameter(e, FixtureGain::kMix), 0.5f);
     EXPECT_EQ(it.plug->Param(FixtureGain::kMix)->Value(), 50.0);
@@ -95,17 +96,17 @@ TEST(EffectRecord, HostServicesCallTheHost) {
     ASSERT_GE(it.host.calls.size(), 3u);
     const auto& calls = it.host.calls;
     const size_t n = calls.size();
-    EXPECT_EQ(calls[n - 3].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(calls[n - 2].opcode, audioMasterAutomate);
+    EXPECT_EQ(calls[n - 3].opcode, vexil::vst2::audioMasterBeginEdit);
+    EXPECT_EQ(calls[n - 2].opcode, vexil::vst2::audioMasterAutomate);
     EXPECT_EQ(calls[n - 2].index, FixtureGain::kMix);
     EXPECT_EQ(calls[n - 2].opt, 0.25f);
-    EXPECT_EQ(calls[n - 1].opcode, audioMasterEndEdit);
+    EXPECT_EQ(calls[n - 1].opcode, vexil::vst2::audioMasterEndEdit);
 }
 
 TEST(EffectRecord, TimeQueriesGiveNeutralResultsWithoutValidData) {
     Instance it;
-    IHostServices& services = *it.plug->HostServices();
-    VstTimeInfo& t = it.host.time;
+    vexil::IHostServices& services = *it.plug->HostServices();
+    vexil::vst2::VstTimeInfo& t = it.host.time;
     const struct {
         double samplePos;
         std::int64_t expected;
@@ -117,9 +118,9 @@ TEST(EffectRecord, TimeQueriesGiveNeutralResultsWithoutValidData) {
     t.tempo = 120;
     t.flags = 0;
     EXPECT_EQ(services.Tempo(), 0.0);
-    t.flags = kVstTempoValid;
+    t.flags = vexil::vst2::kVstTempoValid;
     EXPECT_EQ(services.Tempo(), 120.0);
-    EXPECT_EQ(it.host.calls.back().value, kVstTempoValid);
+    EXPECT_EQ(it.host.calls.back().value, vexil::vst2::kVstTempoValid);
     t.tempo = -1;
     EXPECT_EQ(services.Tempo(), 0.0);
     t.timeSigNumerator = 7;
@@ -127,7 +128,7 @@ TEST(EffectRecord, TimeQueriesGiveNeutralResultsWithoutValidData) {
     int num = -1, den = -1;
     services.TimeSignature(num, den);
     EXPECT_EQ(num, 0);
-    t.flags = kVstTimeSigValid;
+    t.flags = vexil::vst2::kVstTimeSigValid;
     services.TimeSignature(num, den);
     EXPECT_EQ(num, 7);
     EXPECT_EQ(den, 8);
@@ -140,16 +141,16 @@ TEST(EffectRecord, TimeQueriesGiveNeutralResultsWithoutValidData) {
 
 TEST(EffectRecord, MidiMessagesGoToTheHostAsEvents) {
     Instance it;
-    IHostServices& services = *it.plug->HostServices();
-    MidiMessage m;
+    vexil::IHostServices& services = *it.plug->HostServices();
+    vexil::MidiMessage m;
     m.offset = 12;
     m.status = 0x90;
     m.data1 = 60;
     m.data2 = 100;
     EXPECT_TRUE(services.SendMidi(m));
     ASSERT_EQ(it.host.sentMidi.size(), 1u);
-    const VstMidiEvent& e = it.host.sentMidi[0];
-    EXPECT_EQ(e.type, kVstMidiType);
+    const vexil::vst2::VstMidiEvent& e = it.host.sentMidi[0];
+    EXPECT_EQ(e.type, vexil::vst2::kVstMidiType);
     EXPECT_EQ(e.byteSize, 32);
     EXPECT_EQ(e.deltaFrames, 12);
     EXPECT_EQ(static_cast<unsigned char>(e.midiData[0]), 0x90);

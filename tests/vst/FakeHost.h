@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "framework/vst/EntryPoint.h"
+#include "framework/vst2/EntryPoint.h"
 #include "tests/fixture_gain/FixtureGain.h"
 
 struct HostCall {
-    VstInt32 opcode;
-    VstInt32 index;
-    VstIntPtr value;
+    vexil::vst2::VstInt32 opcode;
+    vexil::vst2::VstInt32 index;
+    vexil::vst2::VstIntPtr value;
     float opt;
 };
 
 struct FakeHost {
     std::string vendor;
     std::string product;
-    VstIntPtr vendorVersion = 0;
+    vexil::vst2::VstIntPtr vendorVersion = 0;
     bool answerTime = true;
-    VstTimeInfo time{};
-    VstIntPtr eventsAnswer = 1;
+    vexil::vst2::VstTimeInfo time{};
+    vexil::vst2::VstIntPtr eventsAnswer = 1;
     std::vector<HostCall> calls;
-    std::vector<VstMidiEvent> sentMidi;
+    std::vector<vexil::vst2::VstMidiEvent> sentMidi;
 
     static FakeHost*& Current() {
         static FakeHost* host = nullptr;
@@ -33,26 +33,30 @@ struct FakeHost {
     FakeHost() { Current() = this; }
     ~FakeHost() { Current() = nullptr; }
 
-    static VstIntPtr VSTCALLBACK Callback(AEffect*, VstInt32 opcode, VstInt32 index,
-                                          VstIntPtr value, void* ptr, float opt) {
+    static vexil::vst2::VstIntPtr VSTCALLBACK Callback(vexil::vst2::AEffect*,
+                                                       vexil::vst2::VstInt32 opcode,
+                                                       vexil::vst2::VstInt32 index,
+                                                       vexil::vst2::VstIntPtr value, void* ptr,
+                                                       float opt) {
         FakeHost* h = Current();
         if (!h) return 0;
         h->calls.push_back({opcode, index, value, opt});
         switch (opcode) {
-            case audioMasterGetVendorString:
+            case vexil::vst2::audioMasterGetVendorString:
                 std::strcpy(static_cast<char*>(ptr), h->vendor.c_str());
                 return 1;
-            case audioMasterGetProductString:
+            case vexil::vst2::audioMasterGetProductString:
                 std::strcpy(static_cast<char*>(ptr), h->product.c_str());
                 return 1;
-            case audioMasterGetVendorVersion:
+            case vexil::vst2::audioMasterGetVendorVersion:
                 return h->vendorVersion;
-            case audioMasterGetTime:
-                return h->answerTime ? reinterpret_cast<VstIntPtr>(&h->time) : 0;
-            case audioMasterProcessEvents: {
-                auto* events = static_cast<VstEvents*>(ptr);
+            case vexil::vst2::audioMasterGetTime:
+                return h->answerTime ? reinterpret_cast<vexil::vst2::VstIntPtr>(&h->time) : 0;
+            case vexil::vst2::audioMasterProcessEvents: {
+                auto* events = static_cast<vexil::vst2::VstEvents*>(ptr);
                 for (int i = 0; i < events->numEvents; ++i)
-                    h->sentMidi.push_back(*reinterpret_cast<VstMidiEvent*>(events->events[i]));
+                    h->sentMidi.push_back(
+                        *reinterpret_cast<vexil::vst2::VstMidiEvent*>(events->events[i]));
                 return h->eventsAnswer;
             }
             default:
@@ -60,35 +64,38 @@ struct FakeHost {
         }
     }
 
-    int Count(VstInt32 opcode) const {
+    int Count(vexil::vst2::VstInt32 opcode) const {
         int n = 0;
         for (const HostCall& c : calls) n += c.opcode == opcode;
         return n;
     }
 };
 
-inline VexilVST* CreateFixture(audioMasterCallback master = &FakeHost::Callback) {
-    AEffect* effect = CreateVexilEffect(master, []() -> VexilBase* { return new FixtureGain; });
-    return effect ? static_cast<VexilVST*>(effect->object) : nullptr;
+inline vexil::vst2::VexilVST* CreateFixture(
+    vexil::vst2::audioMasterCallback master = &FakeHost::Callback) {
+    vexil::vst2::AEffect* effect = vexil::vst2::CreateVexilEffect(
+        master, []() -> vexil::VexilBase* { return new FixtureGain; });
+    return effect ? static_cast<vexil::vst2::VexilVST*>(effect->object) : nullptr;
 }
 
 // Owns one fixture instance and closes it through the dispatcher.
 struct Instance {
     FakeHost host;
-    AEffect* effect;
-    VexilVST* vst;
+    vexil::vst2::AEffect* effect;
+    vexil::vst2::VexilVST* vst;
     FixtureGain* plug;
     Instance() {
         vst = CreateFixture();
         effect = vst->Effect();
         plug = static_cast<FixtureGain*>(&vst->Plug());
-        Call(effOpen);
+        Call(vexil::vst2::effOpen);
     }
     ~Instance() {
-        if (effect) Call(effClose);
+        if (effect) Call(vexil::vst2::effClose);
     }
-    VstIntPtr Call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                   float opt = 0.0f) {
+    vexil::vst2::VstIntPtr Call(vexil::vst2::VstInt32 opcode, vexil::vst2::VstInt32 index = 0,
+                                vexil::vst2::VstIntPtr value = 0, void* ptr = nullptr,
+                                float opt = 0.0f) {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }
     // What a block of four host buffers of 1.0 shows of the connections:

@@ -31,9 +31,9 @@ TEST(HostIdentification, Table) {
     };
     Instance it;
     for (const auto& c : cases) {
-        it.vst->SetHostAdjustmentStyle(HostAdjustmentStyle::SingleEffect);
+        it.vst->SetHostAdjustmentStyle(vexil::vst2::HostAdjustmentStyle::SingleEffect);
         EXPECT_EQ(it.vst->IdentifyHost(c.vendor, c.product), c.single) << c.product;
-        it.vst->SetHostAdjustmentStyle(HostAdjustmentStyle::MultiEffect);
+        it.vst->SetHostAdjustmentStyle(vexil::vst2::HostAdjustmentStyle::MultiEffect);
         EXPECT_EQ(it.vst->IdentifyHost(c.vendor, c.product), c.multi) << c.product;
     }
 }
@@ -41,7 +41,7 @@ TEST(HostIdentification, Table) {
 TEST(HostIdentification, AskedOnceWithTheVersionDecoded) {
     const struct {
         const char* product;
-        VstIntPtr answer;
+        vexil::vst2::VstIntPtr answer;
         int stored;
         int versionCalls;
     } cases[] = {{"Reaper", 302, 770, 1},
@@ -54,10 +54,10 @@ TEST(HostIdentification, AskedOnceWithTheVersionDecoded) {
         it.host.vendorVersion = c.answer;
         const int id = it.vst->QueryHost();
         EXPECT_EQ(it.vst->HostVersion(), c.stored) << c.product << c.answer;
-        EXPECT_EQ(it.host.Count(audioMasterGetVendorVersion), c.versionCalls);
+        EXPECT_EQ(it.host.Count(vexil::vst2::audioMasterGetVendorVersion), c.versionCalls);
         it.host.product = "Audition";
         EXPECT_EQ(it.vst->QueryHost(), id);  // never asked again
-        EXPECT_EQ(it.host.Count(audioMasterGetProductString), 1);
+        EXPECT_EQ(it.host.Count(vexil::vst2::audioMasterGetProductString), 1);
     }
 }
 
@@ -92,24 +92,25 @@ TEST(HostIdentification, AuditionLosesTheSideChainInputsOnce) {
     {
         Instance it;  // single-effect style: at the first vendor-specific call
         it.host.product = "Adobe Audition";
-        it.Call(effOpen);
+        it.Call(vexil::vst2::effOpen);
         EXPECT_EQ(it.plug->ConnectedInputs(), 4);
-        it.Call(effVendorSpecific, 0, 0, nullptr, 0);
+        it.Call(vexil::vst2::effVendorSpecific, 0, 0, nullptr, 0);
         EXPECT_EQ(it.plug->ConnectedInputs(), 2);
         EXPECT_FALSE(it.Connections().sideChain);
         EXPECT_TRUE(it.Connections().right);
-        it.Call(effSetSpeakerArrangement, 0, 0, nullptr);
-        VstSpeakerArrangement four{};
+        it.Call(vexil::vst2::effSetSpeakerArrangement, 0, 0, nullptr);
+        vexil::vst2::VstSpeakerArrangement four{};
         four.numChannels = 4;
-        it.Call(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&four), nullptr);
-        it.Call(effVendorSpecific, 0, 0, nullptr, 0);  // only the first one counts
+        it.Call(vexil::vst2::effSetSpeakerArrangement, 0,
+                reinterpret_cast<vexil::vst2::VstIntPtr>(&four), nullptr);
+        it.Call(vexil::vst2::effVendorSpecific, 0, 0, nullptr, 0);  // only the first one counts
         EXPECT_TRUE(it.Connections().sideChain);
     }
     {
         Instance it;  // multi-effect style: at effOpen, "orion" counts too
-        it.vst->SetHostAdjustmentStyle(HostAdjustmentStyle::MultiEffect);
+        it.vst->SetHostAdjustmentStyle(vexil::vst2::HostAdjustmentStyle::MultiEffect);
         it.host.product = "Orion";
-        it.Call(effOpen);
+        it.Call(vexil::vst2::effOpen);
         EXPECT_EQ(it.vst->HostId(), 18);
         EXPECT_EQ(it.plug->ConnectedInputs(), 2);
         EXPECT_FALSE(it.Connections().sideChain);

@@ -86,7 +86,7 @@ TEST(Processing, CallsLongerThanTheBlockAreSliced) {
     Instance a, b;
     for (Instance* it : {&a, &b}) {
         UseMonoMix(*it);
-        it->Call(effSetBlockSize, 0, block);
+        it->Call(vexil::vst2::effSetBlockSize, 0, block);
     }
     Buffers<double> in(4, n);
     FillInput(in);
@@ -134,10 +134,11 @@ TEST(Processing, NullBuffersAndNonsenseFrameCountsAreSurvived) {
 
 TEST(Processing, DisconnectedSideChainInputsReadZeroScratch) {
     Instance it;
-    VstSpeakerArrangement two{};
+    vexil::vst2::VstSpeakerArrangement two{};
     two.numChannels = 2;
-    it.Call(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&two), nullptr);
-    it.Call(effSetBlockSize, 0, 16);
+    it.Call(vexil::vst2::effSetSpeakerArrangement, 0,
+            reinterpret_cast<vexil::vst2::VstIntPtr>(&two), nullptr);
+    it.Call(vexil::vst2::effSetBlockSize, 0, 16);
     Buffers<float> in(2, 16, 1.0f);  // the host hands only two buffers
     Buffers<float> out(2, 16);
     it.plug->sideChainPeak = -1.0;

@@ -13,7 +13,7 @@
 #include "tests/fixture_gain/FixtureGain.h"
 #include "tests/vst3/Vst3TestHost.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 using namespace vst3_test;
 
 namespace {

@@ -22,7 +22,7 @@
 #include "host/EditorHostXvfb.h"
 #endif
 
-using namespace vst3;
+using namespace vexil::vst3;
 using namespace vst3_test;
 
 namespace {

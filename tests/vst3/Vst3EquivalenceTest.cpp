@@ -12,7 +12,7 @@
 #include "host/vst3/Vst3Instance.h"
 #include "tests/vst3/Vst3TestHost.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 using namespace vst3_test;
 
 namespace {

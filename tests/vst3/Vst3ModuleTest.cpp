@@ -12,7 +12,7 @@
 
 #include "tests/vst3/Vst3TestHost.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 using namespace vst3_test;
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "tests/vst3/Vst3TestHost.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 using namespace vst3_test;
 
 namespace {
@@ -126,7 +126,7 @@ TEST(Vst3State, HostileStreamsChangeNothing) {
 // header announces, the load is refused after little more than the longest
 // state the product can have, and nothing changes.
 TEST(Vst3State, EndlessStreamIsRefusedPromptly) {
-    class Endless final : public vhost::vst3host::MemoryStream {
+    class Endless final : public vhost::vst3::MemoryStream {
       public:
         tresult VST3_API read(void* buffer, int32 n, int32* got) override {
             auto* out = static_cast<std::uint8_t*>(buffer);

@@ -11,7 +11,7 @@
 #include <dlfcn.h>
 #endif
 
-using namespace vst3;
+using namespace vexil::vst3;
 
 namespace vst3_test {
 

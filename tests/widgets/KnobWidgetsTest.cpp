@@ -156,7 +156,7 @@ TEST(SyncRateKnob, FreeRunningDragIsPlain) {
 
 TEST(MotorKnob, InMotorModeShowsTheMotorPositionWhateverItsValue) {
     WidgetFixture f;
-    IImageStrip strip = f.Strip(31, 28, 136);
+    vexil::IImageStrip strip = f.Strip(31, 28, 136);
     int index;
     auto* k = f.Add(new IMotorKnobWidget(f.plug.get(), 10, 10, 0, strip, 0, 6.0), &index);
     k->ApplyHostValue(0.8);
@@ -181,7 +181,7 @@ TEST(MotorKnob, InMotorModeShowsTheMotorPositionWhateverItsValue) {
 
 TEST(MotorKnob, DragInMotorModeStillReportsButKeepsShowingTheMotor) {
     WidgetFixture f;
-    IImageStrip strip = f.Strip(31, 28, 136);
+    vexil::IImageStrip strip = f.Strip(31, 28, 136);
     auto* k = f.Add(new IMotorKnobWidget(f.plug.get(), 10, 10, 0, strip, 0, 1.0));
     k->SetMotorMode(true);
     k->SetMotorPosition(0.25);

@@ -32,8 +32,8 @@ TEST(CycleSwitch, StepsThroughItsFramesAndWrapsPastTheLast) {
 TEST(CycleSwitch, TakesClicksFourPixelsAroundItsPicture) {
     WidgetFixture f;
     auto* sw = f.Add(new ICycleSwitchWidget(f.plug.get(), 83, 5, 1, f.Strip(27, 10, 2)));
-    EXPECT_EQ(sw->Box(), (IBox{83, 5, 110, 15}));
-    EXPECT_EQ(sw->HitBox(), (IBox{79, 1, 114, 19}));
+    EXPECT_EQ(sw->Box(), (vexil::IBox{83, 5, 110, 15}));
+    EXPECT_EQ(sw->HitBox(), (vexil::IBox{79, 1, 114, 19}));
     for (auto [x, y, inside] : {std::tuple{79, 1, true},
                                 {113, 18, true},
                                 {114, 18, false},
@@ -72,7 +72,7 @@ TEST(CycleSwitch, RightClickOpensTheEntryWithoutSwitching) {
 
 TEST(CycleSwitch, ShowsTheFrameOfItsValue) {
     WidgetFixture f;
-    IImageStrip strip = f.Strip(20, 10, 3);
+    vexil::IImageStrip strip = f.Strip(20, 10, 3);
     int index;
     auto* sw = f.Add(new ICycleSwitchWidget(f.plug.get(), 10, 10, 0, strip), &index);
     for (int click = 0; click < 3; ++click) {

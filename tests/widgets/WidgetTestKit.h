@@ -33,12 +33,12 @@ inline void PrintTo(const PlugCall& c, std::ostream* os) {
 
 // Parameters 0..n-1 are continuous 0..1, so a normalized value is the value
 // itself; parameters 4 and 5 are toggles, like the multi-effect's LFO sync.
-class TestPlug : private TestInfoHolder, public VexilBase {
+class TestPlug : private TestInfoHolder, public vexil::VexilBase {
   public:
     explicit TestPlug(int version = 0x10002)
         : TestInfoHolder{MakeTestInfo(8, "2-2", 1, "Test", "Tests", version, "", 0x54657374,
                                       0x54657374)},
-          VexilBase(info) {
+          vexil::VexilBase(info) {
         for (int i = 0; i < 8; ++i) {
             if (i == 4 || i == 5)
                 Param(i)->SetupToggle("sync", false);
@@ -58,7 +58,7 @@ class TestPlug : private TestInfoHolder, public VexilBase {
         return v;
     }
     // The hand-built editor, held as an adapter holds one it made.
-    void AttachEditor(IGraphics* g) { editor.Attach(g); }
+    void AttachEditor(vexil::IGraphics* g) { editor.Attach(g); }
 
     std::vector<PlugCall> calls;
     FakeHostServices host{[this](FakeHostServices::Call call, int i, double v) {
@@ -70,33 +70,34 @@ class TestPlug : private TestInfoHolder, public VexilBase {
 };
 
 struct BlitCall {
-    const DrelSurface* surface;
-    IBox box;
+    const vexil::DrelSurface* surface;
+    vexil::IBox box;
     int srcY;
-    IBlendSpec blend;
+    vexil::IBlendSpec blend;
 };
 
 struct LineCall {
-    IArgb colour;
+    vexil::IArgb colour;
     float x1, y1, x2, y2;
-    IBlendSpec blend;
+    vexil::IBlendSpec blend;
     bool antialias;
 };
 
-class RecordingGraphics : public IGraphicsOffscreen {
+class RecordingGraphics : public vexil::IGraphicsOffscreen {
   public:
-    using IGraphicsOffscreen::IGraphicsOffscreen;
+    using vexil::IGraphicsOffscreen::IGraphicsOffscreen;
 
-    bool BlitStrip(const IImageStrip& strip, const IBox& box, int srcX, int srcY,
-                   const IBlendSpec* blend) override {
-        blits.push_back({strip.surface, box, srcY, blend ? *blend : IBlendSpec{-1, -1.0f}});
-        return strip.surface ? IGraphicsOffscreen::BlitStrip(strip, box, srcX, srcY, blend) : true;
+    bool BlitStrip(const vexil::IImageStrip& strip, const vexil::IBox& box, int srcX, int srcY,
+                   const vexil::IBlendSpec* blend) override {
+        blits.push_back({strip.surface, box, srcY, blend ? *blend : vexil::IBlendSpec{-1, -1.0f}});
+        return strip.surface ? vexil::IGraphicsOffscreen::BlitStrip(strip, box, srcX, srcY, blend)
+                             : true;
     }
-    bool StrokeLine(const IArgb& colour, float x1, float y1, float x2, float y2,
-                    const IBlendSpec* blend, bool antialias) override {
+    bool StrokeLine(const vexil::IArgb& colour, float x1, float y1, float x2, float y2,
+                    const vexil::IBlendSpec* blend, bool antialias) override {
         lines.push_back(
-            {colour, x1, y1, x2, y2, blend ? *blend : IBlendSpec{-1, -1.0f}, antialias});
-        return IGraphicsOffscreen::StrokeLine(colour, x1, y1, x2, y2, blend, antialias);
+            {colour, x1, y1, x2, y2, blend ? *blend : vexil::IBlendSpec{-1, -1.0f}, antialias});
+        return vexil::IGraphicsOffscreen::StrokeLine(colour, x1, y1, x2, y2, blend, antialias);
     }
 
     // Draws one widget as a redraw pass over its box would.
@@ -106,7 +107,7 @@ class RecordingGraphics : public IGraphicsOffscreen {
         RenderArea(WidgetByIndex(widgetIdx)->Box());
     }
     // The 1-based frame of `strip` the last blit showed.
-    static int FrameOf(const BlitCall& b, const IImageStrip& strip) {
+    static int FrameOf(const BlitCall& b, const vexil::IImageStrip& strip) {
         const int frameHeight = strip.height / strip.frames;
         return b.srcY / frameHeight + 1;
     }
@@ -125,11 +126,12 @@ class WidgetFixture {
 
     // A strip of `frames` frames, w wide and frameHeight tall each, filled
     // with one opaque colour.
-    IImageStrip Strip(int w, int frameHeight, int frames, std::uint32_t pixel = 0xFF808080u) {
-        auto surface = std::make_unique<DrelMemorySurface>(w, frameHeight * frames);
+    vexil::IImageStrip Strip(int w, int frameHeight, int frames,
+                             std::uint32_t pixel = 0xFF808080u) {
+        auto surface = std::make_unique<vexil::DrelMemorySurface>(w, frameHeight * frames);
         for (int y = 0; y < frameHeight * frames; ++y)
             for (int x = 0; x < w; ++x) surface->Bits()[y * surface->RowSpan() + x] = pixel;
-        IImageStrip s{surface.get(), w, frameHeight * frames, frames};
+        vexil::IImageStrip s{surface.get(), w, frameHeight * frames, frames};
         surfaces.push_back(std::move(surface));
         return s;
     }
@@ -142,15 +144,15 @@ class WidgetFixture {
     }
 
     void Press(int x, int y, bool right = false) {
-        IMouseKeys keys;
+        vexil::IMouseKeys keys;
         keys.left = !right;
         keys.right = right;
         graphics->HandlePointerDown(x, y, keys);
     }
     void Release(int x, int y) { graphics->HandlePointerUp(x, y); }
-    void DragTo(int x, int y) { graphics->HandlePointerDrag(x, y, IMouseKeys{true}); }
+    void DragTo(int x, int y) { graphics->HandlePointerDrag(x, y, vexil::IMouseKeys{true}); }
 
-    std::vector<std::unique_ptr<DrelSurface>> surfaces;  // outlive the plug-in's editor
+    std::vector<std::unique_ptr<vexil::DrelSurface>> surfaces;  // outlive the plug-in's editor
     std::unique_ptr<TestPlug> plug;
     RecordingGraphics* graphics;
 };

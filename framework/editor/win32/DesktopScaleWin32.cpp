@@ -5,7 +5,7 @@
 
 #include "framework/editor/DesktopScale.h"
 
-namespace desktop_scale {
+namespace vexil {
 
 namespace {
 
@@ -18,22 +18,23 @@ F User32Function(const char* name) {
 
 }  // namespace
 
-double Lookup(void* parent) {
+double LookupDesktopScale(void* parent) {
     using ForWindow = UINT(WINAPI*)(HWND);
     using ForSystem = UINT(WINAPI*)();
     if (parent) {
         if (auto forWindow = User32Function<ForWindow>("GetDpiForWindow"))
-            if (const double scale = FromDpi(forWindow(static_cast<HWND>(parent))); scale > 0.0)
+            if (const double scale = DesktopScaleFromDpi(forWindow(static_cast<HWND>(parent)));
+                scale > 0.0)
                 return scale;
     }
     if (auto forSystem = User32Function<ForSystem>("GetDpiForSystem"))
-        if (const double scale = FromDpi(forSystem()); scale > 0.0) return scale;
+        if (const double scale = DesktopScaleFromDpi(forSystem()); scale > 0.0) return scale;
     double scale = 0.0;
     if (HDC screen = GetDC(nullptr)) {
-        scale = FromDpi(GetDeviceCaps(screen, LOGPIXELSX));
+        scale = DesktopScaleFromDpi(GetDeviceCaps(screen, LOGPIXELSX));
         ReleaseDC(nullptr, screen);
     }
     return scale > 0.0 ? scale : 1.0;
 }
 
-}  // namespace desktop_scale
+}  // namespace vexil

@@ -14,6 +14,8 @@
 #include "framework/editor/IWidget.h"
 #include "framework/platform/Module.h"
 
+namespace vexil {
+
 namespace {
 
 constexpr UINT_PTR kTimerId = 2;
@@ -165,7 +167,7 @@ IGraphicsHwnd::~IGraphicsHwnd() {
 }
 
 void* IGraphicsHwnd::ModuleInstance() const {
-    return module_ ? module_ : vexil::ModuleHandle();
+    return module_ ? module_ : ModuleHandle();
 }
 
 void IGraphicsHwnd::ClearEntryFields() {
@@ -183,8 +185,7 @@ void* IGraphicsHwnd::OpenEditorWindow(void* parent) {
         TakeScale();
         rescaled = true;
     }
-    int x = 0, y = 0, w = editor_scale::DevicePixels(width_, drawScale_),
-        h = editor_scale::DevicePixels(height_, drawScale_);
+    int x = 0, y = 0, w = DevicePixels(width_, drawScale_), h = DevicePixels(height_, drawScale_);
     if (window_) {
         RECT pr{}, wr{};
         GetWindowRect(static_cast<HWND>(parent), &pr);
@@ -330,7 +331,7 @@ std::intptr_t IGraphicsHwnd::EditorMessage(void* handle, unsigned msg, std::uint
             // its parent's changed and reads its own.
             const unsigned dpi = msg == kDpiChanged ? LOWORD(wp) : WindowDpi(hwnd);
             const double scale = double(dpi) / 96.0;
-            if (editor_scale::Valid(scale) && scale != scale_)
+            if (ValidEditorScale(scale) && scale != scale_)
                 RequestScale(scale, ScaleSource::Screen);
             return 0;
         }
@@ -403,11 +404,11 @@ bool IGraphicsHwnd::WriteText(const IFontSpec& font, const char* text, const IBo
     if (!dc) return false;
     bool justSelected = false;
     if (!fontSelected_) {
-        HFONT f = CreateFontA(editor_scale::DevicePixels(font.size, drawScale_), 0, font.angle * 10,
-                              font.angle * 10, font.style == FontBold ? FW_BOLD : 0,
-                              font.style == FontItalic, FALSE, FALSE, ANSI_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              DEFAULT_PITCH | FF_DONTCARE, font.face);
+        HFONT f =
+            CreateFontA(DevicePixels(font.size, drawScale_), 0, font.angle * 10, font.angle * 10,
+                        font.style == FontBold ? FW_BOLD : 0, font.style == FontItalic, FALSE,
+                        FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.face);
         if (!f) return false;
         font_ = f;
         SelectObject(dc, f);
@@ -432,9 +433,8 @@ void IGraphicsHwnd::ScaleChanged() {
     TakeScale();
     HWND hwnd = static_cast<HWND>(window_);
     if (!hwnd) return;
-    SetWindowPos(hwnd, nullptr, 0, 0, editor_scale::DevicePixels(width_, drawScale_),
-                 editor_scale::DevicePixels(height_, drawScale_),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, DevicePixels(width_, drawScale_),
+                 DevicePixels(height_, drawScale_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -455,10 +455,8 @@ void IGraphicsHwnd::ResizeEditor(int w, int h) {
     IGraphicsDrel::ResizeEditor(w, h);
     HWND hwnd = static_cast<HWND>(window_);
     if (!hwnd) return;
-    int dw =
-        editor_scale::DevicePixels(w, drawScale_) - editor_scale::DevicePixels(oldW, drawScale_);
-    int dh =
-        editor_scale::DevicePixels(h, drawScale_) - editor_scale::DevicePixels(oldH, drawScale_);
+    int dw = DevicePixels(w, drawScale_) - DevicePixels(oldW, drawScale_);
+    int dh = DevicePixels(h, drawScale_) - DevicePixels(oldH, drawScale_);
     RECT wr{};
     GetWindowRect(hwnd, &wr);
     auto grow = [&](HWND target) {
@@ -540,3 +538,5 @@ bool IGraphicsHwnd::OpenTarget(const char* target, const char* caption, const ch
     if (failureText) MessageBoxA(owner, failureText, caption, MB_OK);
     return false;
 }
+
+}  // namespace vexil

@@ -11,6 +11,8 @@
 #include "framework/editor/EditorWindowLogic.h"
 #include "framework/editor/IGraphicsDrel.h"
 
+namespace vexil {
+
 class IGraphicsHwnd : public IGraphicsDrel {
   public:
     IGraphicsHwnd(VexilBase* plug, int width, int height, int fps);
@@ -56,3 +58,5 @@ class IGraphicsHwnd : public IGraphicsDrel {
     IArgb textColour_ = {255, 0, 0, 0};
     void* font_ = nullptr;  // HFONT
 };
+
+}  // namespace vexil

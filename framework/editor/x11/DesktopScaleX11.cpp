@@ -6,15 +6,16 @@
 
 #include "framework/editor/DesktopScale.h"
 
-namespace desktop_scale {
+namespace vexil {
 
-double Lookup(void*) {
-    if (const double scale = FromGdkScale(std::getenv("GDK_SCALE")); scale > 0.0) return scale;
+double LookupDesktopScale(void*) {
+    if (const double scale = DesktopScaleFromGdk(std::getenv("GDK_SCALE")); scale > 0.0)
+        return scale;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 1.0;
-    const double scale = FromResources(XResourceManagerString(display));
+    const double scale = DesktopScaleFromResources(XResourceManagerString(display));
     XCloseDisplay(display);
     return scale > 0.0 ? scale : 1.0;
 }
 
-}  // namespace desktop_scale
+}  // namespace vexil

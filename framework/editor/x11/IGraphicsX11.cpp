@@ -18,6 +18,8 @@
 #include "framework/editor/x11/X11Entry.h"
 #include "framework/editor/x11/X11ErrorTrap.h"
 
+namespace vexil {
+
 namespace {
 
 constexpr long kEditorEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
@@ -99,8 +101,8 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
         reopen = false;
     }
     if (!reopen) {
-        geometry.right = geometry.left + editor_scale::DevicePixels(width_, drawScale_);
-        geometry.bottom = geometry.top + editor_scale::DevicePixels(height_, drawScale_);
+        geometry.right = geometry.left + DevicePixels(width_, drawScale_);
+        geometry.bottom = geometry.top + DevicePixels(height_, drawScale_);
     }
     if (!parent) return nullptr;
     InitXlibThreads();
@@ -109,7 +111,7 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
         std::fprintf(stderr, "vexil editor: cannot connect to the X server\n");
         return nullptr;
     }
-    x11trap::Register(display);
+    TrapX11Errors(display);
     Window parentWindow = static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent));
     XWindowAttributes pa{};
     Window window = 0;
@@ -126,12 +128,12 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
         if (window) XMapWindow(display, window);
     }
     XSync(display, False);
-    if (!window || x11trap::ErrorCount(display) > 0 || pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    if (!window || X11ErrorCount(display) > 0 || pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
         std::fprintf(stderr, "vexil editor: cannot create the editor window in 0x%lx\n",
                      static_cast<unsigned long>(parentWindow));
         if (window) XDestroyWindow(display, window);
         XSync(display, False);
-        x11trap::Unregister(display);
+        UntrapX11Errors(display);
         XCloseDisplay(display);
         wake_[0] = wake_[1] = -1;
         return nullptr;
@@ -181,9 +183,8 @@ void IGraphicsX11::TakeScale(double scale) {
     if (!display_ || windowGone_) return;
     // The whole window at the new size: the server's copy of the old
     // pixels is stale.
-    XResizeWindow(display_, window_,
-                  unsigned(std::max(1, editor_scale::DevicePixels(width_, scale))),
-                  unsigned(std::max(1, editor_scale::DevicePixels(height_, scale))));
+    XResizeWindow(display_, window_, unsigned(std::max(1, DevicePixels(width_, scale))),
+                  unsigned(std::max(1, DevicePixels(height_, scale))));
     exposed_ = {0, 0, width_, height_};
     XFlush(display_);
 }
@@ -209,7 +210,7 @@ void IGraphicsX11::CloseEditorWindow() {
     }
     // An open entry is abandoned; its window goes with ours.
     logic_.AbandonEntry();
-    bool lost = x11trap::ConnectionLost(display_);
+    bool lost = X11ConnectionLost(display_);
     if (!lost) {
         entry_.reset();
         if (gc_) XFreeGC(display_, AsGC(gc_));
@@ -222,7 +223,7 @@ void IGraphicsX11::CloseEditorWindow() {
         (void)entry_.release();
     }
     PublishEntry();
-    x11trap::Unregister(display_);
+    UntrapX11Errors(display_);
     if (!lost) XCloseDisplay(display_);
     close(wake_[0]);
     close(wake_[1]);
@@ -248,7 +249,7 @@ void IGraphicsX11::Run() {
     auto next = Clock::now() + period;
     const int fd = ConnectionNumber(display_);
     while (!stop_) {
-        if (x11trap::ConnectionLost(display_)) break;
+        if (X11ConnectionLost(display_)) break;
         TakePendingScale();
         while (!stop_ && XPending(display_) > 0) {
             XEvent event;
@@ -256,7 +257,7 @@ void IGraphicsX11::Run() {
             HandleEvent(event);
             PublishEntry();
         }
-        if (stop_ || windowGone_ || x11trap::ConnectionLost(display_)) break;
+        if (stop_ || windowGone_ || X11ConnectionLost(display_)) break;
         auto now = Clock::now();
         if (now >= next) {
             Tick();
@@ -290,7 +291,7 @@ int IGraphicsX11::TimerPeriodMs() const {
 }
 
 void IGraphicsX11::HostEvents() {
-    if (!display_ || thread_.joinable() || x11trap::ConnectionLost(display_)) return;
+    if (!display_ || thread_.joinable() || X11ConnectionLost(display_)) return;
     while (!windowGone_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -301,7 +302,7 @@ void IGraphicsX11::HostEvents() {
 }
 
 void IGraphicsX11::HostTimer() {
-    if (!display_ || thread_.joinable() || windowGone_ || x11trap::ConnectionLost(display_)) return;
+    if (!display_ || thread_.joinable() || windowGone_ || X11ConnectionLost(display_)) return;
     Tick();
     PublishEntry();
     HostEvents();
@@ -471,7 +472,7 @@ IGraphicsX11::EntryView IGraphicsX11::ShownEntry() const {
 // when asked to stop.
 bool IGraphicsX11::LockPlug() {
     if (!plug_) return true;
-    vexil::RecursiveLock& lock = plug_->PluginLock();
+    RecursiveLock& lock = plug_->PluginLock();
     while (!lock.TryLock()) {
         if (stop_) return false;
         pollfd wake = {wake_[0], POLLIN, 0};
@@ -529,9 +530,8 @@ bool IGraphicsX11::PresentArea(const IBox& box) {
 void IGraphicsX11::ResizeEditor(int w, int h) {
     IGraphicsDrel::ResizeEditor(w, h);
     if (display_ && !windowGone_) {
-        XResizeWindow(display_, window_,
-                      unsigned(std::max(1, editor_scale::DevicePixels(w, drawScale_))),
-                      unsigned(std::max(1, editor_scale::DevicePixels(h, drawScale_))));
+        XResizeWindow(display_, window_, unsigned(std::max(1, DevicePixels(w, drawScale_))),
+                      unsigned(std::max(1, DevicePixels(h, drawScale_))));
         XFlush(display_);
     }
 }
@@ -542,10 +542,12 @@ void IGraphicsX11::PromptParamEntry(IWidget* widget, IParameter* param) {
     if (!EditorWindowLogic::LayoutEntry(widget, param, layout)) return;
     // The entry sits over the widget in device pixels.
     layout.box = DeviceBox(layout.box);
-    auto entry = std::make_unique<X11Entry>(
-        display_, window_, layout, logic_, editor_scale::DevicePixels(width_, drawScale_),
-        editor_scale::DevicePixels(height_, drawScale_), drawScale_);
+    auto entry = std::make_unique<X11Entry>(display_, window_, layout, logic_,
+                                            DevicePixels(width_, drawScale_),
+                                            DevicePixels(height_, drawScale_), drawScale_);
     if (!entry->Valid()) return;
     logic_.EntryOpened(entry.get(), widget, param);
     entry_ = std::move(entry);
 }
+
+}  // namespace vexil

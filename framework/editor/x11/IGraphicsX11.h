@@ -18,10 +18,13 @@
 #include "framework/editor/EditorWindowLogic.h"
 #include "framework/editor/IGraphicsDrel.h"
 
-class X11Entry;
 // Xlib's types, declared here so that its macros stay out of product code.
 struct _XDisplay;
 union _XEvent;
+
+namespace vexil {
+
+class X11Entry;
 
 class IGraphicsX11 : public IGraphicsDrel {
   public:
@@ -108,3 +111,5 @@ class IGraphicsX11 : public IGraphicsDrel {
     IBox exposed_;
     std::unique_ptr<X11Entry> entry_;
 };
+
+}  // namespace vexil

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace vexil {
+
 X11Entry::X11Entry(Display* display, Window editor, const EntryLayout& layout,
                    EditorWindowLogic& logic, int editorWidth, int editorHeight, double scale)
     : display_(display),
@@ -361,3 +363,5 @@ void X11Entry::Draw() {
     }
     XFlush(display_);
 }
+
+}  // namespace vexil

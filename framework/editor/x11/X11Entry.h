@@ -11,6 +11,8 @@
 
 #include "framework/editor/EditorWindowLogic.h"
 
+namespace vexil {
+
 class X11Entry : public EntryControl {
   public:
     // Creates and maps the entry window; Valid() is false when that failed.
@@ -76,3 +78,5 @@ class X11Entry : public EntryControl {
     bool dropped_ = false;
     bool focused_ = false;
 };
+
+}  // namespace vexil

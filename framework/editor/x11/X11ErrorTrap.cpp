@@ -3,7 +3,8 @@
 #include <mutex>
 #include <vector>
 
-namespace x11trap {
+namespace vexil {
+
 namespace {
 
 struct Connection {
@@ -81,7 +82,7 @@ TrapState::~TrapState() {
 
 }  // namespace
 
-void Register(Display* display) {
+void TrapX11Errors(Display* display) {
     if (!display) return;
     TrapState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -94,7 +95,7 @@ void Register(Display* display) {
     if (!Find(s, display)) s.connections.push_back({display, 0, false});
 }
 
-void Unregister(Display* display) {
+void UntrapX11Errors(Display* display) {
     TrapState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     for (auto it = s.connections.begin(); it != s.connections.end(); ++it) {
@@ -105,18 +106,18 @@ void Unregister(Display* display) {
     }
 }
 
-unsigned long ErrorCount(Display* display) {
+unsigned long X11ErrorCount(Display* display) {
     TrapState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     Connection* c = Find(s, display);
     return c ? c->errors : 0;
 }
 
-bool ConnectionLost(Display* display) {
+bool X11ConnectionLost(Display* display) {
     TrapState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     Connection* c = Find(s, display);
     return c ? c->lost : false;
 }
 
-}  // namespace x11trap
+}  // namespace vexil

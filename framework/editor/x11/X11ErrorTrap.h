@@ -8,16 +8,16 @@
 
 #include <X11/Xlib.h>
 
-namespace x11trap {
+namespace vexil {
 
 // Installs the chaining handlers (once per process) and registers the
 // connection. Also marks it so a lost connection never exits the process.
-void Register(Display* display);
-void Unregister(Display* display);
+void TrapX11Errors(Display* display);
+void UntrapX11Errors(Display* display);
 
 // Number of errors seen on the connection since registration.
-unsigned long ErrorCount(Display* display);
+unsigned long X11ErrorCount(Display* display);
 // True once the connection to the server broke; nothing more may be sent.
-bool ConnectionLost(Display* display);
+bool X11ConnectionLost(Display* display);
 
-}  // namespace x11trap
+}  // namespace vexil

@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+namespace vexil {
+
 namespace {
 
 void FolderOf(const std::string& path, std::string& out) {
@@ -57,7 +59,7 @@ void Report(const char* caption, const char* text) {
 }  // namespace
 
 void IGraphicsX11::ModuleDirectory(std::string& out) {
-    const char* path = vexil::ModulePath();
+    const char* path = ModulePath();
     FolderOf(path ? path : "", out);
 }
 
@@ -108,3 +110,5 @@ bool IGraphicsX11::OpenTarget(const char* target, const char* caption, const cha
     if (!ok && failureText && *failureText) Report(caption, failureText);
     return ok;
 }
+
+}  // namespace vexil

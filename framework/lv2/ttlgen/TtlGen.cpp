@@ -12,19 +12,21 @@
 #include "framework/core/VexilBase.h"
 #include "framework/lv2/ttlgen/TtlWriter.h"
 
-int main(int argc, char** argv) {
+namespace vexil::lv2 {
+
+int WriteTurtle(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s <bundle dir> <binary file name> <plug-in ttl name>\n",
                      argc > 0 ? argv[0] : "ttlgen");
         return 2;
     }
     try {
-        const ProductEntry& entry = vexil::ThisProduct();
+        const ProductEntry& entry = ThisProduct();
         std::unique_ptr<VexilBase> fresh(entry.create());
         std::unique_ptr<VexilBase> programs(entry.create());
-        ttl::Bundle bundle = ttl::Describe(*fresh, *programs);
+        Bundle bundle = Describe(*fresh, *programs);
         std::string error;
-        if (!ttl::WriteBundle(bundle, argv[1], argv[2], argv[3], error)) {
+        if (!WriteBundle(bundle, argv[1], argv[2], argv[3], error)) {
             std::fprintf(stderr, "ttlgen: %s\n", error.c_str());
             return 1;
         }
@@ -33,4 +35,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace vexil::lv2
+
+int main(int argc, char** argv) {
+    return vexil::lv2::WriteTurtle(argc, argv);
 }

@@ -12,7 +12,7 @@
 #include "framework/core/VexilBase.h"
 #include "framework/lv2/Lv2Layout.h"
 
-namespace ttl {
+namespace vexil::lv2 {
 
 namespace {
 
@@ -184,8 +184,7 @@ Bundle Describe(VexilBase& fresh, VexilBase& programs) {
         bundle.outputs.push_back({symbol, r->name[0] ? r->name : symbol, r->minimum, r->maximum});
     }
     for (int i = 0; i < programs.NPresets(); ++i) {
-        if (!programs.PresetInitialized(i) || !vexil::PluginPort(programs).RecallProgram(i))
-            continue;
+        if (!programs.PresetInitialized(i) || !PluginPort(programs).RecallProgram(i)) continue;
         Preset preset{i, programs.PresetName(i), {}};
         for (int k = 0; k < programs.NParams(); ++k)
             preset.values.push_back(programs.Param(k)->Value());
@@ -197,19 +196,18 @@ Bundle Describe(VexilBase& fresh, VexilBase& programs) {
 bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string& binary,
                  const std::string& pluginTtl, std::string& error) {
     const ProductInfo& info = *bundle.info;
-    const std::string uri = Bracketed(lv2_form::PluginUri(info));
-    const lv2_form::PortLayout layout =
-        lv2_form::LayoutOf(info, static_cast<int>(bundle.outputs.size()));
+    const std::string uri = Bracketed(PluginUri(info));
+    const PortLayout layout = LayoutOf(info, static_cast<int>(bundle.outputs.size()));
 
     std::ostringstream manifest;
     manifest << kPrefixes << uri << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary
              << "> ;\n    rdfs:seeAlso <" << pluginTtl << "> .\n";
-    const std::string uiUri = Bracketed(lv2_form::UiUri(info));
+    const std::string uiUri = Bracketed(UiUri(info));
     manifest << "\n"
              << uiUri << "\n    a ui:X11UI ;\n    ui:binary <" << binary
              << "> ;\n    rdfs:seeAlso <" << pluginTtl << "> .\n";
     for (const Preset& p : bundle.presets) {
-        manifest << "\n<" << lv2_form::PresetUri(info, p.index) << ">\n    a pset:Preset ;\n"
+        manifest << "\n<" << PresetUri(info, p.index) << ">\n    a pset:Preset ;\n"
                  << "    lv2:appliesTo " << uri << " ;\n    rdfs:label " << Quoted(p.label)
                  << " ;\n    rdfs:seeAlso <" << PresetFile(p.index) << "> .\n";
     }
@@ -231,13 +229,13 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
       << "    ui:ui " << uiUri << " ;\n"
       << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
       << "    lv2:port\n";
-    AudioPort(o, lv2_form::PortLayout::kAudioIn, "InputPort", "in_l", "Left in", false);
+    AudioPort(o, PortLayout::kAudioIn, "InputPort", "in_l", "Left in", false);
     o << " ,\n";
-    AudioPort(o, lv2_form::PortLayout::kAudioIn + 1, "InputPort", "in_r", "Right in", false);
+    AudioPort(o, PortLayout::kAudioIn + 1, "InputPort", "in_r", "Right in", false);
     o << " ,\n";
-    AudioPort(o, lv2_form::PortLayout::kAudioOut, "OutputPort", "out_l", "Left out", false);
+    AudioPort(o, PortLayout::kAudioOut, "OutputPort", "out_l", "Left out", false);
     o << " ,\n";
-    AudioPort(o, lv2_form::PortLayout::kAudioOut + 1, "OutputPort", "out_r", "Right out", false);
+    AudioPort(o, PortLayout::kAudioOut + 1, "OutputPort", "out_r", "Right out", false);
     if (layout.sideChain >= 0) {
         o << " ,\n";
         AudioPort(o, layout.sideChain, "InputPort", "sc_l", "Side chain left", true);
@@ -296,7 +294,7 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
 
     for (const Preset& p : bundle.presets) {
         std::ostringstream s;
-        s << kPrefixes << "<" << lv2_form::PresetUri(info, p.index) << ">\n    a pset:Preset ;\n"
+        s << kPrefixes << "<" << PresetUri(info, p.index) << ">\n    a pset:Preset ;\n"
           << "    lv2:appliesTo " << uri << " ;\n    rdfs:label " << Quoted(p.label) << " ;\n"
           << "    lv2:port";
         for (std::size_t i = 0; i < p.values.size() && i < bundle.controls.size(); ++i)
@@ -309,4 +307,4 @@ bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string
     return true;
 }
 
-}  // namespace ttl
+}  // namespace vexil::lv2

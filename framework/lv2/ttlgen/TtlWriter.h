@@ -7,9 +7,11 @@
 
 #include "framework/core/ProductInfo.h"
 
+namespace vexil {
 class VexilBase;
+}  // namespace vexil
 
-namespace ttl {
+namespace vexil::lv2 {
 
 struct ScalePoint {
     double value;
@@ -60,4 +62,4 @@ std::string SymbolFrom(const std::string& name);
 bool WriteBundle(const Bundle& bundle, const std::string& dir, const std::string& binary,
                  const std::string& pluginTtl, std::string& error);
 
-}  // namespace ttl
+}  // namespace vexil::lv2

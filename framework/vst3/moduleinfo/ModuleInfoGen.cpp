@@ -12,10 +12,9 @@
 
 #include "framework/vst3/Vst3Abi.h"
 
-using namespace vst3;
+extern "C" vexil::vst3::IPluginFactory* VST3_API GetPluginFactory();
 
-extern "C" IPluginFactory* VST3_API GetPluginFactory();
-
+namespace vexil::vst3 {
 namespace {
 
 std::string Quoted(const char* text, std::size_t size) {
@@ -72,7 +71,8 @@ const char* Flag(bool on) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Writes the module description of the library this tool is linked with.
+int WriteModuleInfo(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output file>\n", argc > 0 ? argv[0] : "moduleinfogen");
         return 2;
@@ -128,4 +128,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace vexil::vst3
+
+int main(int argc, char** argv) {
+    return vexil::vst3::WriteModuleInfo(argc, argv);
 }

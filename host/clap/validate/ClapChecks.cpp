@@ -24,7 +24,7 @@ bool ReverseDomain(const std::string& id) {
     return true;
 }
 
-bool HasFeature(const clap_plugin_descriptor_t& d, const char* feature) {
+bool HasFeature(const vexil::clap::clap_plugin_descriptor_t& d, const char* feature) {
     for (const char* const* f = d.features; f && *f; ++f)
         if (!std::strcmp(*f, feature)) return true;
     return false;
@@ -94,7 +94,7 @@ void ValidateClap(Report& report, const Options& options, std::shared_ptr<void>&
 void CheckClapDescriptor(Report& report, const Options& options) {
     Group g(report, "descriptor");
     auto plugin = LoadClap(options);
-    const clap_plugin_descriptor_t& d = *plugin->Descriptor();
+    const vexil::clap::clap_plugin_descriptor_t& d = *plugin->Descriptor();
     g.Check("clap_entry and the descriptor speak CLAP 1.x", [&] {
         if (plugin->Entry()->clap_version.major != 1 || d.clap_version.major != 1)
             return Fail("version " + std::to_string(d.clap_version.major));
@@ -114,14 +114,14 @@ void CheckClapDescriptor(Report& report, const Options& options) {
         return Ok();
     });
     g.Check("unknown factory and plug-in ids are refused", [&] {
-        const clap_plugin_entry_t* entry = plugin->Entry();
+        const vexil::clap::clap_plugin_entry_t* entry = plugin->Entry();
         if (entry->get_factory("no.such.factory"))
             return Fail("an unknown factory id was answered");
-        const auto* factory =
-            static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+        const auto* factory = static_cast<const vexil::clap::clap_plugin_factory_t*>(
+            entry->get_factory(vexil::clap::CLAP_PLUGIN_FACTORY_ID));
         if (factory->get_plugin_descriptor(factory, factory->get_plugin_count(factory)))
             return Fail("a descriptor past the count was answered");
-        if (const clap_plugin_t* p =
+        if (const vexil::clap::clap_plugin_t* p =
                 factory->create_plugin(factory, plugin->HostSide().Host(), "no.such.plugin")) {
             p->destroy(p);
             return Fail("a plug-in was created for an unknown id");
@@ -162,7 +162,7 @@ void CheckClapLifecycle(Report& report, const Options& options) {
                 auto plugin = LoadClap(options);
                 plugin->Resume();
                 if (!plugin->Active()) return Fail("activate refused");
-                const clap_plugin_t* p = plugin->Raw();
+                const vexil::clap::clap_plugin_t* p = plugin->Raw();
                 ClapHostContext::AudioRole role;
                 for (int i = 0; i < kCycles; ++i) {
                     if (!p->start_processing(p)) return Fail("start_processing refused");

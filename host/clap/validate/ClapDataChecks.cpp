@@ -21,8 +21,9 @@ struct HostileStream {
     std::size_t pos = 0;
     std::size_t piece = 1u << 20;
     long failAt = -1;
-    clap_istream_t record{
-        this, [](const clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
+    vexil::clap::clap_istream_t record{
+        this,
+        [](const vexil::clap::clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
             auto* self = static_cast<HostileStream*>(s->ctx);
             if (self->failAt >= 0 && self->pos >= static_cast<std::size_t>(self->failAt)) return -1;
             std::size_t n = self->bytes->size() - self->pos;
@@ -35,7 +36,7 @@ struct HostileStream {
 };
 
 bool LoadThrough(ClapInstance& plugin, HostileStream& stream) {
-    const auto* state = plugin.Ext<clap_plugin_state_t>(CLAP_EXT_STATE);
+    const auto* state = plugin.Ext<vexil::clap::clap_plugin_state_t>(vexil::clap::CLAP_EXT_STATE);
     return state && state->load(plugin.Raw(), &stream.record);
 }
 
@@ -68,7 +69,7 @@ void CheckClapParameters(Report& report, const Options& options) {
         Findings f;
         const auto& infos = plugin->ParamInfos();
         for (std::size_t i = 0; i < infos.size(); ++i) {
-            const clap_param_info_t& p = infos[i];
+            const vexil::clap::clap_param_info_t& p = infos[i];
             const int index = static_cast<int>(i);
             for (std::size_t j = 0; j < i; ++j)
                 if (infos[j].id == p.id)
@@ -84,10 +85,11 @@ void CheckClapParameters(Report& report, const Options& options) {
             const double v = plugin->PlainValue(index);
             if (!(v >= p.min_value && v <= p.max_value))
                 f.Add(Title(*plugin, index) + " value " + Num(v) + " outside its range");
-            if ((p.flags & CLAP_PARAM_IS_STEPPED) &&
+            if ((p.flags & vexil::clap::CLAP_PARAM_IS_STEPPED) &&
                 (p.min_value != std::round(p.min_value) || p.max_value != std::round(p.max_value)))
                 f.Add(Title(*plugin, index) + " is stepped with a fractional range");
-            if ((p.flags & CLAP_PARAM_IS_ENUM) && !(p.flags & CLAP_PARAM_IS_STEPPED))
+            if ((p.flags & vexil::clap::CLAP_PARAM_IS_ENUM) &&
+                !(p.flags & vexil::clap::CLAP_PARAM_IS_STEPPED))
                 f.Add(Title(*plugin, index) + " is an enum but not stepped");
         }
         return f.ToVerdict();
@@ -95,9 +97,11 @@ void CheckClapParameters(Report& report, const Options& options) {
     g.Check("text of the lowest, middle, default and highest values parses back to the same text",
             [&] {
                 Findings f;
-                const auto* params = plugin->Ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+                const auto* params =
+                    plugin->Ext<vexil::clap::clap_plugin_params_t>(vexil::clap::CLAP_EXT_PARAMS);
                 for (int i = 0; i < plugin->NumParams(); ++i) {
-                    const clap_param_info_t& p = plugin->ParamInfos()[static_cast<std::size_t>(i)];
+                    const vexil::clap::clap_param_info_t& p =
+                        plugin->ParamInfos()[static_cast<std::size_t>(i)];
                     for (double v :
                          {p.min_value, plugin->ToPlain(i, 0.5f), p.default_value, p.max_value}) {
                         const std::string text = plugin->TextOf(i, v);
@@ -121,20 +125,22 @@ void CheckClapParameters(Report& report, const Options& options) {
     g.Check("a value flushed while inactive reads back, stepped ones on a step", [&] {
         Findings f;
         for (int i = 0; i < plugin->NumParams(); ++i) {
-            const clap_param_info_t& p = plugin->ParamInfos()[static_cast<std::size_t>(i)];
+            const vexil::clap::clap_param_info_t& p =
+                plugin->ParamInfos()[static_cast<std::size_t>(i)];
             const double target = plugin->ToPlain(i, 0.3f);
             plugin->Flush({{i, target}});
             const double v = plugin->PlainValue(i);
             if (std::fabs(v - target) > 1e-9 * std::max(1.0, std::fabs(target)))
                 f.Add(Title(*plugin, i) + ": set " + Num(target) + ", reads " + Num(v));
-            if ((p.flags & CLAP_PARAM_IS_STEPPED) && v != std::round(v))
+            if ((p.flags & vexil::clap::CLAP_PARAM_IS_STEPPED) && v != std::round(v))
                 f.Add(Title(*plugin, i) + ": stepped, reads " + Num(v));
         }
         return f.ToVerdict();
     });
     g.Check("unknown ids and indices are refused", [&] {
-        const auto* params = plugin->Ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
-        clap_id unknown = 0;
+        const auto* params =
+            plugin->Ext<vexil::clap::clap_plugin_params_t>(vexil::clap::CLAP_EXT_PARAMS);
+        vexil::clap::clap_id unknown = 0;
         for (const auto& p : plugin->ParamInfos()) unknown = std::max(unknown, p.id + 1);
         double v = 0.0;
         char text[64];
@@ -143,7 +149,7 @@ void CheckClapParameters(Report& report, const Options& options) {
             return Fail("value_to_text answered");
         if (params->text_to_value(plugin->Raw(), unknown, "1", &v))
             return Fail("text_to_value answered");
-        clap_param_info_t info{};
+        vexil::clap::clap_param_info_t info{};
         if (params->get_info(plugin->Raw(), static_cast<std::uint32_t>(plugin->NumParams()), &info))
             return Fail("get_info past the count answered");
         return Ok();
@@ -172,7 +178,7 @@ void CheckClapParameters(Report& report, const Options& options) {
 void CheckClapState(Report& report, const Options& options) {
     Group g(report, "state");
     auto plugin = LoadClap(options);
-    if (!plugin->Ext<clap_plugin_state_t>(CLAP_EXT_STATE)) {
+    if (!plugin->Ext<vexil::clap::clap_plugin_state_t>(vexil::clap::CLAP_EXT_STATE)) {
         g.Skip("state", "the plug-in has no state extension");
         return;
     }

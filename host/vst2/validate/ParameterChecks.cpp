@@ -60,7 +60,7 @@ void CheckParameters(Report& report, const Options& options) {
                     if (!Valid(v))
                         f.Add(ParamTitle(*plugin, i) + " set to " + Number(x) + " reads " +
                               Number(v));
-                    const TextReply text = AskText(*plugin, effGetParamDisplay, i);
+                    const TextReply text = AskText(*plugin, vexil::vst2::effGetParamDisplay, i);
                     if (auto p = TextProblem(text, kTextBound); !p.empty())
                         f.Add(ParamTitle(*plugin, i) + " at " + Number(x) + ": " + p);
                 }

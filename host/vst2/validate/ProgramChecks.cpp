@@ -55,11 +55,12 @@ void CheckPrograms(Report& report, const Options& options) {
         Findings f;
         int answered = 0;
         for (int p = 0; p < n; ++p) {
-            const TextReply indexed = AskText(*plugin, effGetProgramNameIndexed, p, -1);
+            const TextReply indexed =
+                AskText(*plugin, vexil::vst2::effGetProgramNameIndexed, p, -1);
             if (indexed.result == 0) continue;
             ++answered;
             plugin->SetProgram(p);
-            const std::string current = AskText(*plugin, effGetProgramName).text;
+            const std::string current = AskText(*plugin, vexil::vst2::effGetProgramName).text;
             if (current != indexed.text)
                 f.Add("program " + std::to_string(p) + " is '" + indexed.text + "' by index but '" +
                       current + "' when selected");
@@ -73,14 +74,14 @@ void CheckPrograms(Report& report, const Options& options) {
         const int current = n > 1 ? 1 : 0;
         plugin->SetProgram(current);
         const std::vector<float> before = ParamValues(*plugin);
-        std::vector<VstIntPtr> numbers = {-1, n, n + 1, n + 1000, INT_MAX, INT_MIN};
+        std::vector<vexil::vst2::VstIntPtr> numbers = {-1, n, n + 1, n + 1000, INT_MAX, INT_MIN};
         // Where the value is wide enough, a number whose low 32 bits are
         // program 0, which a plug-in that cuts the value to an int selects.
-        if constexpr (sizeof(VstIntPtr) > 4)
-            numbers.push_back(static_cast<VstIntPtr>(std::int64_t{1} << 40));
+        if constexpr (sizeof(vexil::vst2::VstIntPtr) > 4)
+            numbers.push_back(static_cast<vexil::vst2::VstIntPtr>(std::int64_t{1} << 40));
         Findings f;
-        for (VstIntPtr number : numbers) {
-            plugin->Dispatch(effSetProgram, 0, number);
+        for (vexil::vst2::VstIntPtr number : numbers) {
+            plugin->Dispatch(vexil::vst2::effSetProgram, 0, number);
             const int got = plugin->Program();
             const std::string what = "after program " + std::to_string(number) + ", ";
             if (got != current)

@@ -64,7 +64,8 @@ void SetChunkRaw(PluginInstance& plugin, const Hostile& chunk, bool program) {
     Bytes copy = chunk.bytes;
     std::uint8_t none = 0;
     void* data = chunk.null ? nullptr : copy.empty() ? &none : copy.data();
-    plugin.Dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(copy.size()), data);
+    plugin.Dispatch(vexil::vst2::effSetChunk, program ? 1 : 0,
+                    static_cast<vexil::vst2::VstIntPtr>(copy.size()), data);
 }
 
 // Values away from the defaults, different for every parameter.
@@ -92,7 +93,7 @@ void CheckKind(Group& g, const Options& options, bool program) {
     const std::vector<float> saved = ParamValues(*plugin);
     const Bytes real = plugin->GetChunk(program);
     if (real.empty()) {
-        g.Skip(kind + "s", plugin->HasFlag(effFlagsProgramChunks)
+        g.Skip(kind + "s", plugin->HasFlag(vexil::vst2::effFlagsProgramChunks)
                                ? "the plug-in gives no " + kind
                                : "the plug-in keeps no chunks (no effFlagsProgramChunks); hosts "
                                  "save its parameters");
@@ -158,7 +159,7 @@ void CheckState(Report& report, const Options& options) {
     CheckKind(g, options, true);
     // A project keeps the bank chunk; without chunks the checks above say
     // why there is nothing to keep.
-    if (LoadPlugin(options)->HasFlag(effFlagsProgramChunks))
+    if (LoadPlugin(options)->HasFlag(vexil::vst2::effFlagsProgramChunks))
         CheckSharedState(g, [&] { return std::unique_ptr<Plugin>(LoadPlugin(options)); });
 }
 

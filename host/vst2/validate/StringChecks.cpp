@@ -18,17 +18,17 @@ namespace {
 constexpr size_t kNameBound = 64;
 // Parameter labels and value texts are short by nature.
 constexpr size_t kShortBound = 32;
-constexpr size_t kPinRecord = sizeof(VstPinProperties);
+constexpr size_t kPinRecord = sizeof(vexil::vst2::VstPinProperties);
 
 struct NamedOpcode {
-    VstInt32 opcode;
+    vexil::vst2::VstInt32 opcode;
     const char* name;
     size_t bound;
 };
 
 // The indices a careless caller passes: one before the first, just past
 // the last, and far past it.
-std::vector<VstInt32> OutOfRange(int count) {
+std::vector<vexil::vst2::VstInt32> OutOfRange(int count) {
     return {-1, count, count + 1, count + 1000};
 }
 
@@ -41,8 +41,9 @@ void CheckText(Findings& findings, const std::string& where, const TextReply& re
 // and its texts are terminated, else what went wrong. The texts are read
 // from a record zeroed first, as hosts hand it over: a plug-in need not
 // fill every field.
-std::string PinProblem(PluginInstance& plugin, bool input, VstInt32 index) {
-    const VstInt32 opcode = input ? effGetInputProperties : effGetOutputProperties;
+std::string PinProblem(PluginInstance& plugin, bool input, vexil::vst2::VstInt32 index) {
+    const vexil::vst2::VstInt32 opcode =
+        input ? vexil::vst2::effGetInputProperties : vexil::vst2::effGetOutputProperties;
     std::vector<unsigned char> buffer(4096);
     size_t written = 0;
     for (unsigned char guard : {0xA5, 0x5A}) {
@@ -58,7 +59,7 @@ std::string PinProblem(PluginInstance& plugin, bool input, VstInt32 index) {
                std::to_string(kPinRecord) + "-byte pin record";
     std::fill(buffer.begin(), buffer.end(), 0);
     if (plugin.Dispatch(opcode, index, 0, buffer.data()) == 0) return {};
-    VstPinProperties record;
+    vexil::vst2::VstPinProperties record;
     std::memcpy(&record, buffer.data(), sizeof record);
     if (!std::memchr(record.label, 0, sizeof record.label))
         return pin + ": the label is not terminated within its 64 bytes";
@@ -79,9 +80,9 @@ void CheckStrings(Report& report, const Options& options) {
 
     g.Check("effect, vendor and product names end within " + name64, [&] {
         Findings f;
-        for (NamedOpcode o : {NamedOpcode{effGetEffectName, "effect name", kNameBound},
-                              NamedOpcode{effGetVendorString, "vendor", kNameBound},
-                              NamedOpcode{effGetProductString, "product", kNameBound}})
+        for (NamedOpcode o : {NamedOpcode{vexil::vst2::effGetEffectName, "effect name", kNameBound},
+                              NamedOpcode{vexil::vst2::effGetVendorString, "vendor", kNameBound},
+                              NamedOpcode{vexil::vst2::effGetProductString, "product", kNameBound}})
             CheckText(f, o.name, AskText(*plugin, o.opcode), o.bound);
         return f.ToVerdict();
     });
@@ -92,35 +93,42 @@ void CheckStrings(Report& report, const Options& options) {
                 Findings f;
                 for (int i = 0; i < nParams; ++i) {
                     const std::string p = "parameter " + std::to_string(i);
-                    CheckText(f, p + " name", AskText(*plugin, effGetParamName, i), kNameBound);
-                    CheckText(f, p + " label", AskText(*plugin, effGetParamLabel, i), kShortBound);
-                    CheckText(f, p + " value text", AskText(*plugin, effGetParamDisplay, i),
+                    CheckText(f, p + " name", AskText(*plugin, vexil::vst2::effGetParamName, i),
+                              kNameBound);
+                    CheckText(f, p + " label", AskText(*plugin, vexil::vst2::effGetParamLabel, i),
                               kShortBound);
+                    CheckText(f, p + " value text",
+                              AskText(*plugin, vexil::vst2::effGetParamDisplay, i), kShortBound);
                 }
                 return f.ToVerdict();
             });
 
-    g.Check(
-        "program names, current and by index, end within " + name64 + " and are printable", [&] {
-            Findings f;
-            CheckText(f, "current program name", AskText(*plugin, effGetProgramName), kNameBound);
-            for (int p = 0; p < nPrograms; ++p)
-                CheckText(f, "program " + std::to_string(p) + " name by index",
-                          AskText(*plugin, effGetProgramNameIndexed, p, -1), kNameBound);
-            return f.ToVerdict();
-        });
+    g.Check("program names, current and by index, end within " + name64 + " and are printable",
+            [&] {
+                Findings f;
+                CheckText(f, "current program name",
+                          AskText(*plugin, vexil::vst2::effGetProgramName), kNameBound);
+                for (int p = 0; p < nPrograms; ++p)
+                    CheckText(f, "program " + std::to_string(p) + " name by index",
+                              AskText(*plugin, vexil::vst2::effGetProgramNameIndexed, p, -1),
+                              kNameBound);
+                return f.ToVerdict();
+            });
 
     g.Check("texts asked for out-of-range parameter and program indices stay within bounds", [&] {
         Findings f;
-        for (VstInt32 i : OutOfRange(nParams)) {
+        for (vexil::vst2::VstInt32 i : OutOfRange(nParams)) {
             const std::string p = "parameter " + std::to_string(i);
-            CheckText(f, p + " name", AskText(*plugin, effGetParamName, i), kNameBound);
-            CheckText(f, p + " label", AskText(*plugin, effGetParamLabel, i), kShortBound);
-            CheckText(f, p + " value text", AskText(*plugin, effGetParamDisplay, i), kShortBound);
+            CheckText(f, p + " name", AskText(*plugin, vexil::vst2::effGetParamName, i),
+                      kNameBound);
+            CheckText(f, p + " label", AskText(*plugin, vexil::vst2::effGetParamLabel, i),
+                      kShortBound);
+            CheckText(f, p + " value text", AskText(*plugin, vexil::vst2::effGetParamDisplay, i),
+                      kShortBound);
         }
-        for (VstInt32 p : OutOfRange(nPrograms))
+        for (vexil::vst2::VstInt32 p : OutOfRange(nPrograms))
             CheckText(f, "program " + std::to_string(p) + " name by index",
-                      AskText(*plugin, effGetProgramNameIndexed, p, -1), kNameBound);
+                      AskText(*plugin, vexil::vst2::effGetProgramNameIndexed, p, -1), kNameBound);
         return f.ToVerdict();
     });
 
@@ -128,9 +136,9 @@ void CheckStrings(Report& report, const Options& options) {
         Findings f;
         for (bool input : {true, false}) {
             const int n = input ? plugin->NumInputs() : plugin->NumOutputs();
-            std::vector<VstInt32> indices = OutOfRange(n);
+            std::vector<vexil::vst2::VstInt32> indices = OutOfRange(n);
             for (int i = 0; i < n; ++i) indices.push_back(i);
-            for (VstInt32 i : indices)
+            for (vexil::vst2::VstInt32 i : indices)
                 if (auto problem = PinProblem(*plugin, input, i); !problem.empty()) f.Add(problem);
         }
         return f.ToVerdict();

@@ -82,7 +82,7 @@ template void FillInput(Buffers32&, Input, long, int, double);
 template void FillInput(Buffers64&, Input, long, int, double);
 
 void Process32(PluginInstance& plugin, Buffers32& buffers, int frames) {
-    AEffect* e = plugin.Effect();
+    vexil::vst2::AEffect* e = plugin.Effect();
     if (plugin.SupportsReplacing()) {
         e->processReplacing(e, buffers.Inputs(), buffers.Outputs(), frames);
     } else if (e->process) {
@@ -93,7 +93,7 @@ void Process32(PluginInstance& plugin, Buffers32& buffers, int frames) {
 }
 
 void Process64(PluginInstance& plugin, Buffers64& buffers, int frames) {
-    AEffect* e = plugin.Effect();
+    vexil::vst2::AEffect* e = plugin.Effect();
     if (plugin.SupportsDouble())
         e->processDoubleReplacing(e, buffers.Inputs(), buffers.Outputs(), frames);
     plugin.Host().AdvanceTransport(frames);
@@ -149,12 +149,13 @@ std::string Difference(const Output& a, const Output& b, double tolerance) {
     return {};
 }
 
-TextReply AskText(PluginInstance& plugin, VstInt32 opcode, VstInt32 index, VstIntPtr value) {
+TextReply AskText(PluginInstance& plugin, vexil::vst2::VstInt32 opcode, vexil::vst2::VstInt32 index,
+                  vexil::vst2::VstIntPtr value) {
     TextReply reply;
     std::vector<unsigned char> buffer(kGuardedBuffer);
     for (unsigned char guard : {kGuardA, kGuardB}) {
         std::fill(buffer.begin(), buffer.end(), guard);
-        VstIntPtr result = plugin.Dispatch(opcode, index, value, buffer.data());
+        vexil::vst2::VstIntPtr result = plugin.Dispatch(opcode, index, value, buffer.data());
         size_t written = buffer.size();
         while (written > 0 && buffer[written - 1] == guard) --written;
         reply.written = std::max(reply.written, written);
@@ -206,7 +207,7 @@ std::string InvalidParam(PluginInstance& plugin) {
 }
 
 std::string ParamTitle(PluginInstance& plugin, int index) {
-    std::string name = AskText(plugin, effGetParamName, index).text;
+    std::string name = AskText(plugin, vexil::vst2::effGetParamName, index).text;
     if (name.size() > 40) name = name.substr(0, 40) + "...";
     return "parameter " + std::to_string(index) + (name.empty() ? "" : " (" + name + ")");
 }

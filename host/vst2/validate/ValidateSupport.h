@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/vst/VstAbi.h"
+#include "framework/vst2/VstAbi.h"
 #include "host/validate/SharedChecks.h"
 #include "host/validate/Validate.h"
 #include "host/vst2/PluginInstance.h"
@@ -87,11 +87,12 @@ struct TextReply {
     std::string text;    // up to the first terminator
     size_t written = 0;  // bytes changed from the guard pattern, counted from the start
     bool terminated = true;
-    VstIntPtr result = 0;
+    vexil::vst2::VstIntPtr result = 0;
 };
 // Asks for a text with the given opcode into a large guarded buffer (twice,
 // with two guard patterns, so that no written byte can pass for a guard).
-TextReply AskText(PluginInstance& plugin, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0);
+TextReply AskText(PluginInstance& plugin, vexil::vst2::VstInt32 opcode,
+                  vexil::vst2::VstInt32 index = 0, vexil::vst2::VstIntPtr value = 0);
 // "" when the reply is terminated, within 'bound' bytes (terminator
 // included) and, when asked, printable; else what is wrong with it.
 std::string TextProblem(const TextReply& reply, size_t bound, bool printable = true);

@@ -3,7 +3,7 @@
 #include "host/validate/SharedChecks.h"
 #include "host/vst3/validate/Vst3Checks.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 
 namespace vhost::validate {
 

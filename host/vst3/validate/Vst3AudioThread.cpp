@@ -4,7 +4,7 @@
 
 #include "host/vst3/validate/Vst3Checks.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 
 namespace vhost::validate {
 
@@ -13,7 +13,7 @@ Vst3AudioThread::Vst3AudioThread(IComponent& component, IAudioProcessor& process
     thread_ = std::thread([this, &component, &processor, frames, changes, pauseMs] {
         Vst3Block b(component, frames, kSample32);
         for (unsigned n = 1; !stop_.load(); ++n) {
-            vst3host::ParamChanges blockChanges;
+            vst3::ParamChanges blockChanges;
             if (changes) changes(n, blockChanges);
             b.Fill(n);
             if (const tresult r = b.Run(processor, &blockChanges); r != kResultOk)

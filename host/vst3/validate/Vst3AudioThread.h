@@ -16,12 +16,12 @@ namespace vhost::validate {
 class Vst3AudioThread {
   public:
     // Fills the changes of block n (counted from 1); may add nothing.
-    using Changes = std::function<void(unsigned n, vst3host::ParamChanges& changes)>;
+    using Changes = std::function<void(unsigned n, vst3::ParamChanges& changes)>;
 
     // Starts processing 32-bit blocks of the given size at once; the
     // component must be active. `pauseMs` is slept between blocks.
-    Vst3AudioThread(vst3::IComponent& component, vst3::IAudioProcessor& processor, int frames,
-                    Changes changes = {}, int pauseMs = 0);
+    Vst3AudioThread(vexil::vst3::IComponent& component, vexil::vst3::IAudioProcessor& processor,
+                    int frames, Changes changes = {}, int pauseMs = 0);
     ~Vst3AudioThread() { Stop(); }
     Vst3AudioThread(const Vst3AudioThread&) = delete;
     Vst3AudioThread& operator=(const Vst3AudioThread&) = delete;

@@ -13,7 +13,7 @@
 #include "host/validate/ScaleChecks.h"
 #include "host/vst3/validate/Vst3AudioThread.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 
 namespace vhost::validate {
 
@@ -32,7 +32,7 @@ bool ZeroId(const char* id) {
 }
 
 std::vector<std::uint8_t> StateOf(IComponent& component) {
-    vst3host::MemoryStream stream;
+    vst3::MemoryStream stream;
     if (component.getState(&stream) != kResultOk) return {};
     return stream.bytes;
 }
@@ -462,7 +462,7 @@ void CheckVst3Lifecycle(Report& report, const Options& options) {
         Vst3AudioThread audio(*o.component, *o.processor, block);
         std::string fault;
         for (int i = 0; i < 40 && fault.empty(); ++i) {
-            vst3host::MemoryStream stream;
+            vst3::MemoryStream stream;
             stream.bytes = i % 2 ? first : second;
             if (const tresult r = o.component->setState(&stream); r != kResultOk)
                 fault = "setState answered " + Vst3Result(r);

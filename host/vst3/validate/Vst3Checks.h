@@ -31,15 +31,16 @@ std::unique_ptr<Vst3Instance> LoadVst3(const Options& options);
 
 // The interface of an object; null when it has none.
 template <class T>
-T* Vst3Query(vst3::FUnknown* object) {
+T* Vst3Query(vexil::vst3::FUnknown* object) {
     void* out = nullptr;
-    const vst3::UidBytes iid = vst3::NativeBytes(T::kIid);
-    if (!object || object->queryInterface(iid.b, &out) != vst3::kResultOk || !out) return nullptr;
+    const vexil::vst3::UidBytes iid = vexil::vst3::NativeBytes(T::kIid);
+    if (!object || object->queryInterface(iid.b, &out) != vexil::vst3::kResultOk || !out)
+        return nullptr;
     return static_cast<T*>(out);
 }
 
-std::string Vst3Narrow(const vst3::TChar* text, std::size_t units);
-std::string Vst3Result(vst3::tresult result);
+std::string Vst3Narrow(const vexil::vst3::TChar* text, std::size_t units);
+std::string Vst3Result(vexil::vst3::tresult result);
 
 // Another object of the module's class, made by its factory and driven
 // straight through its interfaces with host objects of its own; released
@@ -56,14 +57,14 @@ class Vst3Object {
     // initialize and setComponentHandler; "" or what was refused.
     std::string Initialize();
     // setupProcessing, setActive and setProcessing; "" or what was refused.
-    std::string Start(double rate, int maxBlock, vst3::int32 sampleSize);
+    std::string Start(double rate, int maxBlock, vexil::vst3::int32 sampleSize);
     void Stop();
 
-    vst3host::HostApplication application;
-    vst3host::ComponentHandler handler;
-    vst3::IComponent* component = nullptr;
-    vst3::IAudioProcessor* processor = nullptr;
-    vst3::IEditController* controller = nullptr;
+    vst3::HostApplication application;
+    vst3::ComponentHandler handler;
+    vexil::vst3::IComponent* component = nullptr;
+    vexil::vst3::IAudioProcessor* processor = nullptr;
+    vexil::vst3::IEditController* controller = nullptr;
     bool initialized = false;
     bool active = false;
 };
@@ -71,7 +72,7 @@ class Vst3Object {
 // One block of audio in the buses a component reports, at one sample size.
 class Vst3Block {
   public:
-    Vst3Block(vst3::IComponent& component, int frames, vst3::int32 sampleSize);
+    Vst3Block(vexil::vst3::IComponent& component, int frames, vexil::vst3::int32 sampleSize);
     // Noise from the seed into every input; every output to a marker value.
     void Fill(unsigned seed, double level = 0.25);
     // Every input sample the same value (silence, NaN, infinity).
@@ -79,23 +80,24 @@ class Vst3Block {
     // Only the first n input buses (the others left out, as hosts do with
     // inactive ones).
     void UseInputBuses(int n);
-    vst3::ProcessData& Data() { return data_; }
-    vst3::tresult Run(vst3::IAudioProcessor& processor, vst3::IParameterChanges* changes = nullptr,
-                      vst3::ProcessContext* context = nullptr);
+    vexil::vst3::ProcessData& Data() { return data_; }
+    vexil::vst3::tresult Run(vexil::vst3::IAudioProcessor& processor,
+                             vexil::vst3::IParameterChanges* changes = nullptr,
+                             vexil::vst3::ProcessContext* context = nullptr);
     // "" when every output sample is finite and within reason, else the
     // first that is not.
     std::string BadOutput() const;
 
   private:
     int frames_;
-    vst3::int32 size_;
+    vexil::vst3::int32 size_;
     std::vector<std::vector<double>> wide_;  // every input channel, then every output one
     std::vector<std::vector<float>> narrow_;
     std::vector<double*> widePtr_;
     std::vector<float*> narrowPtr_;
-    std::vector<vst3::AudioBusBuffers> ins_, outs_;
+    std::vector<vexil::vst3::AudioBusBuffers> ins_, outs_;
     std::size_t inChannels_ = 0;
-    vst3::ProcessData data_{};
+    vexil::vst3::ProcessData data_{};
 };
 
 }  // namespace vhost::validate

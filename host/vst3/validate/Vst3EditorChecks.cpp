@@ -12,7 +12,7 @@
 #include "host/vst3/validate/Vst3AudioThread.h"
 #include "host/vst3/validate/Vst3Checks.h"
 
-using namespace vst3;
+using namespace vexil::vst3;
 
 namespace vhost::validate {
 
@@ -82,7 +82,7 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
                 "gestures on the way",
                 [&] {
                     if (!host) return Fail("no window");
-                    vst3host::RunLoop& loop = plugin->Frame().loop;
+                    vst3::RunLoop& loop = plugin->Frame().loop;
                     const int ticks = loop.Ticks();
                     if (!plugin->OpenEditor(host->ParentWindow())) return Fail("attached refused");
                     const int timers = loop.Timers(), events = loop.EventHandlers();
@@ -134,7 +134,7 @@ void CheckVst3Editor(Report& report, const Options& options, std::shared_ptr<voi
                     // only one that processes from here on.
                     Vst3AudioThread audio(
                         *plugin->Component(), *plugin->Processor(), options.blockSize,
-                        [&](unsigned n, vst3host::ParamChanges& changes) {
+                        [&](unsigned n, vst3::ParamChanges& changes) {
                             if (programs && n % 8 == 0)
                                 changes.Add(programId, 0, static_cast<double>((n / 8) % 2) / steps);
                         },

@@ -9,14 +9,14 @@ double CycleSwitchNext(double value, int frames) {
     return value > 1.001 ? 0.0 : value;
 }
 
-ICycleSwitchWidget::ICycleSwitchWidget(VexilBase* plug, int x, int y, int paramIdx,
-                                       const IImageStrip& strip, int blendKind)
-    : IFrameWidget(plug, x, y, paramIdx, strip, blendKind) {
+ICycleSwitchWidget::ICycleSwitchWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                                       const vexil::IImageStrip& strip, int blendKind)
+    : vexil::IFrameWidget(plug, x, y, paramIdx, strip, blendKind) {
     // Small levers are hard to hit: take clicks a little around the picture.
     SetHitBox({box_.left - 4, box_.top - 4, box_.right + 4, box_.bottom + 4});
 }
 
-void ICycleSwitchWidget::PointerDown(int, int, const IMouseKeys& keys) {
+void ICycleSwitchWidget::PointerDown(int, int, const vexil::IMouseKeys& keys) {
     if (keys.right) {
         OpenParamEntry();
         return;

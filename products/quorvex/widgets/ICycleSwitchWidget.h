@@ -6,12 +6,12 @@
 
 namespace quorvex {
 
-class ICycleSwitchWidget : public IFrameWidget {
+class ICycleSwitchWidget : public vexil::IFrameWidget {
   public:
-    ICycleSwitchWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip,
-                       int blendKind = BlendNormal);
+    ICycleSwitchWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                       const vexil::IImageStrip& strip, int blendKind = vexil::BlendNormal);
 
-    void PointerDown(int x, int y, const IMouseKeys& keys) override;
+    void PointerDown(int x, int y, const vexil::IMouseKeys& keys) override;
 };
 
 // The value after one click on a switch whose strip has `frames` frames:

@@ -19,11 +19,11 @@ double DetentValue(double p, double c) {
     return c;
 }
 
-IDetentKnobWidget::IDetentKnobWidget(VexilBase* plug, int x, int y, int paramIdx,
-                                     const IImageStrip& strip, double gearing, double centre)
-    : IKnobStripWidget(plug, x, y, paramIdx, strip, Vertical, gearing), centre_(centre) {}
+IDetentKnobWidget::IDetentKnobWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                                     const vexil::IImageStrip& strip, double gearing, double centre)
+    : vexil::IKnobStripWidget(plug, x, y, paramIdx, strip, Vertical, gearing), centre_(centre) {}
 
-void IDetentKnobWidget::PointerDrag(int, int, int, int dy, const IMouseKeys&) {
+void IDetentKnobWidget::PointerDrag(int, int, int, int dy, const vexil::IMouseKeys&) {
     const int span = box_.top - box_.bottom;
     if (span == 0 || gearing_ == 0) return;
     // A value set from elsewhere (host, double click, wheel, clamping)

@@ -6,12 +6,12 @@
 
 namespace quorvex {
 
-class IDetentKnobWidget : public IKnobStripWidget {
+class IDetentKnobWidget : public vexil::IKnobStripWidget {
   public:
-    IDetentKnobWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip,
-                      double gearing, double centre);
+    IDetentKnobWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                      const vexil::IImageStrip& strip, double gearing, double centre);
 
-    void PointerDrag(int x, int y, int dx, int dy, const IMouseKeys& keys) override;
+    void PointerDrag(int x, int y, int dx, int dy, const vexil::IMouseKeys& keys) override;
     double Centre() const { return centre_; }
     double DragPosition() const { return dragPosition_; }
 

@@ -6,15 +6,15 @@
 
 namespace quorvex {
 
-class IGlowLampWidget : public IWidget {
+class IGlowLampWidget : public vexil::IWidget {
   public:
-    IGlowLampWidget(VexilBase* plug, int x, int y, const IImageStrip& lamp);
+    IGlowLampWidget(vexil::VexilBase* plug, int x, int y, const vexil::IImageStrip& lamp);
 
-    bool Render(IGraphics& graphics) override;
-    const IImageStrip& Lamp() const { return lamp_; }
+    bool Render(vexil::IGraphics& graphics) override;
+    const vexil::IImageStrip& Lamp() const { return lamp_; }
 
   private:
-    IImageStrip lamp_;
+    vexil::IImageStrip lamp_;
 };
 
 }  // namespace quorvex

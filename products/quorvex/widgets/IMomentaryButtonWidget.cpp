@@ -4,11 +4,11 @@
 
 namespace quorvex {
 
-IMomentaryButtonWidget::IMomentaryButtonWidget(VexilBase* plug, int x, int y, int paramIdx,
-                                               const IImageStrip& strip)
-    : IFrameWidget(plug, x, y, paramIdx, strip, BlendNormal) {}
+IMomentaryButtonWidget::IMomentaryButtonWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                                               const vexil::IImageStrip& strip)
+    : vexil::IFrameWidget(plug, x, y, paramIdx, strip, vexil::BlendNormal) {}
 
-void IMomentaryButtonWidget::PointerDown(int, int, const IMouseKeys& keys) {
+void IMomentaryButtonWidget::PointerDown(int, int, const vexil::IMouseKeys& keys) {
     if (keys.right) {
         OpenParamEntry();
         return;

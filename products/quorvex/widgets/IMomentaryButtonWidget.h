@@ -5,11 +5,12 @@
 
 namespace quorvex {
 
-class IMomentaryButtonWidget : public IFrameWidget {
+class IMomentaryButtonWidget : public vexil::IFrameWidget {
   public:
-    IMomentaryButtonWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip);
+    IMomentaryButtonWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                           const vexil::IImageStrip& strip);
 
-    void PointerDown(int x, int y, const IMouseKeys& keys) override;
+    void PointerDown(int x, int y, const vexil::IMouseKeys& keys) override;
     void PointerUp(int x, int y) override;
 };
 

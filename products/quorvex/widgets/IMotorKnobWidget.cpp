@@ -6,9 +6,9 @@
 
 namespace quorvex {
 
-IMotorKnobWidget::IMotorKnobWidget(VexilBase* plug, int x, int y, int paramIdx,
-                                   const IImageStrip& strip, int direction, double gearing)
-    : IKnobStripWidget(plug, x, y, paramIdx, strip, direction, gearing) {}
+IMotorKnobWidget::IMotorKnobWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                                   const vexil::IImageStrip& strip, int direction, double gearing)
+    : vexil::IKnobStripWidget(plug, x, y, paramIdx, strip, direction, gearing) {}
 
 void IMotorKnobWidget::RequestRedraw() {
     // Only flags: rewriting the value here (as a clamp would) could undo a
@@ -41,8 +41,8 @@ int IMotorKnobWidget::ShownFrame() const {
     return std::clamp(int((frames - 1) * p + 0.5) + 1, 1, frames);
 }
 
-bool IMotorKnobWidget::Render(IGraphics& graphics) {
-    const IBlendSpec blend = Blend();
+bool IMotorKnobWidget::Render(vexil::IGraphics& graphics) {
+    const vexil::IBlendSpec blend = Blend();
     graphics.DrawStripFrame(strip_, box_, ShownFrame(), &blend);
     return true;
 }

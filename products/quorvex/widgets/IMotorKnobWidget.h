@@ -8,12 +8,12 @@
 
 namespace quorvex {
 
-class IMotorKnobWidget : public IKnobStripWidget {
+class IMotorKnobWidget : public vexil::IKnobStripWidget {
   public:
-    IMotorKnobWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip,
-                     int direction, double gearing);
+    IMotorKnobWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                     const vexil::IImageStrip& strip, int direction, double gearing);
 
-    bool Render(IGraphics& graphics) override;
+    bool Render(vexil::IGraphics& graphics) override;
 
     // Both are called by the plug-in (audio or host thread, under its lock)
     // while the window thread may be drawing.

@@ -6,18 +6,19 @@
 
 namespace quorvex {
 
-class INeedleWidget : public IWidget {
+class INeedleWidget : public vexil::IWidget {
   public:
     // Angles in radians, 0 straight up, positive clockwise.
-    INeedleWidget(VexilBase* plug, const IArgb& colour, const IBlendSpec& blend, int cx, int cy,
-                  double angle0, double angle1, double r0, double r1);
+    INeedleWidget(vexil::VexilBase* plug, const vexil::IArgb& colour,
+                  const vexil::IBlendSpec& blend, int cx, int cy, double angle0, double angle1,
+                  double r0, double r1);
 
-    bool Render(IGraphics& graphics) override;
+    bool Render(vexil::IGraphics& graphics) override;
     // Angle of the needle for the current value.
     double Angle() const;
 
   private:
-    IArgb colour_;
+    vexil::IArgb colour_;
     int cx_;
     int cy_;
     double angle0_;

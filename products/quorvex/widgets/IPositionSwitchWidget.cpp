@@ -7,11 +7,12 @@ namespace {
 constexpr int kMargin = 6;
 }  // namespace
 
-IPositionSwitchWidget::IPositionSwitchWidget(VexilBase* plug, int x, int y, int paramIdx,
-                                             const IImageStrip& strip, int orientation)
-    : IFrameWidget(plug, x, y, paramIdx, strip, BlendNormal), orientation_(orientation) {}
+IPositionSwitchWidget::IPositionSwitchWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                                             const vexil::IImageStrip& strip, int orientation)
+    : vexil::IFrameWidget(plug, x, y, paramIdx, strip, vexil::BlendNormal),
+      orientation_(orientation) {}
 
-void IPositionSwitchWidget::PointerDown(int x, int y, const IMouseKeys& keys) {
+void IPositionSwitchWidget::PointerDown(int x, int y, const vexil::IMouseKeys& keys) {
     if (keys.right) {
         OpenParamEntry();
         return;
@@ -31,7 +32,7 @@ void IPositionSwitchWidget::PointerDown(int x, int y, const IMouseKeys& keys) {
     MarkChanged(true);
 }
 
-void IPositionSwitchWidget::PointerDrag(int x, int y, int, int, const IMouseKeys& keys) {
+void IPositionSwitchWidget::PointerDrag(int x, int y, int, int, const vexil::IMouseKeys& keys) {
     PointerDown(x, y, keys);
 }
 

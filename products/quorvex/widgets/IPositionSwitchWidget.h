@@ -6,15 +6,15 @@
 
 namespace quorvex {
 
-class IPositionSwitchWidget : public IFrameWidget {
+class IPositionSwitchWidget : public vexil::IFrameWidget {
   public:
     enum Orientation { Vertical = 0, Horizontal = 1 };
 
-    IPositionSwitchWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip,
-                          int orientation);
+    IPositionSwitchWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                          const vexil::IImageStrip& strip, int orientation);
 
-    void PointerDown(int x, int y, const IMouseKeys& keys) override;
-    void PointerDrag(int x, int y, int dx, int dy, const IMouseKeys& keys) override;
+    void PointerDown(int x, int y, const vexil::IMouseKeys& keys) override;
+    void PointerDrag(int x, int y, int dx, int dy, const vexil::IMouseKeys& keys) override;
     int Orientation() const { return orientation_; }
 
   private:

@@ -10,9 +10,9 @@ double SnapToShape(double value) {
     return 1.0;
 }
 
-IShapeSelectorWidget::IShapeSelectorWidget(VexilBase* plug, int x, int y, int paramIdx,
-                                           const IImageStrip& strip, double gearing)
-    : IKnobStripWidget(plug, x, y, paramIdx, strip, Vertical, gearing) {}
+IShapeSelectorWidget::IShapeSelectorWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                                           const vexil::IImageStrip& strip, double gearing)
+    : vexil::IKnobStripWidget(plug, x, y, paramIdx, strip, Vertical, gearing) {}
 
 void IShapeSelectorWidget::PointerUp(int, int) {
     SetValue(SnapToShape(Value()));

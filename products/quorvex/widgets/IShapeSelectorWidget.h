@@ -6,10 +6,10 @@
 
 namespace quorvex {
 
-class IShapeSelectorWidget : public IKnobStripWidget {
+class IShapeSelectorWidget : public vexil::IKnobStripWidget {
   public:
-    IShapeSelectorWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip,
-                         double gearing);
+    IShapeSelectorWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                         const vexil::IImageStrip& strip, double gearing);
 
     void PointerUp(int x, int y) override;
 };

@@ -6,11 +6,12 @@
 
 namespace quorvex {
 
-class ISyncRateKnobWidget : public IKnobStripWidget {
+class ISyncRateKnobWidget : public vexil::IKnobStripWidget {
   public:
-    ISyncRateKnobWidget(VexilBase* plug, int x, int y, int paramIdx, const IImageStrip& strip);
+    ISyncRateKnobWidget(vexil::VexilBase* plug, int x, int y, int paramIdx,
+                        const vexil::IImageStrip& strip);
 
-    void PointerDrag(int x, int y, int dx, int dy, const IMouseKeys& keys) override;
+    void PointerDrag(int x, int y, int dx, int dy, const vexil::IMouseKeys& keys) override;
     void ApplyHostValue(double v) override;
 
     // x, or the tempo division step below it while the knob's LFO is synced.

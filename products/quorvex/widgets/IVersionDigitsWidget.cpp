@@ -5,9 +5,9 @@
 
 namespace quorvex {
 
-IVersionDigitsWidget::IVersionDigitsWidget(VexilBase* plug, const IBox& box,
-                                           const IImageStrip& digits, int dx, int dy)
-    : IWidget(plug, box, -1, BlendNormal, 1.0f), digits_(digits), dx_(dx), dy_(dy) {
+IVersionDigitsWidget::IVersionDigitsWidget(vexil::VexilBase* plug, const vexil::IBox& box,
+                                           const vexil::IImageStrip& digits, int dx, int dy)
+    : vexil::IWidget(plug, box, -1, vexil::BlendNormal, 1.0f), digits_(digits), dx_(dx), dy_(dy) {
     SetHitBox({});
     if (plug) {
         const unsigned version = unsigned(plug->VersionNumber(false));
@@ -16,7 +16,7 @@ IVersionDigitsWidget::IVersionDigitsWidget(VexilBase* plug, const IBox& box,
     }
 }
 
-bool IVersionDigitsWidget::Render(IGraphics& graphics) {
+bool IVersionDigitsWidget::Render(vexil::IGraphics& graphics) {
     const int w = digits_.width, h = digits_.height / 10;
     const int x = box_.left, y = box_.top;
     graphics.DrawStripFrame(digits_, {x, y, x + w, y + h}, first_ + 1);

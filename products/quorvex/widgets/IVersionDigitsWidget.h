@@ -6,17 +6,17 @@
 
 namespace quorvex {
 
-class IVersionDigitsWidget : public IWidget {
+class IVersionDigitsWidget : public vexil::IWidget {
   public:
-    IVersionDigitsWidget(VexilBase* plug, const IBox& box, const IImageStrip& digits, int dx,
-                         int dy);
+    IVersionDigitsWidget(vexil::VexilBase* plug, const vexil::IBox& box,
+                         const vexil::IImageStrip& digits, int dx, int dy);
 
-    bool Render(IGraphics& graphics) override;
+    bool Render(vexil::IGraphics& graphics) override;
     int FirstDigit() const { return first_; }
     int SecondDigit() const { return second_; }
 
   private:
-    IImageStrip digits_;
+    vexil::IImageStrip digits_;
     int first_ = 0;
     int second_ = 0;
     int dx_;

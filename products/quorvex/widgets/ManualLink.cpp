@@ -7,12 +7,13 @@
 
 namespace quorvex {
 
-ILinkWidget* NewManualLink(IGraphics& graphics, VexilBase* plug, const IBox& box) {
+vexil::ILinkWidget* NewManualLink(vexil::IGraphics& graphics, vexil::VexilBase* plug,
+                                  const vexil::IBox& box) {
     // The folder comes with its trailing separator.
     std::string manual;
     graphics.ModuleDirectory(manual);
     manual += kManualFile;
-    return new ILinkWidget(plug, box, manual.c_str(), nullptr, nullptr);
+    return new vexil::ILinkWidget(plug, box, manual.c_str(), nullptr, nullptr);
 }
 
 }  // namespace quorvex

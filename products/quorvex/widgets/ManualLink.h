@@ -4,9 +4,11 @@
 
 #include "framework/editor/IGraphicsTypes.h"
 
+namespace vexil {
 class IGraphics;
 class ILinkWidget;
 class VexilBase;
+}  // namespace vexil
 
 namespace quorvex {
 
@@ -14,6 +16,7 @@ inline constexpr const char* kManualFile = "Quorvex_manual.pdf";
 
 // A new link over `box` to the manual in the folder of the library that
 // `graphics` belongs to; the caller adds it to the editor.
-ILinkWidget* NewManualLink(IGraphics& graphics, VexilBase* plug, const IBox& box);
+vexil::ILinkWidget* NewManualLink(vexil::IGraphics& graphics, vexil::VexilBase* plug,
+                                  const vexil::IBox& box);
 
 }  // namespace quorvex

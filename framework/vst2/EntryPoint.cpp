@@ -1,4 +1,4 @@
-#include "framework/vst/EntryPoint.h"
+#include "framework/vst2/EntryPoint.h"
 
 #include <new>
 
@@ -6,12 +6,14 @@
 #include "framework/platform/RecursiveLock.h"
 #include "framework/platform/Trace.h"
 
+namespace vexil::vst2 {
+
 AEffect* CreateVexilEffect(audioMasterCallback audioMaster, VexilProductFactory create) {
     // Naming the module here also keeps the library's load notification
     // (which stores the module handle) in every plug-in.
-    VEXIL_TRACE("%p:%s", vexil::ModuleHandle(), vexil::ModulePath());
+    VEXIL_TRACE("%p:%s", ModuleHandle(), ModulePath());
     if (!create) return nullptr;
-    vexil::ScopedLock hold(vexil::ConstructionLock());
+    ScopedLock hold(ConstructionLock());
     VexilVST* vst = nullptr;
     try {
         VexilBase* plug = create();
@@ -28,3 +30,5 @@ AEffect* CreateVexilEffect(audioMasterCallback audioMaster, VexilProductFactory 
     if (effect->numPrograms < 1) effect->numPrograms = 1;
     return effect;
 }
+
+}  // namespace vexil::vst2

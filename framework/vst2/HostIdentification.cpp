@@ -2,7 +2,9 @@
 // that give the plug-in only two inputs.
 #include <cstdint>
 
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
+
+namespace vexil::vst2 {
 
 int VexilVST::QueryHost() {
     if (hostId_ != -1) return hostId_;
@@ -34,3 +36,5 @@ void VexilVST::HostAdjustment() {
     if (plug_->MaxInputs() > 2) plug_->ConnectInputs(2, plug_->MaxInputs() - 2, false);
     if (plug_->MaxOutputs() > 2) plug_->ConnectOutputs(2, plug_->MaxOutputs() - 2, true);
 }
+
+}  // namespace vexil::vst2

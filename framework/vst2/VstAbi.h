@@ -12,6 +12,8 @@
 #define VSTCALLBACK
 #endif
 
+namespace vexil::vst2 {
+
 using VstInt32 = std::int32_t;
 using VstIntPtr = std::intptr_t;
 
@@ -262,7 +264,7 @@ struct ERect {
 };
 
 // The layouts hosts and plug-ins agree on; a mismatch here is a broken ABI.
-namespace vst_abi_check {
+namespace checks {
 constexpr bool k64 = sizeof(void*) == 8;
 constexpr std::size_t P(std::size_t off32, std::size_t off64) {
     return k64 ? off64 : off32;
@@ -341,4 +343,6 @@ static_assert(offsetof(MidiKeyName, flags) == 76);
 
 static_assert(sizeof(ERect) == 8 && offsetof(ERect, left) == 2 && offsetof(ERect, bottom) == 4 &&
               offsetof(ERect, right) == 6);
-}  // namespace vst_abi_check
+}  // namespace checks
+
+}  // namespace vexil::vst2

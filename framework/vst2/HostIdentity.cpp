@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "framework/platform/Trace.h"
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
+
+namespace vexil::vst2 {
 
 namespace {
 
@@ -54,3 +56,5 @@ void VexilVST::SetHost(const char* vendor, const char* product, int version) {
     VEXIL_TRACE("host_%sknown:%s:%s:%s", hostId_ == 0 ? "un" : "", vendor ? vendor : "",
                 product ? product : "", versionText);
 }
+
+}  // namespace vexil::vst2

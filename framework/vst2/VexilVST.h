@@ -10,7 +10,9 @@
 #include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 #include "framework/editor/EditorSlot.h"
-#include "framework/vst/VstAbi.h"
+#include "framework/vst2/VstAbi.h"
+
+namespace vexil::vst2 {
 
 // Where a product runs the host adjustment, and which host table it uses.
 enum class HostAdjustmentStyle {
@@ -51,7 +53,7 @@ class VexilVST final : public IHostServices {
     VexilBase& Plug() { return *plug_; }
     const VexilBase& Plug() const { return *plug_; }
     // Every change of a value and every product hook goes through the port.
-    vexil::PluginPort& Port() { return port_; }
+    PluginPort& Port() { return port_; }
     AEffect* Effect() { return &effect_; }
     const ERect& EditorRect() const { return editorRect_; }
     // The editor while the host has it open, else null.
@@ -110,7 +112,7 @@ class VexilVST final : public IHostServices {
     bool OpenEditorWindow(void* parent);
 
     std::unique_ptr<VexilBase> plug_;
-    vexil::PluginPort port_;
+    PluginPort port_;
     // Made on effEditOpen, destroyed on effEditClose and before the product.
     EditorSlot editor_;
     int hostId_ = -1;
@@ -130,3 +132,5 @@ class VexilVST final : public IHostServices {
     std::unique_ptr<float*[]> sliceIn32_, sliceOut32_;
     std::unique_ptr<double*[]> sliceIn64_, sliceOut64_;
 };
+
+}  // namespace vexil::vst2

@@ -1,7 +1,9 @@
 // The three processing callbacks and the parameter callbacks. A call with
 // more frames than the announced block size is processed in slices of at
 // most the block size, so no scratch buffer is ever overrun.
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
+
+namespace vexil::vst2 {
 
 namespace {
 
@@ -17,7 +19,7 @@ void Slice(T** slice, T** host, int n, int offset) {
 }  // namespace
 
 void VexilVST::Process32(float** inputs, float** outputs, VstInt32 sampleFrames, Run run) {
-    vexil::ScopedLock hold(plug_->PluginLock());
+    ScopedLock hold(plug_->PluginLock());
     if (plug_->DoesMidi()) CallHost(audioMasterWantMidi);
     const int block = plug_->BlockSize();
     if (sampleFrames <= 0 || block <= 0) return;
@@ -35,7 +37,7 @@ void VexilVST::Process32(float** inputs, float** outputs, VstInt32 sampleFrames,
 }
 
 void VexilVST::Process64(double** inputs, double** outputs, VstInt32 sampleFrames) {
-    vexil::ScopedLock hold(plug_->PluginLock());
+    ScopedLock hold(plug_->PluginLock());
     if (plug_->DoesMidi()) CallHost(audioMasterWantMidi);
     const int block = plug_->BlockSize();
     if (sampleFrames <= 0 || block <= 0) return;
@@ -86,7 +88,7 @@ float VSTCALLBACK VexilVST::VSTGetParameter(AEffect* effect, VstInt32 index) {
     VexilVST* vst = PlugOf(effect);
     if (!vst) return 0.0f;
     VexilBase* plug = &vst->Plug();
-    vexil::ScopedLock hold(plug->PluginLock());
+    ScopedLock hold(plug->PluginLock());
     const IParameter* param = plug->Param(index);
     return param ? static_cast<float>(param->Normalized()) : 0.0f;
 }
@@ -94,9 +96,11 @@ float VSTCALLBACK VexilVST::VSTGetParameter(AEffect* effect, VstInt32 index) {
 void VSTCALLBACK VexilVST::VSTSetParameter(AEffect* effect, VstInt32 index, float value) {
     VexilVST* vst = PlugOf(effect);
     if (!vst) return;
-    vexil::ScopedLock hold(vst->Plug().PluginLock());
+    ScopedLock hold(vst->Plug().PluginLock());
     try {
         vst->Port().SetNormalizedFromHost(index, value);
     } catch (...) {
     }
 }
+
+}  // namespace vexil::vst2

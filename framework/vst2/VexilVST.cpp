@@ -1,9 +1,11 @@
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "framework/platform/Trace.h"
+
+namespace vexil::vst2 {
 
 VexilVST::VexilVST(audioMasterCallback audioMaster, VexilBase* plug)
     : plug_(plug), port_(*plug), editor_(*plug), audioMaster_(audioMaster) {
@@ -164,3 +166,5 @@ void VexilVST::SetHostAdjustmentStyle(HostAdjustmentStyle style) {
     adjustmentStyle_ = style;
     hostTableHasOrion_ = style == HostAdjustmentStyle::MultiEffect;
 }
+
+}  // namespace vexil::vst2

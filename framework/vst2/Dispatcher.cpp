@@ -8,7 +8,9 @@
 
 #include "framework/core/ProductState.h"
 #include "framework/platform/Trace.h"
-#include "framework/vst/VexilVST.h"
+#include "framework/vst2/VexilVST.h"
+
+namespace vexil::vst2 {
 
 namespace {
 
@@ -103,7 +105,7 @@ VstIntPtr VSTCALLBACK VexilVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, 
     VexilVST* vst = effect ? static_cast<VexilVST*>(effect->object) : nullptr;
     if (!vst) return 0;
     VexilBase* plug = &vst->Plug();
-    vexil::RecursiveLock& lock = plug->PluginLock();
+    RecursiveLock& lock = plug->PluginLock();
     lock.Lock();
     if (opcode == effEditIdle || opcode == effIdle) {
         // The host's thread: a scale the user chose on the editor's own
@@ -292,7 +294,7 @@ VstIntPtr VexilVST::SetChunk(bool bank, VstIntPtr size, const void* ptr) {
     // Longer than any chunk of this product (or than an int position can
     // say): not ours.
     if (!ptr || size < 0 || size > INT_MAX ||
-        static_cast<std::uint64_t>(size) > product_state::MaxChunkSize(*plug_))
+        static_cast<std::uint64_t>(size) > MaxProductChunkSize(*plug_))
         return 0;
     // The host often hands back the very buffer it got from effGetChunk, so
     // the bytes are copied into a fresh buffer before the old one goes.
@@ -361,3 +363,5 @@ VstIntPtr VexilVST::CanDo(const char* text) const {
     if (std::strcmp(text, "hasCockosViewAsConfig") == 0) return kCockosAnswer;
     return 0;
 }
+
+}  // namespace vexil::vst2
