@@ -15,8 +15,8 @@ namespace vhost {
 
 // An automation or gesture call the plug-in made.
 struct HostEditEvent {
-    vexil::vst2::VstInt32
-        opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
+    // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
+    vexil::vst2::VstInt32 opcode;
     vexil::vst2::VstInt32 index;
     float value;  // the normalized value for audioMasterAutomate, else 0
     bool operator==(const HostEditEvent&) const = default;
