@@ -35,8 +35,8 @@ class Quorvex : public VexilBase {
 
     // The editor's displays and motor modes, written into the display block
     // (QuorvexDisplay.h) for the editor's timer to show.
-    virtual void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
-                                      double lfo2Value);
+    void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
+                              double lfo2Value);
     void ApplyMotorModes();
 
     // The limiter lamp and the two level meters the editor shows, as
@@ -44,26 +44,6 @@ class Quorvex : public VexilBase {
     static constexpr int kLimiterReadout = 0;
     static constexpr int kFollowerReadout = 1;
     static constexpr int kGateReadout = 2;
-
-    // Read access for the editor and for tests.
-    const ModTarget& Target(int i) const { return targets[i]; }
-    double LimitLampValue() const { return limitLamp.Value(); }
-    const ThresholdGate& Gate() const { return gate; }
-    const EnvelopeFollower& Follower() const { return follower; }
-    const AdsrEnvelope& Envelope() const { return envelope; }
-    double CutoffBase() const { return cutoffBase; }
-    double ChorusDelayBase() const { return chorusDelayBase; }
-    double InputGain() const { return inputGain; }
-    double FloorAmp() const { return floorAmp; }
-    double GateOnAmp() const { return gateOnAmp; }
-    double GateOffAmp() const { return gateOffAmp; }
-    const Lfo& Lfo1() const { return lfo1; }
-    const Lfo& Lfo2() const { return lfo2; }
-    const Lfo& Lfo1Half() const { return lfo1Half; }
-    int Period1() const { return period1; }
-    int HalfPeriod1() const { return halfPeriod1; }
-    int Counter1() const { return counter1; }
-    const Phaser& GetPhaser() const { return phaser; }
 
   protected:
     // The editor, made when a host opens it.
