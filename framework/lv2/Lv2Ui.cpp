@@ -73,7 +73,6 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
             return nullptr;
         }
         ui->nextTick_ = std::chrono::steady_clock::now();
-        plugin->Port().EditorOpened();
         *widget = window;
     }
     ui->ReportSize(ui->slot_.Width(), ui->slot_.Height());
@@ -149,7 +148,6 @@ Lv2Ui::~Lv2Ui() {
     if (editor_ && editor_->EditorWindow()) {
         VexilBase& plug = plugin_.Plug();
         vexil::ScopedLock hold(plug.PluginLock());
-        plugin_.Port().EditorClosing();
         editor_->CloseEditorWindow();
     }
     if (editor_) editor_->SetHostLoop(false);

@@ -29,10 +29,6 @@ class Quorvex : public VexilBase {
     static const ProductInfo& Description();
     ~Quorvex() override;
 
-    void ResetState() override;
-    void ParamChanged(int paramIdx) override;
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-
     // The editor's displays and motor modes, written into the display block
     // (QuorvexDisplay.h) for the editor's timer to show.
     void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
@@ -46,6 +42,10 @@ class Quorvex : public VexilBase {
     static constexpr int kGateReadout = 2;
 
   protected:
+    void ResetState() override;
+    void ParamChanged(int paramIdx) override;
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+
     // The editor, made when a host opens it.
     IGraphics* BuildEditor(double scale);
 

@@ -38,6 +38,15 @@ constexpr ProductInfo SingleEffectInfo(const char* name, const char* id, const c
 template <class Product, class EngineType>
 class SingleEffect : public VexilBase {
   public:
+    // The lamp and the meter the editor shows, as readouts.
+    static constexpr int kLimiterReadout = 0;
+    static constexpr int kLevelReadout = 1;
+
+    // Read access for the editor update and for tests.
+    const EngineType& Engine() const { return engine; }
+    const SingleEffectOutput& Output() const { return output; }
+
+  protected:
     void ResetState() override {
         engine.SetSampleRate(SampleRate());
         output.Reset(SampleRate());
@@ -64,15 +73,6 @@ class SingleEffect : public VexilBase {
         PublishReadout(kLevelReadout, output.PublishedMeter());
     }
 
-    // The lamp and the meter the editor shows, as readouts.
-    static constexpr int kLimiterReadout = 0;
-    static constexpr int kLevelReadout = 1;
-
-    // Read access for the editor update and for tests.
-    const EngineType& Engine() const { return engine; }
-    const SingleEffectOutput& Output() const { return output; }
-
-  protected:
     SingleEffect(const ProductInfo& info, int brickwallParam)
         : VexilBase(info), brickwallParam_(brickwallParam) {
         // The engine works in place on the outputs from the guarded inputs.
