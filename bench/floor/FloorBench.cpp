@@ -1,5 +1,5 @@
-// The floors, and each product's ProcessBlock in this process (no host
-// frame), in nanoseconds per stereo frame with the ratio of each product to
+// The floors, and each product's processing through its port in this process
+// (no host's processing call), in nanoseconds per stereo frame with the ratio of each product to
 // its floor, all timed in interleaved rounds of one run.
 #include <cstdio>
 #include <memory>
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                                   &p->in[3][p->at]};
                  double* out[2] = {p->out[0].data(), p->out[1].data()};
                  gTime.samplePos += qbench::kBlockFrames;
-                 p->plug->Plug().ProcessBlock(in, out, qbench::kBlockFrames);
+                 p->plug->Port().Process(in, 4, out, 2, qbench::kBlockFrames);
                  p->at += qbench::kBlockFrames;
                  if (p->at >= p->length) p->at = 0;
              }});

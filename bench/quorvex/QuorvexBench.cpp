@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/core/PluginPort.h"
 #include "products/quorvex/Quorvex.h"
 
 namespace {
@@ -27,10 +28,9 @@ class BenchQuorvex : public Quorvex {
         SetHostServices(&host_);
         ResetState();
     }
-    void Set(int idx, double value) {
-        Param(idx)->SetClamped(value);
-        ParamChanged(idx);
-    }
+    void Set(int idx, double value) { vexil::PluginPort(*this).SetFromHost(idx, value); }
+    // The product's own processing, without the frame around it.
+    void Process(double** inputs, double** outputs, int n) { ProcessBlock(inputs, outputs, n); }
     std::int64_t position = 0;
 
   private:
@@ -75,8 +75,7 @@ void Configure(BenchQuorvex& plug, Setting setting, double sampleRate) {
             plug.Set(idx, 0);
         for (const ModTargetInfo& info : kModTargetInfo) plug.Set(info.sourceParam, kSourceNone);
     }
-    for (int i = 0; i < plug.NParams(); ++i) plug.ParamChanged(i);
-    plug.ResetState();
+    vexil::PluginPort(plug).RestartAll();
 }
 
 void ProcessBlock(benchmark::State& state, Setting setting, double sampleRate) {
@@ -99,7 +98,7 @@ void ProcessBlock(benchmark::State& state, Setting setting, double sampleRate) {
         const size_t at = size_t(b) * kBlock;
         double* inputs[4] = {&in[0][at], &in[1][at], &in[2][at], &in[3][at]};
         plug.position += kBlock;
-        plug.ProcessBlock(inputs, outputs, kBlock);
+        plug.Process(inputs, outputs, kBlock);
         benchmark::DoNotOptimize(out[0].data());
         benchmark::ClobberMemory();
         if (++b == blocks) b = 0;

@@ -1,4 +1,4 @@
-// ProcessBlock of each single effect, per stereo frame at 44.1 kHz, with its
+// The processing of each single effect through its port, per stereo frame at 44.1 kHz, with its
 // default settings (limiter on) on a noise signal at about -6 dBFS.
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ void BM_ProcessBlock(benchmark::State& state, double driveAmount) {
     double* in[2] = {inL.data(), inR.data()};
     double* out[2] = {outL.data(), outR.data()};
     for (auto _ : state) {
-        plug->Plug().ProcessBlock(in, out, frames);
+        plug->Port().Process(in, 2, out, 2, frames);
         benchmark::DoNotOptimize(outL.data());
         benchmark::ClobberMemory();
     }

@@ -196,7 +196,6 @@ void ClapPlugin::GuiDestroy() {
     if (guiOpen_ && plug_ && editor_.Get()) {
         CheckMainThread("gui destroy");
         ScopedLock hold(plug_->PluginLock());
-        port_.EditorClosing();
         CloseEditorWindow();
     }
     if (guiCreated_) editor_.Destroy();
@@ -298,12 +297,10 @@ bool ClapPlugin::GuiSetParent(const clap_window_t* window) {
     ScopedLock hold(plug_->PluginLock());
     // A second parent moves the editor: the old window goes first.
     if (guiOpen_) {
-        port_.EditorClosing();
         CloseEditorWindow();
         guiOpen_ = false;
     }
     if (!OpenEditorWindow(parent)) return false;
-    port_.EditorOpened();
     guiOpen_ = true;
     return true;
 }

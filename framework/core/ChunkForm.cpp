@@ -14,7 +14,7 @@ bool VexilBase::WriteChunk(GrowBuffer& chunk, bool bank) {
         StoreIntoCurrentPreset(nullptr);
         ok = SerializeBank(chunk);
     } else if (ok) {
-        ok = SaveState(chunk);
+        ok = SerializeParams(chunk);
     }
     return ok && chunk.Size() > 0;
 }
@@ -38,7 +38,7 @@ bool VexilBase::ReadChunk(const GrowBuffer& chunk, bool bank) {
     if (bank && version >= kChunkVersion) {
         position = UnserializeBank(chunk, position);
     } else {
-        position = LoadState(chunk, position);
+        position = UnserializeParams(chunk, position);
         if (position >= 0) StoreIntoCurrentPreset(nullptr);
     }
     if (position < 0) return false;

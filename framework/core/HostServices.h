@@ -1,7 +1,7 @@
 // The host as the plug-in model sees it, whatever the format: timing for the
-// current block, automation and gestures, the host's identity and a few
-// requests. Every format adapter implements it; products and the editor
-// reach the host only through it.
+// current block, automation and gestures, and a few requests. Every format
+// adapter implements it; products and the editor reach the host only
+// through it.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +40,6 @@ class IHostServices {
     virtual std::int64_t SamplePosition() = 0;
     virtual double Tempo() = 0;
     virtual void TimeSignature(int& numerator, int& denominator) = 0;
-
-    // A number for the hosts the products treat specially (0 for any other),
-    // asking the host if it is not known yet; and the number if known without
-    // asking, -1 before.
-    virtual int HostNumber() { return 0; }
-    virtual int KnownHostNumber() const { return -1; }
 
     // Requests.
     virtual void EditorResized(int width, int height) {}

@@ -117,19 +117,7 @@ void PluginPort::Process(double** inputs, int nIn, double** outputs, int nOut, i
 }
 
 void PluginPort::HandleMidi(const MidiMessage& message) {
-    plug_->HandleMidiMessage(message);
-}
-
-bool PluginPort::MidiNoteName(int note, char* text) {
-    return plug_->MidiNoteName(note, text);
-}
-
-void PluginPort::EditorOpened() {
-    plug_->EditorOpened();
-}
-
-void PluginPort::EditorClosing() {
-    plug_->EditorClosing();
+    if (IHostServices* host = plug_->HostServices()) host->SendMidi(message);
 }
 
 }  // namespace vexil

@@ -95,13 +95,8 @@ class PluginPort {
     void Process(SliceChannels& channels, bool wide, int frames);
     void Process(float** inputs, int nIn, float** outputs, int nOut, int frames, bool accumulate);
     void Process(double** inputs, int nIn, double** outputs, int nOut, int frames);
+    // Incoming MIDI; no product plays it, so it goes on to the host.
     void HandleMidi(const MidiMessage& message);
-    // text holds at least 64 bytes.
-    bool MidiNoteName(int note, char* text);
-
-    // The editor's window, opened and about to close.
-    void EditorOpened();
-    void EditorClosing();
 
   private:
     VexilBase* plug_;

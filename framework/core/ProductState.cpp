@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 
 namespace vexil {
@@ -103,7 +104,7 @@ bool LoadProductState(VexilBase& plug, const void* data, std::size_t size) {
     }
     if (!plug.ReadChunk(chunk, true)) return false;
     plug.RecallPreset(static_cast<int>(program));
-    plug.NotifyAllParamsChanged();
+    PluginPort(plug).RestartAll();
     return true;
 }
 

@@ -69,23 +69,6 @@ void VexilBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     }
 }
 
-void VexilBase::HandleMidiMessage(const MidiMessage& message) {
-    if (host_) host_->SendMidi(message);
-}
-
-bool VexilBase::MidiNoteName(int, char* text) {
-    if (text) text[0] = '\0';
-    return false;
-}
-
-bool VexilBase::SaveState(GrowBuffer& chunk) {
-    return SerializeParams(chunk);
-}
-
-int VexilBase::LoadState(const GrowBuffer& chunk, int position) {
-    return UnserializeParams(chunk, position);
-}
-
 void VexilBase::ParamChangedOutside(int paramIdx) {
     if (Defers())
         pending_.Mark(paramIdx);

@@ -20,7 +20,6 @@
 #include "framework/core/HostServices.h"
 #include "framework/core/IParameter.h"
 #include "framework/core/ItemList.h"
-#include "framework/core/MidiMessage.h"
 #include "framework/core/PendingChanges.h"
 #include "framework/core/Presets.h"
 #include "framework/core/ProductInfo.h"
@@ -28,6 +27,8 @@
 #include "framework/platform/RecursiveLock.h"
 
 namespace vexil {
+
+class PluginPort;
 
 class VexilBase {
   public:
@@ -37,19 +38,7 @@ class VexilBase {
     VexilBase(const VexilBase&) = delete;
     VexilBase& operator=(const VexilBase&) = delete;
 
-    // Virtual operations, in their fixed slot order.
     virtual ~VexilBase();
-    virtual void ResetState();
-    virtual void ParamChanged(int paramIdx);
-    virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
-    virtual void EditorOpened() {}
-    virtual void EditorClosing() {}
-    virtual void SetActive(bool on);
-    virtual void HandleMidiMessage(const MidiMessage& message);
-    // text holds at least 64 bytes.
-    virtual bool MidiNoteName(int note, char* text);
-    virtual bool SaveState(GrowBuffer& chunk);
-    virtual int LoadState(const GrowBuffer& chunk, int position);
     // The adapter that hosts this instance; it outlives every call through
     // it. Products and the editor reach the host only through it. Without
     // one attached, gestures go nowhere and timing reads as stopped at 0
@@ -61,13 +50,6 @@ class VexilBase {
     // Parameters. Param is null for an index outside 0..n-1.
     IParameter* Param(int paramIdx) const { return params_.Get(paramIdx); }
     int NParams() const { return params_.Count(); }
-    // Parameter changes made outside the audio thread. Where the host
-    // services defer them, they wait in the pending changes until the audio
-    // thread takes them (ApplyPendingChanges); otherwise they reach the
-    // product at once.
-    void ParamChangedOutside(int paramIdx);
-    // Audio thread, at the start of a block (or whenever nothing processes).
-    void ApplyPendingChanges();
 
     // Fixed data.
     const char* EffectName() const { return effectName_; }
@@ -159,12 +141,24 @@ class VexilBase {
     RecursiveLock& PluginLock() { return lock_; }
 
   protected:
-  public:
+    // The product's hooks. Only the model and its port call them: a format
+    // adapter reaches them through PluginPort.
+    virtual void ResetState();
+    virtual void ParamChanged(int paramIdx);
+    virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+    virtual void SetActive(bool on);
+
+    // Parameter changes made outside the audio thread. Where the host
+    // services defer them, they wait in the pending changes until the audio
+    // thread takes them (ApplyPendingChanges); otherwise they reach the
+    // product at once.
+    void ParamChangedOutside(int paramIdx);
+    // Audio thread, at the start of a block (or whenever nothing processes).
+    void ApplyPendingChanges();
     // Sends every parameter to ParamChanged in index order, then ResetState
     // (through the pending changes where the host services defer them).
     void NotifyAllParamsChanged();
 
-  protected:
     // Called by a product's constructor; the size must be positive.
     void SetEditorFactory(const EditorFactory& factory) { editorFactory_ = factory; }
     PresetRecord* FreePresetSlot();
@@ -173,6 +167,8 @@ class VexilBase {
     OutputChannel* Output(int index) const { return outputs_.Get(index); }
 
   private:
+    friend class PluginPort;
+
     void ParseChannelIO(const char* channelIOStr);
     bool Defers() const { return host_ && host_->DefersParamChanges(); }
     void ReadPresetArguments(PresetRecord& slot, va_list& args);

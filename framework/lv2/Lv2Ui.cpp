@@ -75,7 +75,6 @@ Lv2Ui* Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
             return nullptr;
         }
         ui->nextTick_ = std::chrono::steady_clock::now();
-        plugin->Port().EditorOpened();
         *widget = window;
     }
     ui->ReportSize(ui->slot_.Width(), ui->slot_.Height());
@@ -151,7 +150,6 @@ Lv2Ui::~Lv2Ui() {
     if (editor_ && editor_->EditorWindow()) {
         VexilBase& plug = plugin_.Plug();
         ScopedLock hold(plug.PluginLock());
-        plugin_.Port().EditorClosing();
         editor_->CloseEditorWindow();
     }
     if (editor_) editor_->SetHostLoop(false);

@@ -128,7 +128,6 @@ VstIntPtr VSTCALLBACK VexilVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, 
         // the product's members are destroyed under it.
         if (vst->EditorInstance() && vst->EditorInstance()->IsWindowOpen()) {
             try {
-                vst->Port().EditorClosing();
                 vst->CloseEditor();
             } catch (...) {
             }
@@ -207,12 +206,9 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
         case effEditOpen:
             // A window needs a parent; without one nothing is opened.
             if (!editor_.Available() || !ptr) return 0;
-            if (!OpenEditorWindow(ptr)) return 0;
-            port_.EditorOpened();
-            return 1;
+            return OpenEditorWindow(ptr) ? 1 : 0;
         case effEditClose:
             if (!editor_.Available()) return 0;
-            port_.EditorClosing();
             CloseEditor();
             return 1;
         case effIdentify:
@@ -263,14 +259,11 @@ VstIntPtr VexilVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
             return CanDo(text);
         case effGetVstVersion:
             return kVstVersion;
-        case effGetMidiKeyName: {
+        case effGetMidiKeyName:
+            // No product names its keys: the name stays empty.
             if (!ptr) return 0;
-            auto* key = static_cast<MidiKeyName*>(ptr);
-            key->keyName[0] = '\0';
-            const bool named = port_.MidiNoteName(key->thisKeyNumber, key->keyName);
-            key->keyName[sizeof key->keyName - 1] = '\0';
-            return named ? 1 : 0;
-        }
+            static_cast<MidiKeyName*>(ptr)->keyName[0] = '\0';
+            return 0;
         case effGetSpeakerArrangement:
             if (auto** in = reinterpret_cast<VstSpeakerArrangement**>(value))
                 *in = &inputArrangement_;

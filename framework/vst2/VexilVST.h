@@ -44,8 +44,6 @@ class VexilVST final : public IHostServices {
     std::int64_t SamplePosition() override;
     double Tempo() override;
     void TimeSignature(int& numerator, int& denominator) override;
-    int HostNumber() override { return QueryHost(); }
-    int KnownHostNumber() const override { return hostId_; }
     void EditorResized(int width, int height) override;
     void LatencyChanged(int samples) override;
     bool SendMidi(const MidiMessage& message) override;

@@ -111,7 +111,6 @@ tresult VST3_API Vst3View::attached(void* parent, FIDString type) {
     {
         ScopedLock hold(plug.PluginLock());
         window_ = editor->OpenEditorWindow(parent);
-        if (window_) plugin_->Port().EditorOpened();
     }
     if (!window_) {
         StopTimer();
@@ -138,7 +137,6 @@ tresult VST3_API Vst3View::removed() {
     VexilBase& plug = plugin_->Plug();
     {
         ScopedLock hold(plug.PluginLock());
-        plugin_->Port().EditorClosing();
         if (IGraphics* editor = editor_.Get()) editor->CloseEditorWindow();
         open_ = false;
         window_ = nullptr;

@@ -29,14 +29,10 @@ class Quorvex : public vexil::VexilBase {
     static const vexil::ProductInfo& Description();
     ~Quorvex() override;
 
-    void ResetState() override;
-    void ParamChanged(int paramIdx) override;
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-
     // The editor's displays and motor modes, written into the display block
     // (QuorvexDisplay.h) for the editor's timer to show.
-    virtual void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
-                                      double lfo2Value);
+    void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
+                              double lfo2Value);
     void ApplyMotorModes();
 
     // The limiter lamp and the two level meters the editor shows, as
@@ -45,27 +41,11 @@ class Quorvex : public vexil::VexilBase {
     static constexpr int kFollowerReadout = 1;
     static constexpr int kGateReadout = 2;
 
-    // Read access for the editor and for tests.
-    const ModTarget& Target(int i) const { return targets[i]; }
-    double LimitLampValue() const { return limitLamp.Value(); }
-    const ThresholdGate& Gate() const { return gate; }
-    const EnvelopeFollower& Follower() const { return follower; }
-    const AdsrEnvelope& Envelope() const { return envelope; }
-    double CutoffBase() const { return cutoffBase; }
-    double ChorusDelayBase() const { return chorusDelayBase; }
-    double InputGain() const { return inputGain; }
-    double FloorAmp() const { return floorAmp; }
-    double GateOnAmp() const { return gateOnAmp; }
-    double GateOffAmp() const { return gateOffAmp; }
-    const Lfo& Lfo1() const { return lfo1; }
-    const Lfo& Lfo2() const { return lfo2; }
-    const Lfo& Lfo1Half() const { return lfo1Half; }
-    int Period1() const { return period1; }
-    int HalfPeriod1() const { return halfPeriod1; }
-    int Counter1() const { return counter1; }
-    const Phaser& GetPhaser() const { return phaser; }
-
   protected:
+    void ResetState() override;
+    void ParamChanged(int paramIdx) override;
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+
     // The editor, made when a host opens it.
     vexil::IGraphics* BuildEditor(double scale);
 

@@ -41,6 +41,15 @@ constexpr vexil::ProductInfo SingleEffectInfo(const char* name, const char* id,
 template <class Product, class EngineType>
 class SingleEffect : public vexil::VexilBase {
   public:
+    // The lamp and the meter the editor shows, as readouts.
+    static constexpr int kLimiterReadout = 0;
+    static constexpr int kLevelReadout = 1;
+
+    // Read access for the editor update and for tests.
+    const EngineType& Engine() const { return engine; }
+    const SingleEffectOutput& Output() const { return output; }
+
+  protected:
     void ResetState() override {
         engine.SetSampleRate(SampleRate());
         output.Reset(SampleRate());
@@ -67,15 +76,6 @@ class SingleEffect : public vexil::VexilBase {
         PublishReadout(kLevelReadout, output.PublishedMeter());
     }
 
-    // The lamp and the meter the editor shows, as readouts.
-    static constexpr int kLimiterReadout = 0;
-    static constexpr int kLevelReadout = 1;
-
-    // Read access for the editor update and for tests.
-    const EngineType& Engine() const { return engine; }
-    const SingleEffectOutput& Output() const { return output; }
-
-  protected:
     SingleEffect(const vexil::ProductInfo& info, int brickwallParam)
         : vexil::VexilBase(info), brickwallParam_(brickwallParam) {
         // The engine works in place on the outputs from the guarded inputs.

@@ -83,7 +83,7 @@ TEST(Base, TheLockIsRecursiveAndExcludesOtherThreads) {
     TestPlug plug(1);
     vexil::RecursiveLock& lock = plug.PluginLock();
     lock.Lock();
-    plug.ResetState();  // hooks may take it again on the same thread
+    plug.Port().Reset();  // hooks may take it again on the same thread
     { vexil::ScopedLock inner(lock); }
     std::atomic<bool> entered{false};
     std::thread other([&] {

@@ -21,19 +21,19 @@ TEST(DeferredChanges, EditorAndStateChangesWaitForTheAudioThread) {
     EXPECT_EQ(plug.Param(1)->Value(), 5.0);
 
     plug.events.clear();
-    plug.ApplyPendingChanges();
+    plug.Port().TakePendingChanges();
     ASSERT_EQ(plug.events.size(), 1u);
     EXPECT_EQ(plug.events[0], "changed 1 5.000000");
     // Taken once: nothing is left for the next block.
     plug.events.clear();
-    plug.ApplyPendingChanges();
+    plug.Port().TakePendingChanges();
     EXPECT_TRUE(plug.events.empty());
 
     // A program or state load asks for everything, then a reset.
     plug.events.clear();
-    plug.NotifyAllParamsChanged();
+    plug.Port().RestartAll();
     EXPECT_TRUE(plug.events.empty());
-    plug.ApplyPendingChanges();
+    plug.Port().TakePendingChanges();
     ASSERT_EQ(plug.events.size(), 4u);
     EXPECT_EQ(plug.events[0], "changed 0 0.000000");
     EXPECT_EQ(plug.events[3], "reset");
@@ -45,7 +45,7 @@ TEST(DeferredChanges, EditorAndStateChangesWaitForTheAudioThread) {
     ASSERT_EQ(plug.events.size(), 2u);
     EXPECT_EQ(plug.events[1], "changed 2 10.000000");
     plug.events.clear();
-    plug.ApplyPendingChanges();
+    plug.Port().TakePendingChanges();
     EXPECT_TRUE(plug.events.empty());
 }
 

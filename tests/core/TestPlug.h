@@ -37,10 +37,6 @@ class TestPlug : private TestInfoHolder, public vexil::VexilBase {
     }
     vexil::PluginPort Port() { return vexil::PluginPort(*this); }
 
-    void ResetState() override { events.push_back("reset"); }
-    void ParamChanged(int paramIdx) override {
-        events.push_back("changed " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
-    }
     std::string ValueText(int paramIdx) const {
         const vexil::IParameter* p = Param(paramIdx);
         return p ? std::to_string(p->Value()) : "none";
@@ -48,6 +44,12 @@ class TestPlug : private TestInfoHolder, public vexil::VexilBase {
 
     std::vector<std::string> events;
     Host host{*this};
+
+  protected:
+    void ResetState() override { events.push_back("reset"); }
+    void ParamChanged(int paramIdx) override {
+        events.push_back("changed " + std::to_string(paramIdx) + " " + ValueText(paramIdx));
+    }
 };
 
 // Little-endian chunk building for hostile-input tests.

@@ -21,10 +21,12 @@ class EditorHostFixture : public vexil::VexilBase {
     explicit EditorHostFixture(bool offscreen = false);
     static const vexil::ProductInfo& Description();
 
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     // The editor, for the offscreen kind (null for the window kind, whose
     // editor the format adapter makes through the factory).
     vexil::IGraphics* Graphics() const { return offscreen_.Get(); }
+
+  protected:
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
 
   private:
     // The widgets onto an empty editor.

@@ -15,16 +15,17 @@ class FixtureGain : public vexil::VexilBase {
     FixtureGain();
     static const vexil::ProductInfo& Description();
 
-    void ResetState() override;
-    void ParamChanged(int paramIdx) override;
-    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-
     // Counters for tests.
     int resetCount = 0;
     int paramChangedCount = 0;
     // The largest magnitude on inputs 2 and up in the last block (NaN if any
     // was NaN).
     double sideChainPeak = 0.0;
+
+  protected:
+    void ResetState() override;
+    void ParamChanged(int paramIdx) override;
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
 
   private:
     double gain_ = 1.0;

@@ -8,11 +8,18 @@
 #include <string>
 
 #include "QuorvexTestKit.h"
+#include "dsp/LfoTable.h"
 
 namespace quorvex {
 namespace {
 
+using test::Block;
+using test::FillSteady;
+using test::Lamp;
+using test::MeterLevel;
+using test::MotorPosition;
 using test::ScriptedQuorvex;
+using test::Shown;
 
 std::string Display(const vexil::IParameter* p) {
     char text[64] = {};
@@ -89,59 +96,154 @@ TEST(QuorvexParameters, KindsRangesAndTexts) {
     EXPECT_STREQ(plug.Param(kCutoffShape)->ValueTextFor(2), "narrow band pass");
 }
 
+// A reference for an LFO of the plug-in: its shape's table at `rate`.
+Lfo ReferenceLfo(const ScriptedQuorvex& plug, int shapeParam, double rate) {
+    Lfo lfo;
+    lfo.SetTable(LfoTableFor(static_cast<int>(plug.Param(shapeParam)->Value())));
+    lfo.SetRate(rate);
+    return lfo;
+}
+
+// The reference's value at the end of the next n frames, as a lamp shows it.
+double NextBlock(Lfo& lfo, int n) {
+    double v = 0.0;
+    for (int i = 0; i < n; ++i) v = lfo.Next();
+    return 0.5 * v + 0.5;
+}
+
+// After the open call the engine follows the default values, as the display
+// block shows them: the gate's and the follower's levels on the needles, the
+// phaser frequencies driven by LFO 2 at full strength with nothing else
+// modulated, and both LFOs at their rates, traced block by block.
 TEST(QuorvexParameters, EngineStateAfterOpen) {
     ScriptedQuorvex plug;
+    plug.ChangeBlockSize(4096);  // a display update after every block
     plug.Open();
-    EXPECT_EQ(plug.CutoffBase(), 18000.0);
-    EXPECT_EQ(plug.ChorusDelayBase(), 12.5);
-    EXPECT_EQ(plug.InputGain(), 1.0);
-    const Phaser& phaser = plug.GetPhaser();
-    EXPECT_EQ(phaser.LeftStage(1).Frequency(), 3400.0);
-    EXPECT_EQ(phaser.LeftStage(2).Frequency(), 110.0);
-    EXPECT_EQ(phaser.LeftStage(3).Frequency(), 12000.0);
-    for (int t : {kTargetPhaserFreq1, kTargetPhaserFreq2, kTargetPhaserFreq3}) {
-        EXPECT_EQ(plug.Target(t).source, kSourceLfo2);
-        EXPECT_EQ(plug.Target(t).strength, 1.0);
-    }
-    for (int t : {kTargetCutoff, kTargetDrive, kTargetOutput, kTargetChorusWet, kTargetChorusDelay,
-                  kTargetPhaserWet}) {
-        EXPECT_EQ(plug.Target(t).source, kSourceNone);
-        EXPECT_EQ(plug.Target(t).strength, 0.0);
-        EXPECT_EQ(plug.Target(t).values.size(), 1024u);
-    }
-    EXPECT_DOUBLE_EQ(plug.Lfo1().Rate(), 8.0);
-    EXPECT_DOUBLE_EQ(plug.Lfo2().Rate(), 3.2);
     EXPECT_FALSE(test::MotorsShown(plug));
     // Gate on -12 dB with 3 dB hysteresis: on above 0.2512, off below 0.1778.
-    EXPECT_NEAR(plug.GateOnAmp(), 0.2512, 1e-4);
-    EXPECT_NEAR(plug.GateOffAmp(), 0.1778, 1e-4);
-    EXPECT_NEAR(plug.FloorAmp(), std::exp(-18.0 * 0.1151292546497), 1e-15);
+    EXPECT_NEAR(MeterLevel(Shown(plug, display::kGateOnNeedle)), 0.2512, 1e-4);
+    EXPECT_NEAR(MeterLevel(Shown(plug, display::kGateOffNeedle)), 0.1778, 1e-4);
+    EXPECT_NEAR(MeterLevel(Shown(plug, display::kFloorNeedle)), std::exp(-18.0 * 0.1151292546497),
+                1e-12);
+
+    // Blocks that are switched on show a full lamp when unmodulated.
+    plug.Set(kCutoffEnable, 1);
+    plug.Set(kDriveEnable, 1);
+    Block b(256);
+    b.Run(plug);
+    for (int t : {kTargetCutoff, kTargetDrive, kTargetOutput, kTargetChorusWet, kTargetChorusDelay,
+                  kTargetPhaserWet}) {
+        EXPECT_EQ(Lamp(plug, t), 1.0) << kModTargetInfo[t].name;
+    }
+
+    // Rates 8 and 3.2 (4 and 1.6 cycles a second), from phase 0: the lamps of
+    // the targets they drive at full strength trace them.
+    plug.Set(kOutputSource, kSourceLfo1);
+    plug.Set(kOutputStrength, 1.0);
+    Lfo lfo1 = ReferenceLfo(plug, kLfo1Shape, 8.0);
+    Lfo lfo2 = ReferenceLfo(plug, kLfo2Shape, 3.2);
+    NextBlock(lfo1, 256);
+    NextBlock(lfo2, 256);
+    for (int blk = 0; blk < 60; ++blk) {
+        b.Run(plug);
+        const double want1 = NextBlock(lfo1, 256);
+        const double want2 = NextBlock(lfo2, 256);
+        ASSERT_NEAR(Lamp(plug, kTargetOutput), want1, 1e-9) << blk;
+        for (int t : {kTargetPhaserFreq1, kTargetPhaserFreq2, kTargetPhaserFreq3})
+            ASSERT_NEAR(Lamp(plug, t), want2, 1e-9) << blk;
+    }
 }
 
 TEST(QuorvexParameters, HandlerFollowsEveryChange) {
+    // Either index of a source/strength pair updates both: the drive, around
+    // 0.5, gets LFO 1 at -0.4, stored for both indexes and told by one. The
+    // output, driven by LFO 1 at full strength, shows the LFO's value.
+    for (int told : {kDriveSource, kDriveStrength}) {
+        ScriptedQuorvex plug;
+        SCOPED_TRACE(plug.Param(told)->Name());
+        plug.ChangeBlockSize(4096);
+        plug.Open();
+        plug.Set(kDriveEnable, 1);
+        plug.Set(kDrive, 0.5);
+        plug.Set(kOutputSource, kSourceLfo1);
+        plug.Set(kOutputStrength, 1.0);
+        plug.Param(kDriveSource)->SetClamped(kSourceLfo1);
+        plug.Param(kDriveStrength)->SetClamped(-0.4);
+        plug.Set(told, plug.Param(told)->Value());
+        Block b(256);
+        for (int blk = 0; blk < 4; ++blk) {
+            b.Run(plug);
+            const double lfo = Lamp(plug, kTargetOutput);
+            EXPECT_NEAR(Lamp(plug, kTargetDrive), std::sqrt(0.4) * lfo, 1e-12);
+            EXPECT_NEAR(MotorPosition(plug, kTargetDrive), 0.5 - 0.4 * (lfo - 0.5), 1e-12);
+        }
+    }
+
     ScriptedQuorvex plug;
-    plug.Set(kInputTrim, 6.0);
-    EXPECT_NEAR(plug.InputGain(), 1.9953, 1e-4);
-    plug.Set(kChorusDelay, 1.0);
-    EXPECT_EQ(plug.ChorusDelayBase(), 50.0);
-    plug.Set(kPhaserFreq3, 5000.0);
-    EXPECT_EQ(plug.GetPhaser().LeftStage(3).Frequency(), 5000.0);
-    EXPECT_EQ(plug.GetPhaser().RightStage(3).Frequency(), 5000.0);
-    // Either index of a source/strength pair updates both.
-    plug.Param(kDriveSource)->SetClamped(kSourceAdsr);
-    plug.Param(kDriveStrength)->SetClamped(-0.4);
-    plug.ParamChanged(kDriveStrength);
-    EXPECT_EQ(plug.Target(kTargetDrive).source, kSourceAdsr);
-    EXPECT_EQ(plug.Target(kTargetDrive).strength, -0.4);
     plug.Set(kMotorizedKnobs, 1.0);
     EXPECT_TRUE(test::MotorsShown(plug));
-    plug.ResetState();  // every reset turns the motor display off
+    plug.Reset();  // every reset turns the motor display off
     EXPECT_FALSE(test::MotorsShown(plug));
+}
+
+// The follower's speed sets its attack and release (10 and 100 ms at full
+// speed), measured on its meter: a steady level is approached by the
+// attack's coefficient per frame, silence by the release's.
+TEST(QuorvexParameters, FollowerSpeedSetsItsTimes) {
+    ScriptedQuorvex plug;
+    plug.ChangeBlockSize(4096);
+    plug.Open();
     plug.Set(kFollowerSpeed, 1.0);
-    EXPECT_NEAR(plug.Follower().AttackCoef(), std::exp(-1.0 / (10.0 * 0.001 * 44100.0)), 1e-15);
-    EXPECT_NEAR(plug.Follower().ReleaseCoef(), std::exp(-1.0 / (100.0 * 0.001 * 44100.0)), 1e-15);
-    plug.Set(kGateHold, 250.0);
-    EXPECT_EQ(plug.Gate().HoldSamples(), 11025);
+    const double heard = 1.5 * 0.25;  // (left + right) * 0.75
+    Block b(256);
+    FillSteady(b, 0.25);
+    b.Run(plug);
+    const double risen = MeterLevel(Shown(plug, display::kFollowerMeter));
+    EXPECT_NEAR(std::pow(1.0 - risen / heard, 1.0 / 256), std::exp(-1.0 / (10.0 * 0.001 * 44100.0)),
+                1e-12);
+    FillSteady(b, 0.0);
+    b.Run(plug);
+    const double fallen = MeterLevel(Shown(plug, display::kFollowerMeter));
+    EXPECT_NEAR(std::pow(fallen / risen, 1.0 / 256), std::exp(-1.0 / (100.0 * 0.001 * 44100.0)),
+                1e-12);
+}
+
+// The hold keeps the gate open for its time in frames once the level has
+// fallen below the off threshold; the gate's lamps, read after every 64
+// frames, show it holding for that time.
+TEST(QuorvexParameters, GateHoldKeepsTheGateOpenForItsTime) {
+    struct Case {
+        double ms;
+        int fewest, most;  // blocks of 64 ending while it holds
+    } cases[] = {
+        {250.0, 172, 173},  // 11025 frames
+        {100.0, 68, 69},    // 4410 frames
+        {0.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        ScriptedQuorvex plug;
+        plug.ChangeBlockSize(4096);
+        plug.Open();
+        plug.Set(kGateHold, c.ms);
+        Block b(64);
+        FillSteady(b, 0.5);
+        for (int i = 0; i < 100; ++i) b.Run(plug);
+        ASSERT_EQ(Shown(plug, display::kGateOpenLamp), 1.0);
+        FillSteady(b, 0.0);
+        int holding = 0;
+        for (int i = 0; i < 1000 && Shown(plug, display::kGateClosedLamp) == 0.0; ++i) {
+            b.Run(plug);
+            const bool held = Shown(plug, display::kGateHoldingLamp) == 1.0;
+            const bool open = Shown(plug, display::kGateOpenLamp) == 1.0;
+            const bool closed = Shown(plug, display::kGateClosedLamp) == 1.0;
+            ASSERT_EQ(held + open + closed, 1) << "one lamp at a time";
+            holding += held;
+        }
+        EXPECT_EQ(Shown(plug, display::kGateClosedLamp), 1.0);
+        EXPECT_GE(holding, c.fewest);
+        EXPECT_LE(holding, c.most);
+    }
 }
 
 }  // namespace

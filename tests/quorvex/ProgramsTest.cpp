@@ -12,7 +12,23 @@
 namespace quorvex {
 namespace {
 
+using test::Block;
+using test::FillSignal;
+using test::MeterLevel;
 using test::ScriptedQuorvex;
+using test::Shown;
+
+// Two plug-ins whose engines follow the same values sound the same.
+void ExpectSameOutput(ScriptedQuorvex& a, ScriptedQuorvex& b) {
+    Block x(256), y(256);
+    for (int blk = 0; blk < 6; ++blk) {
+        FillSignal(x, blk * 256, 0, 4);
+        FillSignal(y, blk * 256, 0, 4);
+        x.Run(a);
+        y.Run(b);
+        ASSERT_EQ(x.out, y.out) << "block " << blk;
+    }
+}
 
 const char* const kFactoryNames[] = {
     "Default",
@@ -105,9 +121,14 @@ TEST(QuorvexPrograms, RecallSetsNamedValuesAndDefaultsElsewhere) {
     for (auto [idx, value] : named) expected[idx] = value;
     EXPECT_EQ(LiveValues(plug), expected);
     EXPECT_EQ(plug.CurrentPreset(), 5);
-    // ...and the engine follows.
-    EXPECT_EQ(plug.Target(kTargetDrive).source, kSourceFollower);
-    EXPECT_NEAR(plug.FloorAmp(), std::exp(-24.0 * 0.1151292546497), 1e-15);
+    // ...and the engine follows: the display's floor needle, and the sound of
+    // a fresh plug-in given the same values.
+    EXPECT_NEAR(MeterLevel(Shown(plug, display::kFloorNeedle)), std::exp(-24.0 * 0.1151292546497),
+                1e-12);
+    ScriptedQuorvex twin;
+    for (int i = 0; i < twin.NParams(); ++i) twin.Param(i)->SetClamped(expected[size_t(i)]);
+    twin.Open();
+    ExpectSameOutput(plug, twin);
 }
 
 TEST(QuorvexPrograms, UntouchedSlotsBecomeNumberedUserPresets) {
@@ -129,16 +150,15 @@ TEST(QuorvexPrograms, ProgramChunksRoundTrip) {
         ScriptedQuorvex source;
         ASSERT_TRUE(source.RecallPreset(slot));
         vexil::GrowBuffer chunk;
-        ASSERT_TRUE(source.SaveState(chunk));
+        ASSERT_TRUE(source.SerializeParams(chunk));
         ASSERT_EQ(chunk.Size(), 60u * 8u);
 
         ScriptedQuorvex target;
         ASSERT_TRUE(target.RecallPreset(slot == 3 ? 4 : 3));  // start somewhere else
-        EXPECT_EQ(target.LoadState(chunk, 0), 480);
+        EXPECT_EQ(target.UnserializeParams(chunk, 0), 480);
         EXPECT_EQ(LiveValues(target), LiveValues(source));
         EXPECT_EQ(LiveValues(target), StoredValues(source, slot));
-        EXPECT_EQ(target.Target(kTargetCutoff).source, source.Target(kTargetCutoff).source);
-        EXPECT_EQ(target.CutoffBase(), source.CutoffBase());
+        ExpectSameOutput(target, source);  // the engine follows
     }
 }
 

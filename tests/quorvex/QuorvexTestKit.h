@@ -1,65 +1,84 @@
 // Shared helpers for the multi-effect's tests: a plug-in with a scripted
-// host (tempo, transport, editor feed) and buffers to run blocks through it.
+// host (tempo, transport), buffers to run blocks through it, and what its
+// display block shows.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/PluginPort.h"
 #include "products/quorvex/Quorvex.h"
 #include "products/quorvex/QuorvexDisplay.h"
 #include "products/quorvex/QuorvexEditorLayout.h"
 
 namespace quorvex::test {
 
+// What the display block holds in one slot (0 before the first update).
+inline double Shown(const Quorvex& plug, int slot) {
+    vexil::DisplayFrame frame;
+    return plug.Display().Read(frame) ? frame[slot] : 0.0;
+}
+
+// The display block's slot of a target, by its engine index.
+inline int DisplayIndex(int target) {
+    for (int i = 0; i < kNumModTargets; ++i)
+        if (editor::kDisplayOrder[i] == target) return i;
+    return -1;
+}
+
+// A target's lamp: with a full strength and its block running, the value
+// its source had at the end of the last displayed block.
+inline double Lamp(const Quorvex& plug, int target) {
+    return Shown(plug, display::kTargetLamp + DisplayIndex(target));
+}
+inline double MotorPosition(const Quorvex& plug, int target) {
+    return Shown(plug, display::kMotorPosition + DisplayIndex(target));
+}
+
 // Whether the display block has the knobs follow their modulation, as the
 // output knob (whose block always runs) shows it.
 inline bool MotorsShown(const Quorvex& plug) {
-    vexil::DisplayFrame frame;
-    if (!plug.Display().Read(frame)) return false;
-    for (int i = 0; i < kNumModTargets; ++i)
-        if (editor::kDisplayOrder[i] == kTargetOutput) return frame[display::kMotorMode + i] == 1.0;
-    return false;
+    return Shown(plug, display::kMotorMode + DisplayIndex(kTargetOutput)) == 1.0;
 }
 
-struct DisplayCall {
-    double follower, adsr, lfo1, lfo2;
-};
+// The level a meter or needle position stands for (the inverse of the
+// editor's MeterPosition).
+inline double MeterLevel(double position) {
+    return position * 0.93690426555198 + 0.06309573444802;
+}
 
-// The plug-in as the frame and host would drive it, with the host's answers
-// set by the test and the editor feed recorded.
+// The plug-in as a format adapter drives it, through its port, with the
+// host's answers set by the test.
 class ScriptedQuorvex : public Quorvex {
   public:
     ScriptedQuorvex() {
         // The block size the VST 2 adapter announces before the host does.
         ChangeBlockSize(1024);
         SetHostServices(&host_);
-        ResetState();
-        displayCalls.clear();
-        displayCalls.reserve(4096);  // recording must not allocate while processing
+        ConnectInputs(0, MaxInputs(), true);
+        ConnectOutputs(0, MaxOutputs(), true);
+        Port().Reset();
     }
 
-    void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
-                              double lfo2Value) override {
-        displayCalls.push_back({followerValue, adsrValue, lfo1Value, lfo2Value});
-        Quorvex::UpdateEditorDisplays(followerValue, adsrValue, lfo1Value, lfo2Value);
-    }
+    vexil::PluginPort Port() { return vexil::PluginPort(*this); }
 
     // What the host's open call does: apply every parameter, then reset.
-    void Open() {
-        for (int i = 0; i < NParams(); ++i) ParamChanged(i);
-        ResetState();
-    }
+    void Open() { Port().RestartAll(); }
+    void Reset() { Port().Reset(); }
 
-    // Sets a plain parameter value as state loading does.
-    void Set(int paramIdx, double value) {
-        Param(paramIdx)->SetClamped(value);
-        ParamChanged(paramIdx);
+    // A plain host value, stored and applied at once.
+    void Set(int paramIdx, double value) { Port().SetFromHost(paramIdx, value); }
+
+    // The product's own processing of a block of any length, without the
+    // frame, which never hands it more than the block size.
+    void ProcessUnframed(double** inputs, double** outputs, int n) {
+        ProcessBlock(inputs, outputs, n);
     }
 
     double tempo = 0.0;
     std::int64_t samplePosition = 0;
-    std::vector<DisplayCall> displayCalls;
 
   private:
     // The host's timing, as the test sets it above.
@@ -76,17 +95,17 @@ class ScriptedQuorvex : public Quorvex {
     Host host_{*this};
 };
 
-// Four inputs and two outputs of one block, as the frame hands them over.
+// Four inputs and two outputs of one block, run through the port.
 struct Block {
     explicit Block(int frames)
         : in(4, std::vector<double>(static_cast<size_t>(frames), 0.0)),
           out(2, std::vector<double>(static_cast<size_t>(frames), 0.0)),
           n(frames) {}
 
-    void Run(Quorvex& plug) {
+    void Run(ScriptedQuorvex& plug) {
         double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
         double* outputs[2] = {out[0].data(), out[1].data()};
-        plug.ProcessBlock(inputs, outputs, n);
+        plug.Port().Process(inputs, 4, outputs, 2, n);
     }
 
     std::vector<std::vector<double>> in;
@@ -113,6 +132,14 @@ inline void FillSignal(Block& b, int64_t start, int firstChannel = 0, int count 
             b.in[static_cast<size_t>(c)][static_cast<size_t>(i)] = gain * TestSignal(start + i, c);
         }
     }
+}
+
+// A steady level on both main inputs, its sign alternating, and silence on
+// the side chain: the detector hears 1.5 times the level at every frame.
+inline void FillSteady(Block& b, double level) {
+    for (auto& ch : b.in) std::fill(ch.begin(), ch.end(), 0.0);
+    for (int i = 0; i < b.n; ++i)
+        b.in[0][static_cast<size_t>(i)] = b.in[1][static_cast<size_t>(i)] = i % 2 ? level : -level;
 }
 
 }  // namespace quorvex::test

@@ -8,6 +8,7 @@
 #include "EditorTestKit.h"
 #include "products/quorvex/QuorvexEditorLayout.h"
 #include "products/quorvex/widgets/IMotorKnobWidget.h"
+#include "tests/quorvex/QuorvexTestKit.h"
 
 using namespace quorvex;
 using namespace quorvex::editor;
@@ -88,38 +89,45 @@ TEST(QuorvexEditorDisplays, NeedlesShowTheThresholds) {
     EXPECT_EQ(plug.WidgetValue(kGateOffNeedle), 0.0);
 }
 
+// The meters and the limiter lamp show what the plug-in also publishes for
+// hosts' own displays; the gate's lamps show it open, holding for its hold
+// time, then closed, one lamp at a time.
 TEST(QuorvexEditorDisplays, MetersLampsAndGateFollowTheAudio) {
     EditorPlug plug;
     plug.Set(kGateHold, 300);
     plug.Set(kOutput, 2);
     plug.Set(kBrickwallLimit, 1);
-    // Loud: the gate opens, both meters rise, the limiter works.
-    plug.Run(40, 0.5);
-    ASSERT_TRUE(plug.Gate().IsOpen());
+    // Loud: the gate opens, both meters rise, the limiter works. Blocks of
+    // 512 at block size 1024 publish every other block, the 41st included.
+    plug.Run(41, 0.5);
     plug.UpdateEditorDisplays(0, 0, 0, 0);
-    EXPECT_NEAR(plug.WidgetValue(kGateMeter), Meter(plug.Gate().Envelope()), 1e-12);
-    EXPECT_NEAR(plug.WidgetValue(kFollowerMeter), Meter(plug.Follower().Envelope()), 1e-12);
+    const vexil::ReadoutSet& published = plug.Readouts();
+    EXPECT_NEAR(plug.WidgetValue(kGateMeter),
+                std::clamp(published.Value(Quorvex::kGateReadout), 0.0, 1.0), 1e-12);
+    EXPECT_NEAR(plug.WidgetValue(kFollowerMeter),
+                std::clamp(published.Value(Quorvex::kFollowerReadout), 0.0, 1.0), 1e-12);
+    EXPECT_GT(plug.WidgetValue(kGateMeter), 0.5);
     EXPECT_GT(plug.WidgetValue(kFollowerMeter), 0.5);
     EXPECT_GT(plug.WidgetValue(kLimiterLamp), 0.0);
-    EXPECT_EQ(plug.WidgetValue(kLimiterLamp), std::min(plug.LimitLampValue(), 1.0));
+    EXPECT_EQ(plug.WidgetValue(kLimiterLamp),
+              std::min(published.Value(Quorvex::kLimiterReadout), 1.0));
     EXPECT_EQ(plug.WidgetValue(kGateClosedLamp), 0);
     EXPECT_EQ(plug.WidgetValue(kGateHoldingLamp), 0);
     EXPECT_EQ(plug.WidgetValue(kGateOpenLamp), 1);
 
-    // Silence: the gate holds for a while, then closes.
-    bool sawHolding = false;
-    for (int i = 0; i < 200 && plug.Gate().IsOpen(); ++i) {
+    // Silence: the gate holds for 300 ms (13230 frames, which 25 or 26
+    // blocks of 512 end in), then closes.
+    int holding = 0;
+    for (int i = 0; i < 200 && plug.WidgetValue(kGateClosedLamp) == 0; ++i) {
         plug.Run(1, 0.0);
         plug.UpdateEditorDisplays(0, 0, 0, 0);
-        const bool holding = plug.Gate().IsHolding();
-        const bool open = plug.Gate().IsOpen() && !holding;
-        sawHolding = sawHolding || holding;
-        EXPECT_EQ(plug.WidgetValue(kGateHoldingLamp), holding ? 1 : 0);
-        EXPECT_EQ(plug.WidgetValue(kGateOpenLamp), open ? 1 : 0);
-        EXPECT_EQ(plug.WidgetValue(kGateClosedLamp), !holding && !open ? 1 : 0);
+        const double held = plug.WidgetValue(kGateHoldingLamp);
+        EXPECT_EQ(held + plug.WidgetValue(kGateOpenLamp) + plug.WidgetValue(kGateClosedLamp), 1)
+            << "one lamp at a time";
+        holding += held == 1;
     }
-    EXPECT_TRUE(sawHolding);
-    ASSERT_FALSE(plug.Gate().IsOpen());
+    EXPECT_GE(holding, 25);
+    EXPECT_LE(holding, 26);
     EXPECT_EQ(plug.WidgetValue(kGateClosedLamp), 1);
     EXPECT_EQ(plug.WidgetValue(kGateHoldingLamp), 0);
     EXPECT_EQ(plug.WidgetValue(kGateOpenLamp), 0);
@@ -130,22 +138,25 @@ TEST(QuorvexEditorDisplays, ProcessingFeedsTheEditorAtItsCadence) {
     vexil::IGraphics& g = plug.G();
     plug.UpdateEditorDisplays(0, 0, 0, 0);
     vexil::IWidget* meter = plug.W(kFollowerMeter);
+    auto published = [&] {
+        return std::clamp(plug.Readouts().Value(Quorvex::kFollowerReadout), 0.0, 1.0);
+    };
     // Block size 1024 at 44100 Hz: trunc(44100 / 1024 / 18) = 2, so the
     // first block after a reset feeds the editor, the second does not, the
-    // third does.
+    // third does. The follower rises all the while.
     ASSERT_EQ(plug.BlockSize(), 1024);
     plug.Run(1, 0.5, 1024);
     plug.Tick();
     const double afterOne = meter->Value();
-    EXPECT_NEAR(afterOne, Meter(plug.Follower().Envelope()), 1e-12);
+    EXPECT_NEAR(afterOne, published(), 1e-12);
     EXPECT_GT(afterOne, 0.0);
     plug.Run(1, 0.5, 1024);
     plug.Tick();
     EXPECT_EQ(meter->Value(), afterOne);
-    EXPECT_NE(Meter(plug.Follower().Envelope()), afterOne);
     plug.Run(1, 0.5, 1024);
     plug.Tick();
-    EXPECT_NEAR(meter->Value(), Meter(plug.Follower().Envelope()), 1e-12);
+    EXPECT_NEAR(meter->Value(), published(), 1e-12);
+    EXPECT_GT(meter->Value(), afterOne);
     // Feeding only stores values and flags; the widgets wait for a redraw.
     EXPECT_TRUE(meter->NeedsRedraw());
     vexil::IBox dirty;
@@ -166,8 +177,9 @@ TEST(QuorvexEditorDisplays, MotorKnobsFollowTheirTargetsWhileMotorized) {
     plug.Run(7, 0.1);
     plug.UpdateEditorDisplays(0, 0, 0, 0);
     for (int i = 0; i < kNumModTargets; ++i) {
-        const ModTarget& t = plug.Target(kDisplayOrder[i]);
-        EXPECT_EQ(plug.Motor(i)->MotorPosition(), t.displayPosition) << i;
+        EXPECT_EQ(plug.Motor(i)->MotorPosition(),
+                  quorvex::test::MotorPosition(plug, kDisplayOrder[i]))
+            << i;
     }
     // An unmodulated phaser frequency sits in the middle of its travel.
     plug.Set(kPhaserFreq2Source, kSourceNone);
@@ -187,7 +199,7 @@ TEST(QuorvexEditorDisplays, MotorKnobsFollowTheirTargetsWhileMotorized) {
     plug.Tick();
     EXPECT_FALSE(delay->MotorMode());
     EXPECT_TRUE(plug.Motor(4)->MotorMode());
-    plug.ResetState();
+    plug.Port().Reset();
     for (int i = 0; i < kNumModTargets; ++i) EXPECT_FALSE(plug.Motor(i)->MotorMode()) << i;
 }
 

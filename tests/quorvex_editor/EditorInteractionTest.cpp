@@ -26,6 +26,7 @@ void Drag(vexil::IGraphics& g, int x, int y, int dy) {
 
 TEST(QuorvexEditorInteraction, DraggingTheCutoffKnobSetsTheEngineAndAutomatesTheHost) {
     EditorPlug plug;
+    plug.Set(kCutoffEnable, 1);  // so that the display shows where the filter's cutoff sits
     vexil::IWidget* knob = plug.W(56);
     ASSERT_EQ(knob->ParamIdx(), kCutoffFrequency);
     const double before = plug.Param(kCutoffFrequency)->Normalized();
@@ -34,8 +35,10 @@ TEST(QuorvexEditorInteraction, DraggingTheCutoffKnobSetsTheEngineAndAutomatesThe
     Drag(plug.G(), knob->Box().left + 5, knob->Box().top + 5, h);
     const double after = plug.Param(kCutoffFrequency)->Normalized();
     EXPECT_NEAR(after, before - 1.0 / 6, 0.01);  // the parameter steps in whole Hz
-    EXPECT_EQ(plug.CutoffBase(), plug.Param(kCutoffFrequency)->Value());
-    EXPECT_LT(plug.CutoffBase(), 18000.0);
+    // The engine's cutoff follows: unmodulated, its knob's motor position is
+    // the parameter's position.
+    plug.Run(1, 0.1);
+    EXPECT_NEAR(quorvex::test::MotorPosition(plug, kTargetCutoff), after, 1e-12);
     const auto& calls = HostCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].opcode, vexil::vst2::audioMasterBeginEdit);
@@ -92,6 +95,8 @@ TEST(QuorvexEditorInteraction, FloorAndCeilingKnobsStopAtEachOther) {
 
 TEST(QuorvexEditorInteraction, FaderAndSourceSwitchClicks) {
     EditorPlug plug;
+    plug.Set(kCutoffEnable, 1);  // so that the display shows the cutoff's source
+    plug.Set(kCutoffStrength, 1);
     vexil::IGraphics& g = plug.G();
     vexil::IMouseKeys keys;
     keys.left = true;
@@ -105,7 +110,12 @@ TEST(QuorvexEditorInteraction, FaderAndSourceSwitchClicks) {
     g.HandlePointerDown(98 + 47, 86 + 10, keys);
     g.HandlePointerUp(98 + 47, 86 + 10);
     EXPECT_EQ(plug.Param(kCutoffSource)->Value(), kSourceLfo2);
-    EXPECT_EQ(plug.Target(kTargetCutoff).source, kSourceLfo2);
+    // The engine follows: the cutoff's lamp shows LFO 2, as the phaser
+    // frequencies' lamps (LFO 2 at full strength) do.
+    plug.Run(1, 0.1);
+    EXPECT_EQ(quorvex::test::Lamp(plug, kTargetCutoff),
+              quorvex::test::Lamp(plug, kTargetPhaserFreq1));
+    EXPECT_NE(quorvex::test::Lamp(plug, kTargetCutoff), 1.0);
     g.HandlePointerDown(98 + 26, 86 + 10, keys);
     g.HandlePointerUp(98 + 26, 86 + 10);
     EXPECT_EQ(plug.Param(kCutoffSource)->Value(), kSourceNone);

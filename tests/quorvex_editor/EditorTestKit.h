@@ -61,7 +61,9 @@ class EditorPlug : public quorvex::Quorvex {
     EditorPlug() {
         // The block size the VST 2 adapter announces before the host does.
         ChangeBlockSize(1024);
-        ResetState();
+        ConnectInputs(0, MaxInputs(), true);
+        ConnectOutputs(0, MaxOutputs(), true);
+        Port().Reset();
         SetHostServices(&services);
         editor.Make();
         HostCalls().clear();
@@ -70,12 +72,10 @@ class EditorPlug : public quorvex::Quorvex {
     RecordingServices services;
     vexil::EditorSlot editor{*this};
     vexil::IGraphics* Editor() { return editor.Get(); }
+    vexil::PluginPort Port() { return vexil::PluginPort(*this); }
 
-    // A plain value, as state loading writes it, with the engine told.
-    void Set(int paramIdx, double value) {
-        Param(paramIdx)->SetClamped(value);
-        ParamChanged(paramIdx);
-    }
+    // A plain host value, stored and applied at once.
+    void Set(int paramIdx, double value) { Port().SetFromHost(paramIdx, value); }
     vexil::IGraphics& G() { return *Editor(); }
     // What the editor's timer does before a redraw: the widgets catch up
     // with the stored values and the display block.
@@ -99,7 +99,7 @@ class EditorPlug : public quorvex::Quorvex {
         for (int i = 0; i < n; ++i) in[0][size_t(i)] = in[1][size_t(i)] = (i % 2 ? level : -level);
         double* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
         double* outs[2] = {out[0].data(), out[1].data()};
-        for (int b = 0; b < blocks; ++b) ProcessBlock(ins, outs, n);
+        for (int b = 0; b < blocks; ++b) Port().Process(ins, 4, outs, 2, n);
     }
 };
 

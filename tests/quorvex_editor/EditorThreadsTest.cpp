@@ -40,10 +40,7 @@ constexpr int kGestures = 40;
 // Everything that reaches the editor from audio switched on: all four
 // blocks, each target modulated by a different source, motors running.
 void SwitchEverythingOn(Quorvex& plug) {
-    auto set = [&](int idx, double value) {
-        plug.Param(idx)->SetClamped(value);
-        plug.ParamChanged(idx);
-    };
+    auto set = [&](int idx, double value) { vexil::PluginPort(plug).SetFromHost(idx, value); };
     for (int idx : {kCutoffEnable, kDriveEnable, kPhaserEnable, kChorusEnable}) set(idx, 1);
     const int sources[] = {kSourceLfo1, kSourceAdsr, kSourceFollower, kSourceLfo2};
     int k = 0;

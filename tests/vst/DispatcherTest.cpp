@@ -245,15 +245,12 @@ TEST(Dispatcher, SpeakerArrangementsConnectAndDisconnect) {
     EXPECT_EQ(out->numChannels, 2);
 }
 
-TEST(Dispatcher, EventsReachTheMidiHandler) {
-    struct MidiPlug : FixtureGain {
-        void HandleMidiMessage(const vexil::MidiMessage& m) override { got.push_back(m); }
-        std::vector<vexil::MidiMessage> got;
-    };
+// No product plays MIDI: every event goes back to the host, in order, a MIDI
+// event rebuilt from its message, any other passed on unchanged.
+TEST(Dispatcher, EventsGoBackToTheHost) {
     FakeHost host;
     vexil::vst2::AEffect* e = vexil::vst2::CreateVexilEffect(
-        &FakeHost::Callback, []() -> vexil::VexilBase* { return new MidiPlug; });
-    auto* plug = static_cast<MidiPlug*>(&static_cast<vexil::vst2::VexilVST*>(e->object)->Plug());
+        &FakeHost::Callback, []() -> vexil::VexilBase* { return new FixtureGain; });
     vexil::vst2::VstMidiEvent midi{};
     midi.type = vexil::vst2::kVstMidiType;
     midi.byteSize = 32;
@@ -266,12 +263,20 @@ TEST(Dispatcher, EventsReachTheMidiHandler) {
     events.numEvents = 2;
     events.events[0] = reinterpret_cast<vexil::vst2::VstEvent*>(&midi);
     events.events[1] = &sysex;
+    midi.midiData[2] = 9;
+    midi.noteLength = 77;  // not carried by the message
     EXPECT_EQ(e->dispatcher(e, vexil::vst2::effProcessEvents, 0, 0, &events, 0), 1);
-    ASSERT_EQ(plug->got.size(), 1u);
-    EXPECT_EQ(plug->got[0].offset, 5);
-    EXPECT_EQ(plug->got[0].status, 0x80);
-    EXPECT_EQ(plug->got[0].data1, 64);
-    EXPECT_EQ(host.Count(vexil::vst2::audioMasterProcessEvents), 1);  // the other event went back
+    EXPECT_EQ(host.Count(vexil::vst2::audioMasterProcessEvents), 2);
+    ASSERT_EQ(host.sentMidi.size(), 2u);
+    const vexil::vst2::VstMidiEvent& sent = host.sentMidi[0];
+    EXPECT_EQ(sent.type, vexil::vst2::kVstMidiType);
+    EXPECT_EQ(sent.byteSize, 32);
+    EXPECT_EQ(sent.deltaFrames, 5);
+    EXPECT_EQ(static_cast<unsigned char>(sent.midiData[0]), 0x80);
+    EXPECT_EQ(sent.midiData[1], 64);
+    EXPECT_EQ(sent.midiData[2], 9);
+    EXPECT_EQ(sent.noteLength, 0);
+    EXPECT_EQ(host.sentMidi[1].type, vexil::vst2::kVstSysExType);
     events.numEvents = -3;
     EXPECT_EQ(e->dispatcher(e, vexil::vst2::effProcessEvents, 0, 0, &events, 0), 1);
     e->dispatcher(e, vexil::vst2::effClose, 0, 0, nullptr, 0);
