@@ -8,10 +8,14 @@
 
 namespace {
 
+std::optional<double> Valid(std::optional<double> scale) {
+    return scale && editor_scale::Valid(*scale) ? scale : std::nullopt;
+}
+
+// The product's own line, else the line for every product.
 std::optional<double> Remembered(const char* key) {
-    const std::optional<double> scale = key ? user_settings::Read(key) : std::nullopt;
-    if (scale && editor_scale::Valid(*scale)) return scale;
-    return std::nullopt;
+    if (auto scale = Valid(key ? user_settings::Read(key) : std::nullopt)) return scale;
+    return Valid(user_settings::Read(user_settings::kEveryProduct));
 }
 
 }  // namespace

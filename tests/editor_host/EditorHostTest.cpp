@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -236,6 +237,42 @@ TEST(SnapshotCommand, AtTheScaleGiven) {
     const EditorPixels picture = ReadPng(out);
     EXPECT_EQ(picture.width, 411);
     EXPECT_EQ(picture.height, 525);
+}
+
+// VST 2 has no scale call: the host gives the scale as the user's choice,
+// in a settings folder of the run's own. The picture is the CLAP editor's at
+// the same scale, and the user's own file is neither read nor changed.
+TEST(SnapshotCommand, Vst2AtTheScaleGivenIsTheClapPicture) {
+    const std::string dir = QUORVEX_PLUGIN_DIR;
+    const std::string clap = dir + "/quorvex_phaser.clap";
+    const std::string vst2 = dir + "/quorvex_phaser" + HOST_LIBRARY_SUFFIX;
+    if (!host_test::FileExists(clap) || !host_test::FileExists(vst2))
+        GTEST_SKIP() << "no " << clap << " or " << vst2;
+    ScratchSettings settings;
+    const std::string users = "com.norvu.quorvex.phaser 3\n* 1.25\n";
+    settings.Write(users);
+    struct Case {
+        const char* scale;
+        int width, height;
+    };
+    for (const Case& c : {Case{"2", 548, 700}, Case{"1.5", 411, 525}}) {
+        SCOPED_TRACE(c.scale);
+        EditorPixels pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string out = host_test::TempPath(std::string("scaled-") + "ab"[i] + ".png");
+            auto r = host_test::RunHost(
+                {"snapshot", i == 0 ? vst2 : clap, out, "--program", "2", "--scale", c.scale});
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(r.output, "wrote " + std::to_string(c.width) + " x " +
+                                    std::to_string(c.height) + " pixels to " + out + "\n");
+            pictures[i] = ReadPng(out);
+        }
+        EXPECT_EQ(pictures[0].width, c.width);
+        EXPECT_EQ(pictures[0].height, c.height);
+        EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
+    }
+    std::ifstream in(settings.File(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users);
 }
 
 TEST(SnapshotCommand, FailuresAreOneLineAndNonZero) {
