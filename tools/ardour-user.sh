@@ -48,22 +48,34 @@ ardour_ui_scale() {
 UI
 }
 
-# The geometry of the largest window on the display whose shape is an
-# editor's of UNITS_W x UNITS_H editor units (any scale), as
-# "WIDTH HEIGHT X Y" in device pixels on the screen; empty when there is
-# none. A host's window holds the editor's own as a child.
-#   editor_geometry UNITS_W UNITS_H
+# The geometry of the editor's window on the display (or in WINDOW) for an
+# editor of UNITS_W x UNITS_H editor units, as "WIDTH HEIGHT X Y" in device
+# pixels on the screen; empty when there is none. A host's window holds the
+# editor's own as a child: the largest window of the editor's shape, else
+# the innermost window (one the host stretched wider than the editor, as
+# Ardour's LV2 windows do, whose editor is drawn at its left), taken at its
+# height.
+#   editor_geometry UNITS_W UNITS_H [WINDOW]
 editor_geometry() {
-  xwininfo -root -tree | python3 -c '
+  local where=(-root)
+  [ -n "${3:-}" ] && where=(-id "$3")
+  xwininfo "${where[@]}" -tree | python3 -c '
 import re, sys
 ratio = int(sys.argv[1]) / int(sys.argv[2])
-best = None
+best = inner = None
 for line in sys.stdin:
     m = re.search(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$", line)
     if not m:
         continue
     w, h, x, y = map(int, m.groups())
+    depth = len(line) - len(line.lstrip())
     if h and abs(w / h - ratio) < 0.01 and (best is None or w * h > best[0] * best[1]):
         best = (w, h, x, y)
-print("%d %d %d %d" % best if best else "")' "$1" "$2"
+    if h > 1 and (inner is None or depth > inner[0]):
+        inner = (depth, round(h * ratio), h, x, y)
+if not best and inner and not sys.argv[3:]:
+    inner = None
+if not best and inner:
+    best = inner[1:]
+print("%d %d %d %d" % best if best else "")' "$1" "$2" ${3:+inner}
 }
