@@ -27,7 +27,8 @@
 #    of the same editor with the same preset at that scale (lamps and meters
 #    may differ: Ardour runs audio, quorvex-host does not).
 #
-# Needs: ardour (ardour, ardour7-lua), jackd, Xvfb, ImageMagick, sox, xdotool.
+# Needs: ardour (ardour, ardour7-lua), jackd, Xvfb, ImageMagick, sox, xdotool,
+# xwininfo and xrdb.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -42,7 +43,7 @@ while [ $# -gt 0 ]; do
     --display) display="${2:?--display needs :N}"; shift 2 ;;
     --dpi) dpi="${2:?--dpi needs a number}"; shift 2 ;;
     --ui-scale) ui_scale="${2:?--ui-scale needs a number}"; shift 2 ;;
-    -h|--help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "try-ardour-lv2.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -50,7 +51,7 @@ case "$dpi$ui_scale" in
   *[!0-9]*) echo "try-ardour-lv2.sh: --dpi and --ui-scale take whole numbers" >&2; exit 2 ;;
 esac
 for tool in ardour ardour7-lua jackd Xvfb import compare sox xdotool xwininfo xrdb; do
-  command -v "$tool" >/dev/null || { echo "try-ardour-lv2.sh: needs $tool (apt-get install ardour jackd2 xvfb imagemagick sox xdotool)" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "try-ardour-lv2.sh: needs $tool (apt-get install ardour jackd2 xvfb imagemagick sox xdotool x11-utils x11-xserver-utils)" >&2; exit 2; }
 done
 host=build/linux/bin/quorvex-host
 plugins=build/linux/plugins

@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
     --format) format="$2"; shift 2 ;;
     --dpi) dpi="$2"; shift 2 ;;
     --ui-scale) ui_scale="$2"; shift 2 ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "try-ardour: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
 done
