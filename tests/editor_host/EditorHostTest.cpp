@@ -168,6 +168,32 @@ TEST_F(EditorHostTest, RightButtonOpensTheValueEntryAndASecondOneCancelsIt) {
     for (const auto& e : plugin->Host().EditEvents()) EXPECT_NE(e.opcode, audioMasterAutomate);
 }
 
+// The editor's scale menu asks the host for a new window size: the host's
+// window follows, and shows the editor at its new size.
+TEST_F(EditorHostTest, TheWindowFollowsAScaleChosenInTheEditorsMenu) {
+    ScratchSettings settings;  // the choice is remembered there, not for the user
+    auto editor = EditorHost::Open(*plugin);
+    ASSERT_EQ(editor->Width(), Fixture::kWidth);
+    editor->Pump(60);
+    // A right click on the background opens the menu there; its third item,
+    // 150 %, is 13 editor pixels a row below a 3-pixel margin.
+    editor->PointerDown(5, 5, PointerButton::Right);
+    editor->PointerUp(5, 5, PointerButton::Right);
+    editor->Pump(60);
+    editor->PointerDown(25, 5 + 3 + 2 * 13 + 6);
+    editor->PointerUp(25, 5 + 3 + 2 * 13 + 6);
+    const int width = int(std::lround(Fixture::kWidth * 1.5));
+    const int height = int(std::lround(Fixture::kHeight * 1.5));
+    EXPECT_TRUE(
+        PumpUntil(*editor, [&] { return editor->Width() == width && editor->Height() == height; }))
+        << editor->Width() << " x " << editor->Height();
+    // The window's pixels are read at that size: it has it.
+    editor->Pump(120);
+    const EditorPixels pixels = editor->Capture();
+    EXPECT_EQ(pixels.width, width);
+    EXPECT_EQ(pixels.height, height);
+}
+
 TEST_F(EditorHostTest, ClosingAndReopeningInNewWindowsKeepsWorking) {
     for (int round = 0; round < 3; ++round) {
         auto editor = EditorHost::Open(*plugin);

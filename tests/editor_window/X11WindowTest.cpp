@@ -484,6 +484,54 @@ TEST_F(X11Window, AScaleChangeWhileOpenResizesAndRedrawsTheSameWindow) {
     XDestroyWindow(d, big);
 }
 
+// Hosts that stretch an embedded window to their own size, or keep the size
+// it had before the editor took a smaller scale: the editor stays at the top
+// left, and the rest of the window shows neither the parent's pixels nor an
+// earlier picture.
+TEST_F(X11Window, AWindowTheHostMakesLargerShowsNothingStaleBesideTheEditor) {
+    Window big = NewParent(0, 3);
+    Editor e;
+    ASSERT_TRUE(e.graphics->SetScale(2.0));
+    ASSERT_TRUE(e.Open(big));
+    e.WaitTicks(2);
+    // Pixels of the window outside the editor's w x h that are not black.
+    auto stale = [&](int w, int h) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, e.window, &a)) return -1;
+        XImage* image =
+            XGetImage(d, e.window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int count = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if ((x >= w || y >= h) && (XGetPixel(image, x, y) & 0xffffff) != 0) ++count;
+        XDestroyImage(image);
+        return count;
+    };
+    struct Case {
+        double scale;       // the editor's
+        int width, height;  // the window's, as the host sets it
+    };
+    const int width2 = 2 * kWidth, height2 = 2 * kHeight;
+    // Stretched at 2x; then 1.5x chosen while the host holds the 2x size.
+    for (const Case& c : {Case{2.0, 3 * kWidth, 3 * kHeight}, Case{1.5, width2, height2}}) {
+        const int w = int(std::lround(kWidth * c.scale)), h = int(std::lround(kHeight * c.scale));
+        if (c.scale != e.graphics->Scale()) {
+            ASSERT_TRUE(e.graphics->SetScale(c.scale));
+            ASSERT_TRUE(WaitFor([&] {
+                XWindowAttributes a{};
+                return XGetWindowAttributes(d, e.window, &a) && a.width == w && a.height == h;
+            })) << c.scale;
+        }
+        XResizeWindow(d, e.window, unsigned(c.width), unsigned(c.height));
+        XSync(d, False);
+        EXPECT_TRUE(WaitFor([&] { return stale(w, h) == 0; })) << c.scale << ": " << stale(w, h);
+        e.WaitTicks(2);
+        EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug, c.scale), 0) << c.scale;
+    }
+    XDestroyWindow(d, big);
+}
+
 TEST_F(X11Window, CloseUnderThePluginLockWhileTheWindowWaitsForIt) {
     for (int round = 0; round < 5; ++round) {
         Editor e;

@@ -124,6 +124,9 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     depth_ = pa.depth;
     geometry_ = geometry;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
+    // What fills the window beyond the editor (PaintMargin): black, pixel 0
+    // in a true-colour visual.
+    XSetForeground(display_, AsGC(gc_), 0);
     // Our pixels are 0xAARRGGBB words; when the window's visual stores the
     // same layout the surface is handed to the server as it is.
     // Our pixels are 0xAARRGGBB words; when the window's visual stores the
@@ -135,6 +138,7 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     capture_ = false;
     keysSelected_ = false;
     exposed_ = IBox{};
+    margin_ = true;
     doubleClick_.Reset();
     SyncFromPlug();
     MarkAllChanged();
@@ -161,6 +165,8 @@ void IGraphicsX11::TakeScale(double scale) {
                   unsigned(std::max(1, editor_scale::DevicePixels(width_, scale))),
                   unsigned(std::max(1, editor_scale::DevicePixels(height_, scale))));
     exposed_ = {0, 0, width_, height_};
+    // A host may keep the window at the larger size it had.
+    margin_ = true;
     XFlush(display_);
 }
 
@@ -245,6 +251,7 @@ void IGraphicsX11::Run() {
             exposed_ = IBox{};
             RenderArea(box);
         }
+        if (margin_) PaintMargin();
         XFlush(display_);
         int timeout =
             int(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count());
@@ -290,7 +297,28 @@ void IGraphicsX11::PresentExposed() {
         exposed_ = IBox{};
         RenderArea(box);
     }
+    if (margin_) PaintMargin();
     XFlush(display_);
+}
+
+// Some hosts make the editor's window larger than the editor: they stretch
+// an embedded window to the size of their own, or keep the size it had
+// before the editor took a smaller scale. The editor stays at the top left
+// and the rest of the window is filled; the window has no background of
+// its own (that would flash on every exposure), so unfilled it would show
+// stale pixels of an earlier picture or of whatever was on the screen.
+void IGraphicsX11::PaintMargin() {
+    margin_ = false;
+    if (!display_ || windowGone_) return;
+    const int w = editor_scale::DevicePixels(width_, drawScale_);
+    const int h = editor_scale::DevicePixels(height_, drawScale_);
+    const int windowW = geometry_.W(), windowH = geometry_.H();
+    if (windowW > w)
+        XFillRectangle(display_, window_, AsGC(gc_), w, 0, unsigned(windowW - w),
+                       unsigned(std::max(1, windowH)));
+    if (windowH > h)
+        XFillRectangle(display_, window_, AsGC(gc_), 0, h, unsigned(std::min(w, windowW)),
+                       unsigned(windowH - h));
 }
 
 void IGraphicsX11::HandleEvent(XEvent& event) {
@@ -300,11 +328,15 @@ void IGraphicsX11::HandleEvent(XEvent& event) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             exposed_ = exposed_.Union(UnitCover({e.x, e.y, e.x + e.width, e.y + e.height}));
+            if (e.x + e.width > editor_scale::DevicePixels(width_, drawScale_) ||
+                e.y + e.height > editor_scale::DevicePixels(height_, drawScale_))
+                margin_ = true;
             break;
         }
         case ConfigureNotify: {
             const XConfigureEvent& e = event.xconfigure;
             geometry_ = {e.x, e.y, e.x + e.width, e.y + e.height};
+            margin_ = true;
             break;
         }
         case DestroyNotify:
