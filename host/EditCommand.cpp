@@ -29,8 +29,10 @@ const char* const kEditOptionsHelp =
     "  --scale S            the editor's scale, 1 to 3 (1.5 = 150 %), told to the\n"
     "                       plug-in through its format (CLAP set_scale, VST 3\n"
     "                       content scale, LV2 ui:scaleFactor). VST 2 has no such\n"
-    "                       call: on Linux a private Xvfb's Xft.dpi is set to\n"
-    "                       96 x S instead (not on $DISPLAY, not on Windows).\n"
+    "                       call: there S is given as the size the user chose.\n"
+    "                       Either way the run reads a settings folder of its\n"
+    "                       own: sizes you chose and remembered are set aside,\n"
+    "                       and a size chosen in the editor is not kept.\n"
     "The editor opens in a window of its own size, on $DISPLAY on Linux. While it\n"
     "is open a separate thread processes audio block by block at the pace it would\n"
     "play. When DISPLAY is not set a private Xvfb is started, where nothing can be\n"
@@ -93,10 +95,9 @@ int RunEdit(const std::vector<std::string>& args) {
 #ifndef _WIN32
     // Declared first so that it outlives the plug-in's own display connection.
     std::unique_ptr<PrivateXvfb> xvfb;
-    // Without a scale call the scale is the desktop's, set before loading.
-    if (scale && ScaleThroughDesktop(parsed.positional[0]))
-        xvfb = DesktopAtScale(*scale, kLargestScreen[0], kLargestScreen[1], "edit");
 #endif
+    // Before loading, and kept until the plug-in is gone.
+    const auto privateSettings = SettingsForScale(scale, parsed.positional[0]);
     auto plugin = LoadWithSettings(parsed.positional[0], settings, input.sampleRate);
     if (scale) TellEditorScale(*plugin, *scale, "edit");
     int width = 0, height = 0;

@@ -23,6 +23,19 @@ void EditorSize(Plugin& plugin, int& width, int& height) {
                         std::to_string(width) + " x " + std::to_string(height) + " pixels");
 }
 
+bool EditorHost::TakeEditorSize() {
+    if (!plugin_.EditorOpen()) return false;
+    const auto extent = plugin_.EditorExtent();
+    if (!extent) return false;
+    const auto [width, height] = *extent;
+    if (width <= 0 || height <= 0 || width > kMaxEditorSide || height > kMaxEditorSide)
+        return false;
+    if (width == width_ && height == height_) return false;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 void EditorHost::Drag(int x, int y, int dx, int dy, int steps) {
     if (steps < 1) steps = 1;
     PointerDown(x, y);

@@ -73,6 +73,11 @@ class EditorHost {
     EditorHost(Plugin& plugin, int width, int height)
         : plugin_(plugin), width_(width), height_(height) {}
 
+    // Asks the open editor for its size again, as a host does after the
+    // editor asked for another (its scale menu): true when it changed, and
+    // width_ and height_ then hold it for the window to follow.
+    bool TakeEditorSize();
+
     Plugin& plugin_;
     int width_;
     int height_;

@@ -99,6 +99,13 @@ class Win32EditorHost : public EditorHost {
             DrainMessages();
             if (clock::now() >= nextIdle) {
                 plugin_.EditorIdle();
+                // The editor took another size: the window follows.
+                if (TakeEditorSize()) {
+                    RECT r{0, 0, width_, height_};
+                    AdjustWindowRectEx(&r, kFrameStyle, FALSE, 0);
+                    SetWindowPos(frame_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                }
                 nextIdle = clock::now() + std::chrono::milliseconds(kIdleMs);
             }
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);

@@ -131,15 +131,7 @@ class X11EditorHost : public EditorHost {
                                       BlackPixel(display_, screen), BlackPixel(display_, screen));
         std::string title = "quorvex-host: " + plugin_.Name();
         XStoreName(display_, window_, title.c_str());
-        // A fixed-size window, as hosts make for editors that do not resize.
-        XSizeHints* hints = XAllocSizeHints();
-        if (hints) {
-            hints->flags = PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = width_;
-            hints->min_height = hints->max_height = height_;
-            XSetWMNormalHints(display_, window_, hints);
-            XFree(hints);
-        }
+        FixSize();
         XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
         // Asked to close rather than have the window manager cut the connection.
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
@@ -184,6 +176,12 @@ class X11EditorHost : public EditorHost {
             DrainEvents();
             if (clock::now() >= nextIdle) {
                 plugin_.EditorIdle();
+                // The editor took another size: the window follows.
+                if (TakeEditorSize()) {
+                    FixSize();
+                    XResizeWindow(display_, window_, unsigned(width_), unsigned(height_));
+                    XSync(display_, False);
+                }
                 nextIdle = clock::now() + std::chrono::milliseconds(kIdleMs);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -291,6 +289,18 @@ class X11EditorHost : public EditorHost {
         XSendEvent(display_, target, False,
                    type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
         XFlush(display_);
+    }
+
+    // The window keeps the editor's size, as hosts make it for editors that
+    // do not resize by the user's hand; it changes when the editor asks.
+    void FixSize() {
+        XSizeHints* hints = XAllocSizeHints();
+        if (!hints) return;
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width_;
+        hints->min_height = hints->max_height = height_;
+        XSetWMNormalHints(display_, window_, hints);
+        XFree(hints);
     }
 
     void WaitForMap() {

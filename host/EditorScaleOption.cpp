@@ -7,10 +7,6 @@
 #include "host/Plugin.h"
 #include "host/PluginFormat.h"
 
-#ifndef _WIN32
-#include "host/EditorHostXvfb.h"
-#endif
-
 namespace vhost {
 
 std::optional<double> ReadScaleOption(const ParsedArgs& parsed) {
@@ -21,33 +17,21 @@ std::optional<double> ReadScaleOption(const ParsedArgs& parsed) {
     return scale;
 }
 
-bool ScaleThroughDesktop(const std::string& path) {
+bool ScaleThroughSettings(const std::string& path) {
     return std::string(FormatOf(path).name) == "VST 2";
 }
 
-#ifndef _WIN32
-std::unique_ptr<PrivateXvfb> DesktopAtScale(double scale, int width, int height,
-                                            const char* command) {
-    if (DisplayConfigured()) {
-        std::cerr << "quorvex-host " << command
-                  << ": VST 2 has no scale call; on $DISPLAY the editor follows the "
-                     "desktop's own setting\n";
-        return nullptr;
-    }
-    auto xvfb = XvfbUnlessDisplay(width, height, command, "");
-    xvfb->SetDpi(96.0 * scale);
-    return xvfb;
+std::unique_ptr<PrivateSettings> SettingsForScale(const std::optional<double>& scale,
+                                                  const std::string& path) {
+    if (!scale) return nullptr;
+    auto settings = std::make_unique<PrivateSettings>();
+    if (ScaleThroughSettings(path) && !settings->RememberScaleForEveryProduct(*scale))
+        throw HostError("cannot write the editor's scale to " + settings->File().string());
+    return settings;
 }
-#endif
 
 void TellEditorScale(Plugin& plugin, double scale, const char* command) {
-    if (ScaleThroughDesktop(plugin.Path())) {
-#ifdef _WIN32
-        std::cerr << "quorvex-host " << command
-                  << ": VST 2 has no scale call; the editor follows the desktop's DPI\n";
-#endif
-        return;
-    }
+    if (ScaleThroughSettings(plugin.Path())) return;
     if (!plugin.SetEditorScale(scale))
         std::cerr << "quorvex-host " << command << ": the plug-in did not take scale " << scale
                   << "\n";

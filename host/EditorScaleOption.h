@@ -1,9 +1,10 @@
 // The --scale option of the commands that show an editor (snapshot, edit):
-// the host's word on the editor's scale, given through the plug-in format's
-// own call. VST 2 has none: there, on Linux, the host's private X server
-// gets a desktop setting (Xft.dpi) of that scale, which the editor follows
-// when nothing else says otherwise; on $DISPLAY, and on Windows, the
-// desktop's own setting stays.
+// the host's word on the editor's scale. For the run the plug-ins read a
+// settings folder of the host's own (PrivateSettings.h), so a size the user
+// chose and remembered neither overrules the option nor is changed by the
+// run. The scale goes through the plug-in format's own call; VST 2 has none,
+// so there it is written into that folder as the user's choice for every
+// product, which the editor takes before the host's word and the desktop's.
 #pragma once
 
 #include <memory>
@@ -11,31 +12,26 @@
 #include <string>
 
 #include "host/CommandLine.h"
+#include "host/PrivateSettings.h"
 
 namespace vhost {
 
 class Plugin;
-class PrivateXvfb;
-
-// A private screen for any editor up to 3x of our products' size.
-inline constexpr int kLargestScreen[2] = {2560, 1200};
 
 // The option's value, 1 to 3; throws UsageError for anything else.
 std::optional<double> ReadScaleOption(const ParsedArgs& parsed);
 
 // Whether the plug-in at path is one whose format has no scale call.
-bool ScaleThroughDesktop(const std::string& path);
+bool ScaleThroughSettings(const std::string& path);
 
-#ifndef _WIN32
-// For a format without a scale call: a private X server of at least the
-// given size whose Xft.dpi is the scale's, started before the plug-in is
-// loaded; null when DISPLAY is set (the desktop's own setting stays).
-std::unique_ptr<PrivateXvfb> DesktopAtScale(double scale, int width, int height,
-                                            const char* command);
-#endif
+// With a scale: the run's own settings folder, holding the scale for a
+// plug-in at path whose format has no scale call. Made before the plug-in
+// is loaded and kept until it is unloaded. Null without a scale.
+std::unique_ptr<PrivateSettings> SettingsForScale(const std::optional<double>& scale,
+                                                  const std::string& path);
 
-// Gives the plug-in the scale through its format; a note on standard error
-// when the format has no call for it or the plug-in refused it.
+// Gives the plug-in the scale through its format, where it has a call for
+// it; a note on standard error when the plug-in refused it.
 void TellEditorScale(Plugin& plugin, double scale, const char* command);
 
 }  // namespace vhost

@@ -19,8 +19,10 @@ const char* const kSnapshotOptionsHelp =
     "  --scale S            the editor's scale, 1 to 3 (1.5 = 150 %), told to the\n"
     "                       plug-in through its format (CLAP set_scale, VST 3\n"
     "                       content scale, LV2 ui:scaleFactor). VST 2 has no such\n"
-    "                       call: on Linux a private Xvfb's Xft.dpi is set to\n"
-    "                       96 x S instead (not on $DISPLAY, not on Windows).\n"
+    "                       call: there S is given as the size the user chose.\n"
+    "                       Either way the run reads a settings folder of its\n"
+    "                       own: sizes you chose and remembered are set aside,\n"
+    "                       and a size chosen in the editor is not kept.\n"
     "The editor is opened in a real window of its own size, as a host opens it,\n"
     "and the window's pixels are written as an RGB PNG. On Linux the window goes\n"
     "to $DISPLAY; when DISPLAY is not set a private Xvfb is started for the run.\n";
@@ -48,10 +50,9 @@ int RunSnapshot(const std::vector<std::string>& args) {
 #ifndef _WIN32
     // Declared first so that it outlives the plug-in's own display connection.
     std::unique_ptr<PrivateXvfb> xvfb;
-    // Without a scale call the scale is the desktop's, set before loading.
-    if (scale && ScaleThroughDesktop(parsed.positional[0]))
-        xvfb = DesktopAtScale(*scale, kLargestScreen[0], kLargestScreen[1], "snapshot");
 #endif
+    // Before loading, and kept until the plug-in is gone.
+    const auto privateSettings = SettingsForScale(scale, parsed.positional[0]);
     auto plugin = LoadWithSettings(parsed.positional[0], settings, 44100.0);
     if (scale) TellEditorScale(*plugin, *scale, "snapshot");
     int width = 0, height = 0;

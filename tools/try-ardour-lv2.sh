@@ -3,9 +3,13 @@
 # and prints what it saw. Not part of the test command (slow, and it needs
 # Ardour, which the setup step does not install).
 #
-#   tools/try-ardour-lv2.sh [--out DIR] [--display :N]
+#   tools/try-ardour-lv2.sh [--out DIR] [--display :N] [--dpi N] [--ui-scale PERCENT]
 #
-# --display :N  the number for the Xvfb it starts (default: a free one)
+# --display :N        the number for the Xvfb it starts (default: a free one)
+# --dpi N             the desktop's density there (its Xft.dpi; 96 is 1x, 192
+#                     is 2x; default: none)
+# --ui-scale PERCENT  Ardour's own GUI scaling preference (default 100),
+#                     which Ardour gives the editors as ui:scaleFactor
 #
 # 1. Headless, through Ardour's Lua session tool and its dummy backend (white
 #    noise at the inputs): each product on a bus with a factory preset (the
@@ -18,28 +22,36 @@
 #    before the export started.
 # 2. The GUI under Xvfb, on a JACK server of its own with the dummy driver: a
 #    session holding the four products with their editor windows open. Each
-#    window's picture goes to DIR, and the part below Ardour's bar is compared
-#    with the picture quorvex-host takes of the same editor with the same
-#    preset (lamps and meters may differ: Ardour runs audio, quorvex-host
-#    does not).
+#    window's picture goes to DIR with the scale its editor opened at, and
+#    the editor's part of it is compared with the picture quorvex-host takes
+#    of the same editor with the same preset at that scale (lamps and meters
+#    may differ: Ardour runs audio, quorvex-host does not).
 #
-# Needs: ardour (ardour, ardour7-lua), jackd, Xvfb, ImageMagick, sox, xdotool.
+# Needs: ardour (ardour, ardour7-lua), jackd, Xvfb, ImageMagick, sox, xdotool,
+# xwininfo and xrdb.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 out=build/try-ardour-lv2
 display=""
+dpi=""
+ui_scale=100
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) out="${2:?--out needs a folder}"; shift 2 ;;
     --display) display="${2:?--display needs :N}"; shift 2 ;;
-    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --dpi) dpi="${2:?--dpi needs a number}"; shift 2 ;;
+    --ui-scale) ui_scale="${2:?--ui-scale needs a number}"; shift 2 ;;
+    -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "try-ardour-lv2.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-for tool in ardour ardour7-lua jackd Xvfb import compare sox xdotool; do
-  command -v "$tool" >/dev/null || { echo "try-ardour-lv2.sh: needs $tool (apt-get install ardour jackd2 xvfb imagemagick sox xdotool)" >&2; exit 2; }
+case "$dpi$ui_scale" in
+  *[!0-9]*) echo "try-ardour-lv2.sh: --dpi and --ui-scale take whole numbers" >&2; exit 2 ;;
+esac
+for tool in ardour ardour7-lua jackd Xvfb import compare sox xdotool xwininfo xrdb; do
+  command -v "$tool" >/dev/null || { echo "try-ardour-lv2.sh: needs $tool (apt-get install ardour jackd2 xvfb imagemagick sox xdotool x11-utils x11-xserver-utils)" >&2; exit 2; }
 done
 host=build/linux/bin/quorvex-host
 plugins=build/linux/plugins
@@ -69,8 +81,9 @@ cat >"$HOME/.config/ardour7/export/float.preset" <<EOF
 </ExportPreset>
 EOF
 
-# name, factory preset number (0: none)
-products=("quorvex 9" "quorvex_phaser 4" "quorvex_chorus 9" "quorvex_drive 0")
+# name, factory preset number (0: none), the editor's size in editor units
+products=("quorvex 9 790x350" "quorvex_phaser 4 274x350" "quorvex_chorus 9 274x350"
+          "quorvex_drive 0 274x350")
 uri_of() { sed -n 's/^<\(https:[^>]*\)>$/\1/p' "$plugins/$1.lv2/$1.ttl" | head -1; }
 label_of() {  # bundle, preset number
   [ "$2" = 0 ] && return 0
@@ -86,7 +99,7 @@ trap cleanup EXIT
 echo "== headless: Ardour's Lua session tool, dummy backend, white noise in"
 status=0
 for entry in "${products[@]}"; do
-  read -r name number <<<"$entry"
+  read -r name number _ <<<"$entry"
   uri=$(uri_of "$name")
   label=$(label_of "$name" "$number")
   sess="$work/render-$name"
@@ -182,11 +195,13 @@ EOF
 done
 
 echo
+# Room for the four editors side by side at 2x; kept as it is when the last
+# client leaves, so that the desktop's Xft.dpi stays.
 if [ -n "$display" ]; then
-  Xvfb "$display" -screen 0 2000x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 2560x1600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   pids+=($!)
 else
-  Xvfb -displayfd 3 -screen 0 2000x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   display=":$(cat "$work/display")"
@@ -194,7 +209,9 @@ fi
 sleep 1
 kill -0 "${pids[-1]}" 2>/dev/null || { echo "try-ardour-lv2.sh: Xvfb did not start on $display" >&2; exit 1; }
 export DISPLAY="$display"
-echo "== GUI: Ardour under Xvfb on $display, JACK with the dummy driver"
+[ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
+ardour_ui_scale "$ui_scale"
+echo "== GUI: Ardour under Xvfb on $display (Xft.dpi ${dpi:-unset}, Ardour's GUI at $ui_scale %), JACK with the dummy driver"
 export JACK_DEFAULT_SERVER="quorvex-try-$$"
 jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 pids+=($!)
@@ -205,7 +222,7 @@ sess="$work/gui"
   echo "Session = create_session(\"$sess\", \"gui\", 48000)"
   echo 'assert(Session, "no session")'
   for entry in "${products[@]}"; do
-    read -r name number <<<"$entry"
+    read -r name number _ <<<"$entry"
     cat <<EOF
 do
   local r = Session:new_audio_route(2, 2, nil, 1, "$name", ARDOUR.PresentationInfo.Flag.AudioBus,
@@ -228,8 +245,8 @@ for _ in 1 2 3; do
   grep -q '^SAVED' "$work/gui-lua.log" && break
 done
 grep -q '^SAVED' "$work/gui-lua.log" || { echo "the GUI session was not made (log: $work/gui-lua.log)"; exit 1; }
-# Each product's editor window open when the session loads, one per quarter
-# of the screen; Ardour keeps that in the session's UI state.
+# Each product's editor window open when the session loads, apart on the
+# screen for editors up to 2x; Ardour keeps that in the session's UI state.
 python3 - "$sess/gui.ardour" "${products[@]}" <<'EOF'
 import re, sys
 path, products = sys.argv[1], [p.split()[0] for p in sys.argv[2:]]
@@ -238,7 +255,7 @@ windows = []
 for n, name in enumerate(products):
     route = re.search(r'<Route [^>]*id="(\d+)" name="%s"' % re.escape(name), xml)
     proc = re.search(r'<Processor id="(\d+)"[^>]*type="lv2"', xml[route.end():])
-    x, y = (n % 2) * 1000, (n // 2) * 500
+    x, y = [(0, 0), (1700, 0), (0, 800), (700, 800)][n]
     windows.append('<Window name="P-%s-%s" visible="1" x-off="%d" y-off="%d" x-size="-1" '
                    'y-size="-1" custom-ui="1"/>' % (route.group(1), proc.group(1), x, y))
 xml = xml.replace('</Session>', '<Extra><UI>%s</UI></Extra></Session>' % ''.join(windows))
@@ -254,24 +271,30 @@ done
 sleep 3
 xdotool search --name '.' getwindowname %@ 2>/dev/null | sort -u | sed 's/^/   window: /'
 for entry in "${products[@]}"; do
-  read -r name number <<<"$entry"
+  read -r name number units <<<"$entry"
   label=$(label_of "$name" "$number")
   win=$(xdotool search --name "^$name: .*\[LV2\]$" 2>/dev/null | head -1 || true)
   if [ -z "$win" ]; then
     echo "$name: no editor window"; status=1; continue
   fi
   import -window "$win" "$out/ardour-$name.png"
-  args=()
+  # The editor inside Ardour's window, and the scale it opened at.
+  read -r ew eh ex ey <<<"$(editor_geometry "${units%x*}" "${units#*x}" "$win")" || true
+  if [ -z "${ew:-}" ]; then
+    echo "$name: no window of the editor's shape in Ardour's"; status=1; continue
+  fi
+  scale=$(awk -v w="$ew" -v u="${units%x*}" 'BEGIN {printf "%.4g", w / u}')
+  read -r wx wy ww wh < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4}
+    /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  args=(--scale "$scale")
   [ -n "$label" ] && args+=(--program "$label")
   "$host" snapshot "$plugins/$name.lv2" "$out/host-$name.png" "${args[@]}" >/dev/null
-  # Ardour puts its bar of plug-in controls above the editor.
   size=$(identify -format '%wx%h' "$out/host-$name.png")
-  convert "$out/ardour-$name.png" -crop "$size+0+34" +repage "$work/editor-$name.png"
+  convert "$out/ardour-$name.png" -crop "${ew}x${eh}+$((ex - wx))+$((ey - wy))" +repage "$work/editor-$name.png"
   differ=$(compare -metric AE "$work/editor-$name.png" "$out/host-$name.png" null: 2>&1 || true)
   total=$(( ${size%x*} * ${size#*x} ))
-  printf '%-15s window "%s" %s; below Ardour'"'"'s bar, pixels unlike quorvex-host'"'"'s picture: %s of %s\n' \
-    "$name" "$(xdotool getwindowname "$win")" "$(identify -format '%wx%h' "$out/ardour-$name.png")" \
-    "$differ" "$total"
+  printf '%-15s window "%s" %sx%s, the editor %sx%s (scale %s); pixels unlike quorvex-host'"'"'s picture at that scale (%s): %s of %s\n' \
+    "$name" "$(xdotool getwindowname "$win")" "$ww" "$wh" "$ew" "$eh" "$scale" "$size" "$differ" "$total"
   # Lamps and meters move with the audio Ardour runs (quorvex-host runs
   # none for its picture); anything beyond a few per cent is another editor.
   [[ "$differ" =~ ^[0-9]+$ ]] && [ "$differ" -le $((total / 20)) ] || status=1

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Tries the VST 3 bundles in Ardour 7 (Debian's ardour package) as a new
-# user would, without touching the caller's own setup: a fresh home folder
-# gets the bundles (tools/install.sh), Ardour's VST 3 scanner indexes them,
-# a headless session (Ardour's Lua session tool on its dummy audio backend)
-# renders a program of each through a stereo track, and with --editor
-# Ardour itself opens under Xvfb and shows the first plug-in's editor in a
-# screenshot. Each render is set beside quorvex-host's render of the same
-# input and program.
+# Tries the VST 3 bundles (or with --format vst2 the VST 2 libraries) in
+# Ardour 7 (Debian's ardour package) as a new user would, without touching
+# the caller's own setup: a fresh home folder gets the plug-ins
+# (tools/install.sh), Ardour's scanner indexes them, a headless session
+# (Ardour's Lua session tool on its dummy audio backend) renders a program of
+# each through a stereo track, and with --editor Ardour itself opens under
+# Xvfb and shows the first plug-in's editor in a screenshot. Each render is
+# set beside quorvex-host's render of the same input and program.
 #
-#   tools/try-ardour.sh [--work DIR] [--editor]
+#   tools/try-ardour.sh [--work DIR] [--format vst3|vst2]
+#                       [--editor [--dpi N] [--ui-scale PERCENT]]
+#
+# With --editor the editor's size and the scale it implies are printed.
+# --dpi N             the desktop's density (the Xvfb's Xft.dpi; 96 is 1x,
+#                     192 is 2x). Default: no Xft.dpi at all.
+# --ui-scale PERCENT  Ardour's own GUI scaling preference (default 100),
+#                     which Ardour gives a VST 3 editor as its scale.
 #
 # Slow and dependent on Ardour's own behaviour: a developer's tool, not part
 # of the test command. Needs a linux build (tools/build-all.sh linux).
@@ -16,37 +23,58 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work=""
 editor=0
+format=vst3
+dpi=""
+ui_scale=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --work) work="$2"; shift 2 ;;
     --editor) editor=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --format) format="$2"; shift 2 ;;
+    --dpi) dpi="$2"; shift 2 ;;
+    --ui-scale) ui_scale="$2"; shift 2 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "try-ardour: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
 done
+case "$format" in
+  vst3) kind=VST3 folder=.vst3 suffix=.vst3 scanner=ardour-vst3-scanner title='VST3' ;;
+  vst2) kind=LXVST folder=.vst suffix=.so scanner=ardour-vst-scanner title='VST' ;;
+  *) echo "try-ardour: --format is vst3 or vst2" >&2; exit 2 ;;
+esac
+case "$dpi" in
+  "" | [1-9] | [1-9][0-9] | [1-9][0-9][0-9]) ;;
+  *) echo "try-ardour: --dpi takes a whole number of dots per inch" >&2; exit 2 ;;
+esac
+case "$ui_scale" in
+  "" | [1-9][0-9] | [1-9][0-9][0-9]) ;;
+  *) echo "try-ardour: --ui-scale takes a whole number of per cent" >&2; exit 2 ;;
+esac
 [ -x /usr/lib/ardour7/luasession ] || { echo "try-ardour: Ardour 7 is not installed" >&2; exit 1; }
 [ -n "$work" ] || work="$(mktemp -d "${TMPDIR:-/tmp}/try-ardour.XXXXXX")"
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 host="$root/build/linux/bin/quorvex-host"
 export HOME="$work/home"
+# Ardour's own list of VST 2 folders has no per-user one: it is named.
+if [ "$format" = vst2 ]; then export LXVST_PATH="$HOME/.vst"; fi
 rm -rf "$HOME" "$work/session" "$work/out"
 mkdir -p "$HOME" "$work/out"
 echo "== a fresh user ($HOME) installs the bundles"
-"$root/tools/install.sh" linux | grep vst3
+"$root/tools/install.sh" linux | grep -F "/$folder/"
 
-echo "== Ardour's VST 3 scanner"
+echo "== Ardour's $kind scanner"
 # Ardour takes a cached scan only when it is newer than every file of the
 # bundle, to the second; a copy made this second would be seen as changed
 # since and left out of a session that does not scan again.
 stamp=$(($(date +%s) - 60))
-find "$HOME"/.vst3 -exec touch -h -d "@$stamp" {} +
-for bundle in "$HOME"/.vst3/quorvex*.vst3; do
-  if LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundle" \
-       > "$work/out/scan-$(basename "$bundle" .vst3).txt" 2>&1; then
-    echo "$(basename "$bundle"): $(grep -o 'Found Plugin: .*' "$work/out/scan-$(basename "$bundle" .vst3).txt")"
+find "$HOME/$folder" -exec touch -h -d "@$stamp" {} +
+for bundle in "$HOME/$folder"/quorvex*"$suffix"; do
+  scan="$work/out/scan-$(basename "$bundle" "$suffix").txt"
+  if LD_LIBRARY_PATH=/usr/lib/ardour7 "/usr/lib/ardour7/$scanner" -f "$bundle" > "$scan" 2>&1; then
+    echo "$(basename "$bundle"): $(grep -o 'Found Plugin: .*' "$scan" | head -n 1)"
   else
-    echo "$(basename "$bundle"): the scanner failed, see $work/out/scan-$(basename "$bundle" .vst3).txt" >&2
+    echo "$(basename "$bundle"): the scanner failed, see $scan" >&2
     exit 1
   fi
 done
@@ -90,10 +118,11 @@ track:playlist ():add_region (dry, Temporal.timepos_t (0), 1, false, 0, 0, false
 -- The scanned plug-ins, by name.
 local ids = {}
 for info in ARDOUR.LuaAPI.list_plugins ():iter () do
-  if info.type == ARDOUR.PluginType.VST3 then ids[info.name] = info.unique_id end
+  -- Ardour's VST 2 names carry a note of its own ("Quorvex (no SSE2)").
+  if info.type == ARDOUR.PluginType.$kind then ids[(info.name:gsub (" %(no SSE2%)$", ""))] = info.unique_id end
 end
 for _, r in ipairs (renders) do
-  local p = ids[r[1]] and ARDOUR.LuaAPI.new_plugin (Session, ids[r[1]], ARDOUR.PluginType.VST3, "")
+  local p = ids[r[1]] and ARDOUR.LuaAPI.new_plugin (Session, ids[r[1]], ARDOUR.PluginType.$kind, "")
   if not p or p:isnil () then
     print ("FAIL", r[1], "not found")
   else
@@ -112,7 +141,7 @@ for _, r in ipairs (renders) do
   end
 end
 -- The session keeps the first plug-in on the track, for the editor.
-local first = ARDOUR.LuaAPI.new_plugin (Session, ids[renders[1][1]], ARDOUR.PluginType.VST3, "")
+local first = ARDOUR.LuaAPI.new_plugin (Session, ids[renders[1][1]], ARDOUR.PluginType.$kind, "")
 if not first:isnil () then
   track:add_processor_by_index (first, 0, nil, true)
   print ("window:", "P-" .. track:to_stateful ():id ():to_s () .. "-" .. first:to_stateful ():id ():to_s ())
@@ -156,7 +185,7 @@ for r in "${renders[@]}"; do
   line=$(grep "^wet:.$file" "$work/out/render.txt" | tr '\t' ' ') || { echo "$file: not rendered"; continue; }
   read -r _ _ wl wr <<< "$line"
   join "$wl" "$wr" "$work/out/$file-ardour.wav"
-  bundle="$HOME/.vst3/$(echo "$name" | tr 'A-Z ' 'a-z_').vst3"
+  bundle="$HOME/$folder/$(echo "$name" | tr 'A-Z ' 'a-z_')$suffix"
   args=()
   [ -n "$program" ] && args=(--program "$program")
   [ -n "$setting" ] && args+=(--set "${setting%%=*}=n:${setting#*=}")
@@ -185,15 +214,23 @@ PY
   # Past the first-run questions, on the dummy backend, started at once.
   . "$root/tools/ardour-user.sh"
   ardour_user "None (Dummy)" "Normal Speed" Silence 0 "1 in, 1 out, Silence" hide-dummy-backend=0
-  Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4> "$work/out/display" > /dev/null 2>&1 &
+  [ -n "$ui_scale" ] && ardour_ui_scale "$ui_scale"
+  # Large enough for the multi-effect's editor at 3x; kept as it is when
+  # the last client leaves, so that the desktop's Xft.dpi stays.
+  Xvfb -displayfd 4 -screen 0 2560x1600x24 -nolisten tcp -noreset 4> "$work/out/display" \
+    > /dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 50); do [ -s "$work/out/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/out/display")"
+  if [ -n "$dpi" ]; then
+    echo "Xft.dpi: $dpi" | xrdb -merge
+    echo "the desktop: $(xrdb -query | grep Xft.dpi | tr '\t' ' ')"
+  fi
   ardour -n "$work/session/try.ardour" > "$work/out/ardour.txt" 2>&1 &
   ardour=$!
   found=""
   for _ in $(seq 120); do
-    found=$(xdotool search --onlyvisible --name ': Quorvex.*\[VST3\]' 2>/dev/null | head -n 1 || true)
+    found=$(xdotool search --onlyvisible --name ": Quorvex.*\\[$title\\]" 2>/dev/null | head -n 1 || true)
     [ -n "$found" ] && break
     kill -0 "$ardour" 2>/dev/null || break
     sleep 1
@@ -205,6 +242,43 @@ PY
     colours=$(convert "$work/out/editor.png" -format %k info:)
     echo "the editor window '$(xdotool getwindowname "$found")' shows $colours colours" \
       "($work/out/editor.png; the whole screen in ardour.png)"
+    # Ardour's window and, inside it, the plug-in's own: the window of the
+    # multi-effect's shape (790 x 350 editor units).
+    read -r ww wh < <(xwininfo -id "$found" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+    size=$(editor_geometry 790 350)
+    if [ -n "$size" ]; then
+      read -r ew eh ex ey <<< "$size"
+      echo "the editor: $ew x $eh device pixels at ($ex, $ey), scale" \
+        "$(awk -v w="$ew" 'BEGIN {printf "%.2f", w / 790}'); Ardour's window: $ww x $wh"
+      import -window root -crop "${ew}x${eh}+${ex}+${ey}" +repage "$work/out/editor-only.png"
+      # As a user: the DRIVE knob dragged up, then a right-click on the
+      # panel's background opens the editor's scale menu and 150 % (200 %
+      # where it is at 150 % already) is chosen. Points in editor units.
+      at() { awk -v u="$1" -v o="$2" -v w="$ew" 'BEGIN {printf "%d", o + u * w / 790}'; }
+      knob="$work/out/knob"
+      import -window root -crop "$(at 60 0)x$(at 60 0)+$(at 124 "$ex")+$(at 138 "$ey")" +repage "$knob-before.png"
+      xdotool mousemove "$(at 154 "$ex")" "$(at 168 "$ey")" mousedown 1 sleep 0.2 \
+        mousemove "$(at 154 "$ex")" "$(at 150 "$ey")" sleep 0.2 \
+        mousemove "$(at 154 "$ex")" "$(at 130 "$ey")" sleep 0.2 mouseup 1
+      sleep 1
+      import -window root -crop "$(at 60 0)x$(at 60 0)+$(at 124 "$ex")+$(at 138 "$ey")" +repage "$knob-after.png"
+      echo "a drag on the DRIVE knob changed $(compare -metric AE "$knob-before.png" "$knob-after.png" null: 2>&1 || true)" \
+        "of its $(( $(at 60 0) * $(at 60 0) )) pixels ($knob-before.png, $knob-after.png)"
+      item=2 want=150
+      [ "$ew" = 1185 ] && item=3 want=200
+      xdotool mousemove "$(at 240 "$ex")" "$(at 170 "$ey")" click 3
+      sleep 1
+      import -window root -crop "$(at 100 0)x$(at 110 0)+$(at 220 "$ex")+$(at 160 "$ey")" +repage "$work/out/menu.png"
+      xdotool mousemove "$(at 260 "$ex")" "$(at $((179 + 13 * item)) "$ey")" click 1
+      sleep 3
+      read -r ww wh < <(xwininfo -id "$found" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+      read -r ew eh ex ey <<< "$(editor_geometry 790 350)"
+      echo "the scale menu ($work/out/menu.png), $want % chosen: the editor is $ew x $eh device pixels," \
+        "Ardour's window $ww x $wh"
+      import -window "$found" "$work/out/editor-$want.png"
+    else
+      echo "no window of the editor's shape inside Ardour's"
+    fi
   else
     echo "no editor window appeared (Ardour's output in $work/out/ardour.txt)" >&2
   fi

@@ -261,23 +261,28 @@ bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int
     return true;
 }
 
-bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
-                      double density, std::uint32_t colour) {
-    if (!surface || !surface->Bits() || !text) return false;
+BitmapTextScale BitmapTextScaleAt(double density) {
     // The densest drawing of the glyphs that is no larger than asked: a
     // drawn set, magnified by whole pixels (1.5x twice is 3x).
-    const BitmapGlyphSet* set = &kSets[0];
-    int mag = 1;
+    BitmapTextScale drawn{&kSets[0], 1};
     double best = 0.0;
     for (int i = 2; i >= 0; --i)
         for (int m = 1; m <= 8; ++m) {
             const double size = m * (i == 0 ? 1.0 : i == 1 ? 1.5 : 2.0);
             if (size <= density + 1e-9 && size > best + 1e-9) {
                 best = size;
-                set = &kSets[i];
-                mag = m;
+                drawn = {&kSets[i], m};
             }
         }
+    return drawn;
+}
+
+bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
+                      double density, std::uint32_t colour) {
+    if (!surface || !surface->Bits() || !text) return false;
+    const BitmapTextScale drawn = BitmapTextScaleAt(density);
+    const BitmapGlyphSet* set = drawn.set;
+    const int mag = drawn.magnification;
     const bool opaque = (colour >> 24) == 255;
     int y = box.top;
     for (const char* p = text; *p;) {

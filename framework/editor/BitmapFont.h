@@ -33,9 +33,18 @@ int BitmapTextWidth(const char* text, int scale);
 // draw as '?', one per UTF-8 character. False without a drawing surface.
 bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int align, int scale,
                     std::uint32_t colour);
+// The glyphs text is drawn with at a density (device pixels per font
+// pixel): the densest drawn glyph set, magnified by whole pixels, that is no
+// larger (1x, 1.5x, 2x, 3x, ...). Its glyph box, advance and line height
+// in device pixels are the set's times the magnification.
+struct BitmapTextScale {
+    const BitmapGlyphSet* set;
+    int magnification;
+};
+BitmapTextScale BitmapTextScaleAt(double density);
+
 // The same in device pixels for text `density` device pixels per font
-// pixel: the densest drawn glyph set, magnified by whole pixels, that is no
-// larger (1x, 1.5x, 2x, 3x, ...).
+// pixel, in the glyphs of BitmapTextScaleAt.
 bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
                       double density, std::uint32_t colour);
 

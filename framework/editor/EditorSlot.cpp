@@ -10,10 +10,14 @@ namespace vexil {
 
 namespace {
 
+std::optional<double> Valid(std::optional<double> scale) {
+    return scale && ValidEditorScale(*scale) ? scale : std::nullopt;
+}
+
+// The product's own line, else the line for every product.
 std::optional<double> Remembered(const char* key) {
-    const std::optional<double> scale = key ? ReadUserSetting(key) : std::nullopt;
-    if (scale && ValidEditorScale(*scale)) return scale;
-    return std::nullopt;
+    if (auto scale = Valid(key ? ReadUserSetting(key) : std::nullopt)) return scale;
+    return Valid(ReadUserSetting(kEveryProduct));
 }
 
 }  // namespace

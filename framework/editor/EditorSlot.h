@@ -6,7 +6,8 @@
 // word wins:
 //  1. the user's own choice for the product (the editor's scale menu),
 //     remembered in the per-user settings file (UserSettings.h) and read
-//     again each time an editor is made;
+//     again each time an editor is made; a line for every product
+//     (kEveryProduct) stands in where the product has none;
 //  2. the host's word (SetHostScale: CLAP set_scale, VST 3's content scale,
 //     LV2's ui:scaleFactor);
 //  3. the desktop's (DesktopScale.h), looked up once.

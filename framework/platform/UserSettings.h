@@ -13,6 +13,9 @@
 
 namespace vexil {
 
+// The key of a choice for every product without a line of its own.
+inline constexpr std::string_view kEveryProduct = "*";
+
 // The settings file's path; empty when the environment names no folder.
 std::string UserSettingsPath();
 

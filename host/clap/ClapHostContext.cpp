@@ -47,9 +47,13 @@ bool CLAP_ABI IsAudioThread(const vexil::clap::clap_host_t*) {
 void CLAP_ABI GuiResizeHintsChanged(const vexil::clap::clap_host_t* host) {
     Context(host).NoteCall("gui resize_hints_changed", true);
 }
-// The window is the editor's size; no other is granted.
-bool CLAP_ABI GuiRequestResize(const vexil::clap::clap_host_t*, std::uint32_t, std::uint32_t) {
-    return false;
+// The window follows the editor's size (its scale menu): granted, and the
+// editor is told the size once the window has it (ClapInstance::EditorIdle).
+bool CLAP_ABI GuiRequestResize(const vexil::clap::clap_host_t* host, std::uint32_t width,
+                               std::uint32_t height) {
+    if (width == 0 || height == 0) return false;
+    Context(host).RequestResize(width, height);
+    return true;
 }
 bool CLAP_ABI GuiRequestShowHide(const vexil::clap::clap_host_t*) {
     return false;

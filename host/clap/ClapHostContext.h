@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/clap/ClapAbi.h"
@@ -54,6 +55,13 @@ class ClapHostContext {
     // instance (see TakeFlushRequest).
     void RunMainThreadWork(int waitMs = 0);
     bool TakeFlushRequest() { return flushRequested_.exchange(false); }
+    // The window size the editor asked for last (request_resize), consumed
+    // by the call.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> TakeResizeRequest() {
+        const std::uint64_t size = resizeRequest_.exchange(0);
+        if (size == 0) return std::nullopt;
+        return std::make_pair(std::uint32_t(size >> 32), std::uint32_t(size));
+    }
 
     // What the plug-in did.
     int Rescans() const { return rescans_.load(); }
@@ -75,6 +83,9 @@ class ClapHostContext {
     void NoteCall(const char* name, bool mainThreadOnly);
     void Log(std::int32_t severity, const char* message);
     void RequestFlush() { flushRequested_ = true; }
+    void RequestResize(std::uint32_t width, std::uint32_t height) {
+        resizeRequest_ = std::uint64_t(width) << 32 | height;
+    }
     void RequestCallback() { callbackRequested_ = true; }
     void RequestRestart() { ++restarts_; }
     void Rescan() { ++rescans_; }
@@ -117,6 +128,7 @@ class ClapHostContext {
 
     std::atomic<bool> flushRequested_{false};
     std::atomic<bool> callbackRequested_{false};
+    std::atomic<std::uint64_t> resizeRequest_{0};  // width << 32 | height; 0: none
     std::atomic<int> rescans_{0};
     std::atomic<int> dirty_{0};
     std::atomic<int> restarts_{0};

@@ -579,6 +579,11 @@ bool ClapInstance::OpenEditor(void* parent) {
 
 void ClapInstance::EditorIdle() {
     host_->RunMainThreadWork(0);
+    // A size the editor asked for and was granted: the editor is told, as
+    // CLAP has it, and the window follows (the editor host reads the size
+    // back through get_size).
+    if (const auto size = host_->TakeResizeRequest(); size && editorOpen_)
+        guiExt_->set_size(plugin_, size->first, size->second);
     // With the plug-in inactive nothing else carries what the editor
     // changed: flush it here. While active the next block does.
     if (host_->TakeFlushRequest() && !active_) Flush({});

@@ -1,81 +1,18 @@
 #include "host/validate/ScaleChecks.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "host/EditorHost.h"
+#include "host/PrivateSettings.h"
 #include "host/validate/WindowChecks.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace vhost::validate {
 
 namespace {
 
 constexpr int kPaintMs = 150;
-
-// The editor's remembered scale lives in the user's settings, which would
-// overrule the host's word: the checks run with a settings folder of their
-// own, empty, and put the user's back afterwards.
-class FreshUserSettings {
-  public:
-    FreshUserSettings() {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        dir_ = fs::temp_directory_path(ec) / ("quorvex-validate-" + std::to_string(Pid()));
-        fs::create_directories(dir_, ec);
-#ifdef _WIN32
-        wchar_t old[32768];
-        const DWORD n = GetEnvironmentVariableW(kName, old, DWORD(std::size(old)));
-        had_ = n > 0 && n < std::size(old);
-        if (had_) old_ = std::wstring(old, n);
-        SetEnvironmentVariableW(kName, dir_.wstring().c_str());
-#else
-        if (const char* old = std::getenv(kName)) {
-            had_ = true;
-            old_ = old;
-        }
-        setenv(kName, dir_.string().c_str(), 1);
-#endif
-    }
-    ~FreshUserSettings() {
-#ifdef _WIN32
-        SetEnvironmentVariableW(kName, had_ ? old_.c_str() : nullptr);
-#else
-        if (had_)
-            setenv(kName, old_.c_str(), 1);
-        else
-            unsetenv(kName);
-#endif
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    FreshUserSettings(const FreshUserSettings&) = delete;
-    FreshUserSettings& operator=(const FreshUserSettings&) = delete;
-
-  private:
-#ifdef _WIN32
-    static constexpr const wchar_t* kName = L"APPDATA";
-    static unsigned long Pid() {
-        return GetCurrentProcessId();
-    }
-    std::wstring old_;
-#else
-    static constexpr const char* kName = "XDG_CONFIG_HOME";
-    static unsigned long Pid() {
-        return static_cast<unsigned long>(getpid());
-    }
-    std::string old_;
-#endif
-    bool had_ = false;
-    std::filesystem::path dir_;
-};
 
 std::string SizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -91,7 +28,9 @@ void CheckEditorScales(Report& report, const Options& options,
         g.Skip("editor scales", "--no-editor was given");
         return;
     }
-    FreshUserSettings settings;
+    // The user's remembered choice would overrule the host's word: the
+    // checks read a settings folder of their own.
+    PrivateSettings settings;
     int width = 0, height = 0;
     {
         auto plugin = load();

@@ -22,7 +22,9 @@ void Validate(validate::Report& report, const validate::Options& options,
     validate::CheckProcessing(report, options);
     validate::CheckEditor(report, options, keepAlive);
     validate::Group(report, "editor scale")
-        .Skip("editor scales", "VST 2 has no scale call; the editor follows the desktop's setting");
+        .Skip("editor scales",
+              "VST 2 has no scale call for a host to check; the editor takes its scale from "
+              "the user's remembered choice or the desktop's setting");
 }
 
 }  // namespace

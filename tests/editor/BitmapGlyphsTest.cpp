@@ -1,6 +1,9 @@
 // The bitmap font's glyphs at each density keep the 5 x 7 design.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/editor/BitmapFont.h"
 
 namespace {
@@ -40,6 +43,23 @@ TEST(BitmapGlyphs, EveryDensityKeepsTheDesignInsideItsBox) {
         EXPECT_EQ(set->rows[0][0] | set->rows[0][set->height - 1], 0);  // space
     }
     for (int percent : {0, 125, 300, -100}) EXPECT_EQ(vexil::BitmapGlyphsAt(percent), nullptr);
+}
+
+// Every printable character (what a user can type into a value entry) has
+// ink of its own at every density: none is blank, none looks like another.
+TEST(BitmapGlyphs, EveryPrintableCharacterDrawsAndIsDistinct) {
+    for (int percent : {100, 150, 200}) {
+        const vexil::BitmapGlyphSet* set = vexil::BitmapGlyphsAt(percent);
+        ASSERT_TRUE(set) << percent;
+        auto rows = [&](char c) {
+            return std::vector<std::uint16_t>(set->rows[c - 32], set->rows[c - 32] + 14);
+        };
+        for (char c = 33; c < 127; ++c) {
+            EXPECT_NE(rows(c), std::vector<std::uint16_t>(14, 0)) << percent << " '" << c << "'";
+            for (char d = 33; d < c; ++d)
+                EXPECT_NE(rows(c), rows(d)) << percent << " '" << c << "' '" << d << "'";
+        }
+    }
 }
 
 TEST(BitmapGlyphs, DiagonalsAtTwiceTheDensityHaveNoGaps) {

@@ -299,6 +299,33 @@ TEST(EditorSlotScale, TheUsersChoiceThenTheHostThenTheDesktop) {
     }
 }
 
+// A line for every product stands in for a product without a line of its
+// own; the product's own line, and the host's word where neither is valid.
+TEST(EditorSlotScale, ALineForEveryProductStandsInForTheProductsOwn) {
+    SettingsFolder folder;
+    ScalePlug plug;
+    const std::string own = plug.Info().id;
+    struct Case {
+        std::string text;
+        double scale;
+    };
+    const Case cases[] = {
+        {"* 2\n", 2.0},
+        {own + " 1.5\n* 2\n", 1.5},
+        {"* 2\n" + own + " 1.25\n", 1.25},
+        {own + " 7\n* 2\n", 2.0},  // the product's own is out of range
+        {"* 0.5\n", 3.0},          // so is the line for every product
+        {"other.product 2\n", 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.Write(c.text);
+        vexil::EditorSlot slot(plug);
+        EXPECT_TRUE(slot.SetHostScale(3.0));
+        EXPECT_EQ(slot.Scale(), c.scale);
+    }
+}
+
 TEST(EditorSlotScale, AChoiceOnTheEditorsThreadWaitsForTheHostsThread) {
     SettingsFolder folder;
     ScalePlug plug;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,6 +169,32 @@ TEST_F(EditorHostTest, RightButtonOpensTheValueEntryAndASecondOneCancelsIt) {
         EXPECT_NE(e.opcode, vexil::vst2::audioMasterAutomate);
 }
 
+// The editor's scale menu asks the host for a new window size: the host's
+// window follows, and shows the editor at its new size.
+TEST_F(EditorHostTest, TheWindowFollowsAScaleChosenInTheEditorsMenu) {
+    ScratchSettings settings;  // the choice is remembered there, not for the user
+    auto editor = EditorHost::Open(*plugin);
+    ASSERT_EQ(editor->Width(), Fixture::kWidth);
+    editor->Pump(60);
+    // A right click on the background opens the menu there; its third item,
+    // 150 %, is 13 editor pixels a row below a 3-pixel margin.
+    editor->PointerDown(5, 5, PointerButton::Right);
+    editor->PointerUp(5, 5, PointerButton::Right);
+    editor->Pump(60);
+    editor->PointerDown(25, 5 + 3 + 2 * 13 + 6);
+    editor->PointerUp(25, 5 + 3 + 2 * 13 + 6);
+    const int width = int(std::lround(Fixture::kWidth * 1.5));
+    const int height = int(std::lround(Fixture::kHeight * 1.5));
+    EXPECT_TRUE(
+        PumpUntil(*editor, [&] { return editor->Width() == width && editor->Height() == height; }))
+        << editor->Width() << " x " << editor->Height();
+    // The window's pixels are read at that size: it has it.
+    editor->Pump(120);
+    const EditorPixels pixels = editor->Capture();
+    EXPECT_EQ(pixels.width, width);
+    EXPECT_EQ(pixels.height, height);
+}
+
 TEST_F(EditorHostTest, ClosingAndReopeningInNewWindowsKeepsWorking) {
     for (int round = 0; round < 3; ++round) {
         auto editor = EditorHost::Open(*plugin);
@@ -237,6 +264,42 @@ TEST(SnapshotCommand, AtTheScaleGiven) {
     const EditorPixels picture = ReadPng(out);
     EXPECT_EQ(picture.width, 411);
     EXPECT_EQ(picture.height, 525);
+}
+
+// VST 2 has no scale call: the host gives the scale as the user's choice,
+// in a settings folder of the run's own. The picture is the CLAP editor's at
+// the same scale, and the user's own file is neither read nor changed.
+TEST(SnapshotCommand, Vst2AtTheScaleGivenIsTheClapPicture) {
+    const std::string dir = QUORVEX_PLUGIN_DIR;
+    const std::string clap = dir + "/quorvex_phaser.clap";
+    const std::string vst2 = dir + "/quorvex_phaser" + HOST_LIBRARY_SUFFIX;
+    if (!host_test::FileExists(clap) || !host_test::FileExists(vst2))
+        GTEST_SKIP() << "no " << clap << " or " << vst2;
+    ScratchSettings settings;
+    const std::string users = "com.norvu.quorvex.phaser 3\n* 1.25\n";
+    settings.Write(users);
+    struct Case {
+        const char* scale;
+        int width, height;
+    };
+    for (const Case& c : {Case{"2", 548, 700}, Case{"1.5", 411, 525}}) {
+        SCOPED_TRACE(c.scale);
+        EditorPixels pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string out = host_test::TempPath(std::string("scaled-") + "ab"[i] + ".png");
+            auto r = host_test::RunHost(
+                {"snapshot", i == 0 ? vst2 : clap, out, "--program", "2", "--scale", c.scale});
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(r.output, "wrote " + std::to_string(c.width) + " x " +
+                                    std::to_string(c.height) + " pixels to " + out + "\n");
+            pictures[i] = ReadPng(out);
+        }
+        EXPECT_EQ(pictures[0].width, c.width);
+        EXPECT_EQ(pictures[0].height, c.height);
+        EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
+    }
+    std::ifstream in(settings.File(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users);
 }
 
 TEST(SnapshotCommand, FailuresAreOneLineAndNonZero) {

@@ -15,6 +15,8 @@
 
 #include "EditorFixture.h"
 #include "XvfbEnvironment.h"
+#include "framework/editor/BitmapFont.h"
+#include "framework/editor/Drel.h"
 #include "framework/editor/EditorWindow.h"
 #include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/x11/X11Entry.h"
@@ -51,6 +53,31 @@ bool WaitFor(F condition, std::chrono::milliseconds limit = 3000ms) {
     }
     return condition();
 }
+
+// Which pixels of a picture are black, row by row.
+struct Ink {
+    int width = 0, height = 0;
+    std::vector<bool> pixels;
+
+    vexil::IBox Bounds() const {
+        vexil::IBox box{width, height, 0, 0};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (pixels[size_t(y) * width + x])
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+        return box.right > box.left ? box : vexil::IBox{};
+    }
+    // The box's pixels, those outside the picture white.
+    std::vector<bool> Crop(const vexil::IBox& box) const {
+        std::vector<bool> out;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                out.push_back(x >= 0 && y >= 0 && x < width && y < height &&
+                              pixels[size_t(y) * width + x]);
+        return out;
+    }
+};
 
 struct Editor {
     std::unique_ptr<FixturePlug> plug = std::make_unique<FixturePlug>();
@@ -308,69 +335,98 @@ TEST_F(X11Window, TypedValueAppliesAndRightButtonCancels) {
 }
 
 TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
-    // The bounds of the black pixels a window shows.
-    auto ink = [&](Window w) {
+    // The black pixels a window shows.
+    auto blackOf = [&](Window w) {
         XWindowAttributes a{};
         XGetWindowAttributes(d, w, &a);
-        vexil::IBox box{a.width, a.height, 0, 0};
+        std::vector<bool> black(size_t(a.width) * size_t(a.height));
         if (XImage* image =
                 XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
             for (int y = 0; y < a.height; ++y)
                 for (int x = 0; x < a.width; ++x)
-                    if ((XGetPixel(image, x, y) & 0xffffff) == 0)
-                        box = {std::min(box.left, x), std::min(box.top, y),
-                               std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+                    black[size_t(y) * a.width + x] = (XGetPixel(image, x, y) & 0xffffff) == 0;
             XDestroyImage(image);
         }
-        return box.right > box.left ? box : vexil::IBox{};
+        return Ink{a.width, a.height, black};
     };
-    Window big = NewParent(0, 2);
+    Window big = NewParent(0, 3);
     const int x = (kKnobBox.left + kKnobBox.right) / 2, y = (kKnobBox.top + kKnobBox.bottom) / 2;
     const int cx = (kChoiceBox.left + kChoiceBox.right) / 2;
     auto device = [](int units, double s) { return int(std::lround(units * s)); };
-    vexil::IBox text1x;
-    for (double s : {1.0, 1.5, 2.0}) {
+    for (double s : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(s);
         Editor e;
         ASSERT_TRUE(e.graphics->SetScale(s));
         ASSERT_TRUE(e.Open(big));
         e.WaitTicks(1);
-        // The text field: its box and its text at the editor's scale.
+        // The text field: its box at the editor's scale.
         Send(e.window, ButtonPress, device(x, s), device(y, s), Button3, 0);
         Send(e.window, ButtonRelease, device(x, s), device(y, s), Button3, Button3Mask);
-        ASSERT_TRUE(WaitFor([&] { return EntryShown(e); })) << s;
+        ASSERT_TRUE(WaitFor([&] { return EntryShown(e); }));
         Window entry = Children(e.window)[0];
         XWindowAttributes a{};
         XGetWindowAttributes(d, entry, &a);
-        EXPECT_EQ(a.width, device(36, s)) << s;
-        EXPECT_EQ(a.height, device(16, s)) << s;
+        EXPECT_EQ(a.width, device(36, s));
+        EXPECT_EQ(a.height, device(16, s));
         XSync(d, False);
-        ASSERT_TRUE(WaitFor([&] { return !ink(entry).Empty(); })) << s;
-        // The text is centred in the box and grows with the scale, whatever
-        // sizes of the fixed font the display has.
-        const vexil::IBox text = ink(entry);
-        EXPECT_NEAR(text.left + text.right, a.width, 2 * s) << s;
-        EXPECT_NEAR(text.top + text.bottom, a.height, 2 * s + 1) << s;
-        if (s == 1.0) text1x = text;
-        EXPECT_NEAR(text.H(), s * text1x.H(), 0.2 * s * text1x.H()) << s;
-        EXPECT_NEAR(text.W(), s * text1x.W(), 0.2 * s * text1x.W()) << s;
-        Send(e.window, ButtonPress, 2, 2, Button3, 0);
-        ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); })) << s;
+        ASSERT_TRUE(WaitFor([&] { return !blackOf(entry).Bounds().Empty(); }));
+        // Its text, centred, is the editor's bitmap font drawn at the device
+        // density (the glyphs drawn for it, not 1x ones magnified),
+        // whatever fonts the display has.
+        const Ink text = blackOf(entry);
+        const vexil::IBox bounds = text.Bounds();
+        EXPECT_NEAR(bounds.left + bounds.right, a.width, 2);
+        EXPECT_NEAR(bounds.top + bounds.bottom, a.height, 2);
+        vexil::DrelMemorySurface expected(a.width, a.height);
+        vexil::DrelMaskFill(&expected, 0, 0, a.width, a.height, 0, 0xffffffffu);
+        vexil::DrawBitmapTextAt(&expected, "0.50", {0, 0, 0, 0}, vexil::AlignLeft, s, 0xff000000u);
+        std::vector<bool> drawn(size_t(a.width) * size_t(a.height));
+        for (int py = 0; py < a.height; ++py)
+            for (int px = 0; px < a.width; ++px)
+                drawn[size_t(py) * a.width + px] = expected.Row(py)[px] == 0xff000000u;
+        const Ink want{a.width, a.height, drawn};
+        EXPECT_EQ(text.Crop(bounds), want.Crop(want.Bounds()));
+
+        // A click in the gap after "0." puts the caret there, drawn in that
+        // gap and over no glyph; a typed 7 lands there: 0.750.
+        const vexil::BitmapTextScale glyphs = vexil::BitmapTextScaleAt(s);
+        const int advance = glyphs.set->advance * glyphs.magnification;
+        const int gap = advance - glyphs.set->width * glyphs.magnification;
+        Send(entry, ButtonPress, bounds.left + 2 * advance - 1, a.height / 2, Button1, 0);
+        ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().state == vexil::EntryFocused; }));
+        ASSERT_TRUE(WaitFor([&] { return blackOf(entry).pixels != text.pixels; }));
+        const Ink withCaret = blackOf(entry);
+        int caretPixels = 0;
+        for (int py = 0; py < a.height; ++py)
+            for (int px = 0; px < a.width; ++px) {
+                const size_t i = size_t(py) * a.width + px;
+                EXPECT_TRUE(withCaret.pixels[i] || !text.pixels[i]) << px << "," << py;
+                if (!withCaret.pixels[i] || text.pixels[i]) continue;
+                ++caretPixels;
+                EXPECT_GE(px, bounds.left + 2 * advance - gap) << px << "," << py;
+                EXPECT_LT(px, bounds.left + 2 * advance) << px << "," << py;
+            }
+        EXPECT_GE(caretPixels, glyphs.set->height * glyphs.magnification);
+        Key(entry, XK_7);
+        Key(entry, XK_Return);
+        ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); }));
+        EXPECT_DOUBLE_EQ(e.plug->Param(kKnobParam)->Value(), 0.75);
 
         // The value list: its field and rows at the scale, a click on the
         // third row's device pixels picks the third value.
         Send(e.window, ButtonPress, device(cx, s), device(y, s), Button3, 0);
         Send(e.window, ButtonRelease, device(cx, s), device(y, s), Button3, Button3Mask);
-        ASSERT_TRUE(WaitFor([&] { return EntryShown(e); })) << s;
+        ASSERT_TRUE(WaitFor([&] { return EntryShown(e); }));
         Window list = Children(e.window)[0];
         XGetWindowAttributes(d, list, &a);
-        EXPECT_EQ(a.height, device(vexil::X11Entry::kFieldHeight, s)) << s;
+        EXPECT_EQ(a.height, device(vexil::X11Entry::kFieldHeight, s));
         Send(list, ButtonPress, 5, 5, Button1, 0);
-        ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().dropped; })) << s;
+        ASSERT_TRUE(WaitFor([&] { return e.graphics->ShownEntry().dropped; }));
         Send(list, ButtonPress, 5,
              device(vexil::X11Entry::kFieldHeight + 2 * vexil::X11Entry::kItemHeight + 3, s),
              Button1, 0);
-        ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); })) << s;
-        EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), 2.0) << s;
+        ASSERT_TRUE(WaitFor([&] { return Children(e.window).empty(); }));
+        EXPECT_EQ(e.plug->Param(kChoiceParam)->Value(), 2.0);
     }
 }
 
@@ -427,6 +483,54 @@ TEST_F(X11Window, AScaleChangeWhileOpenResizesAndRedrawsTheSameWindow) {
     EXPECT_EQ(Children(big).size(), 1u);
     e.graphics->CloseEditorWindow();
     EXPECT_TRUE(Children(big).empty());
+    XDestroyWindow(d, big);
+}
+
+// Hosts that stretch an embedded window to their own size, or keep the size
+// it had before the editor took a smaller scale: the editor stays at the top
+// left, and the rest of the window shows neither the parent's pixels nor an
+// earlier picture.
+TEST_F(X11Window, AWindowTheHostMakesLargerShowsNothingStaleBesideTheEditor) {
+    Window big = NewParent(0, 3);
+    Editor e;
+    ASSERT_TRUE(e.graphics->SetScale(2.0));
+    ASSERT_TRUE(e.Open(big));
+    e.WaitTicks(2);
+    // Pixels of the window outside the editor's w x h that are not black.
+    auto stale = [&](int w, int h) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, e.window, &a)) return -1;
+        XImage* image =
+            XGetImage(d, e.window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int count = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if ((x >= w || y >= h) && (XGetPixel(image, x, y) & 0xffffff) != 0) ++count;
+        XDestroyImage(image);
+        return count;
+    };
+    struct Case {
+        double scale;       // the editor's
+        int width, height;  // the window's, as the host sets it
+    };
+    const int width2 = 2 * kWidth, height2 = 2 * kHeight;
+    // Stretched at 2x; then 1.5x chosen while the host holds the 2x size.
+    for (const Case& c : {Case{2.0, 3 * kWidth, 3 * kHeight}, Case{1.5, width2, height2}}) {
+        const int w = int(std::lround(kWidth * c.scale)), h = int(std::lround(kHeight * c.scale));
+        if (c.scale != e.graphics->Scale()) {
+            ASSERT_TRUE(e.graphics->SetScale(c.scale));
+            ASSERT_TRUE(WaitFor([&] {
+                XWindowAttributes a{};
+                return XGetWindowAttributes(d, e.window, &a) && a.width == w && a.height == h;
+            })) << c.scale;
+        }
+        XResizeWindow(d, e.window, unsigned(c.width), unsigned(c.height));
+        XSync(d, False);
+        EXPECT_TRUE(WaitFor([&] { return stale(w, h) == 0; })) << c.scale << ": " << stale(w, h);
+        e.WaitTicks(2);
+        EXPECT_EQ(DiffWithOffscreen(e.window, *e.plug, c.scale), 0) << c.scale;
+    }
     XDestroyWindow(d, big);
 }
 

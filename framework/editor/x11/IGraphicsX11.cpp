@@ -17,6 +17,7 @@
 #include "framework/core/VexilBase.h"
 #include "framework/editor/x11/X11Entry.h"
 #include "framework/editor/x11/X11ErrorTrap.h"
+#include "framework/editor/x11/X11Pixels.h"
 
 namespace vexil {
 
@@ -47,26 +48,6 @@ Visual* AsVisual(void* v) {
 }
 GC AsGC(void* gc) {
     return static_cast<GC>(gc);
-}
-
-int MaskShift(unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) mask >>= 1, ++shift;
-    return shift;
-}
-
-int MaskBits(unsigned long mask) {
-    int bits = 0;
-    while (mask) bits += int(mask & 1), mask >>= 1;
-    return bits;
-}
-
-// One 8-bit channel into the bits of a visual's colour mask.
-unsigned long PlaceChannel(unsigned int value, unsigned long mask) {
-    int bits = MaskBits(mask);
-    if (bits == 0) return 0;
-    unsigned long v = bits >= 8 ? (unsigned long)value << (bits - 8) : value >> (8 - bits);
-    return (v << MaskShift(mask)) & mask;
 }
 
 }  // namespace
@@ -145,22 +126,21 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     depth_ = pa.depth;
     geometry_ = geometry;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
+    // What fills the window beyond the editor (PaintMargin): black, pixel 0
+    // in a true-colour visual.
+    XSetForeground(display_, AsGC(gc_), 0);
     // Our pixels are 0xAARRGGBB words; when the window's visual stores the
     // same layout the surface is handed to the server as it is.
-    directImage_ = false;
-    if (XImage* probe = XCreateImage(display_, AsVisual(visual_), unsigned(depth_), ZPixmap, 0,
-                                     nullptr, 1, 1, 32, 0)) {
-        Visual* v = AsVisual(visual_);
-        directImage_ = probe->bits_per_pixel == 32 && probe->byte_order == LSBFirst &&
-                       v->red_mask == 0xff0000 && v->green_mask == 0xff00 && v->blue_mask == 0xff;
-        XDestroyImage(probe);
-    }
+    // Our pixels are 0xAARRGGBB words; when the window's visual stores the
+    // same layout the surface is handed to the server as it is.
+    directImage_ = X11SameLayout(display_, AsVisual(visual_), depth_);
     stop_ = false;
     windowGone_ = false;
     ticks_ = 0;
     capture_ = false;
     keysSelected_ = false;
     exposed_ = IBox{};
+    margin_ = true;
     doubleClick_.Reset();
     SyncFromPlug();
     MarkAllChanged();
@@ -186,6 +166,8 @@ void IGraphicsX11::TakeScale(double scale) {
     XResizeWindow(display_, window_, unsigned(std::max(1, DevicePixels(width_, scale))),
                   unsigned(std::max(1, DevicePixels(height_, scale))));
     exposed_ = {0, 0, width_, height_};
+    // A host may keep the window at the larger size it had.
+    margin_ = true;
     XFlush(display_);
 }
 
@@ -270,6 +252,7 @@ void IGraphicsX11::Run() {
             exposed_ = IBox{};
             RenderArea(box);
         }
+        if (margin_) PaintMargin();
         XFlush(display_);
         int timeout =
             int(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count());
@@ -315,7 +298,28 @@ void IGraphicsX11::PresentExposed() {
         exposed_ = IBox{};
         RenderArea(box);
     }
+    if (margin_) PaintMargin();
     XFlush(display_);
+}
+
+// Some hosts make the editor's window larger than the editor: they stretch
+// an embedded window to the size of their own, or keep the size it had
+// before the editor took a smaller scale. The editor stays at the top left
+// and the rest of the window is filled; the window has no background of
+// its own (that would flash on every exposure), so unfilled it would show
+// stale pixels of an earlier picture or of whatever was on the screen.
+void IGraphicsX11::PaintMargin() {
+    margin_ = false;
+    if (!display_ || windowGone_) return;
+    const int w = DevicePixels(width_, drawScale_);
+    const int h = DevicePixels(height_, drawScale_);
+    const int windowW = geometry_.W(), windowH = geometry_.H();
+    if (windowW > w)
+        XFillRectangle(display_, window_, AsGC(gc_), w, 0, unsigned(windowW - w),
+                       unsigned(std::max(1, windowH)));
+    if (windowH > h)
+        XFillRectangle(display_, window_, AsGC(gc_), 0, h, unsigned(std::min(w, windowW)),
+                       unsigned(windowH - h));
 }
 
 void IGraphicsX11::HandleEvent(XEvent& event) {
@@ -325,11 +329,15 @@ void IGraphicsX11::HandleEvent(XEvent& event) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             exposed_ = exposed_.Union(UnitCover({e.x, e.y, e.x + e.width, e.y + e.height}));
+            if (e.x + e.width > DevicePixels(width_, drawScale_) ||
+                e.y + e.height > DevicePixels(height_, drawScale_))
+                margin_ = true;
             break;
         }
         case ConfigureNotify: {
             const XConfigureEvent& e = event.xconfigure;
             geometry_ = {e.x, e.y, e.x + e.width, e.y + e.height};
+            margin_ = true;
             break;
         }
         case DestroyNotify:
@@ -487,43 +495,8 @@ void IGraphicsX11::UnlockPlug() {
 
 bool IGraphicsX11::PresentArea(const IBox& box) {
     if (!display_ || windowGone_ || !drawing_ || !drawing_->Bits()) return true;
-    const int sw = drawing_->Width();
-    const int sh = drawing_->Height();
-    IBox b = DeviceCover(box).Intersection({0, 0, sw, sh});
-    if (b.W() <= 0 || b.H() <= 0) return true;
-    if (directImage_ && !drawing_->IsBottomUp()) {
-        XImage* image = XCreateImage(display_, AsVisual(visual_), unsigned(depth_), ZPixmap, 0,
-                                     reinterpret_cast<char*>(drawing_->Bits()), unsigned(sw),
-                                     unsigned(sh), 32, drawing_->RowSpan() * 4);
-        if (!image) return true;
-        XPutImage(display_, window_, AsGC(gc_), image, b.left, b.top, b.left, b.top,
-                  unsigned(b.W()), unsigned(b.H()));
-        image->data = nullptr;  // the surface owns the pixels
-        XDestroyImage(image);
-        return true;
-    }
-    XImage* image = XCreateImage(display_, AsVisual(visual_), unsigned(depth_), ZPixmap, 0, nullptr,
-                                 unsigned(b.W()), unsigned(b.H()), 32, 0);
-    if (!image) return true;
-    image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * size_t(b.H())));
-    if (!image->data) {
-        XDestroyImage(image);
-        return true;
-    }
-    Visual* v = AsVisual(visual_);
-    for (int y = 0; y < b.H(); ++y) {
-        const std::uint32_t* row = drawing_->Row(b.top + y) + b.left;
-        for (int x = 0; x < b.W(); ++x) {
-            std::uint32_t p = row[x];
-            unsigned long pixel = PlaceChannel((p >> 16) & 255, v->red_mask) |
-                                  PlaceChannel((p >> 8) & 255, v->green_mask) |
-                                  PlaceChannel(p & 255, v->blue_mask);
-            XPutPixel(image, x, y, pixel);
-        }
-    }
-    XPutImage(display_, window_, AsGC(gc_), image, 0, 0, b.left, b.top, unsigned(b.W()),
-              unsigned(b.H()));
-    XDestroyImage(image);
+    X11PutSurface(display_, window_, AsGC(gc_), AsVisual(visual_), depth_, directImage_, *drawing_,
+                  DeviceCover(box));
     return true;
 }
 

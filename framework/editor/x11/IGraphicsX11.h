@@ -87,6 +87,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     void UnlockPlug();
     void Wake();
     void PresentExposed();
+    void PaintMargin();
 
     EditorWindowLogic logic_;
     _XDisplay* display_ = nullptr;
@@ -109,6 +110,7 @@ class IGraphicsX11 : public IGraphicsDrel {
     bool keysSelected_ = false;  // KeyPressMask selected (the scale menu is open)
     DoubleClickRule doubleClick_;
     IBox exposed_;
+    bool margin_ = false;  // the window's area beyond the editor is to be filled
     std::unique_ptr<X11Entry> entry_;
 };
 

@@ -5,9 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+
+#include "framework/editor/Drel.h"
+#include "framework/editor/x11/X11Pixels.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xffffffffu;
+constexpr std::uint32_t kBlack = 0xff000000u;
+
+}  // namespace
 
 namespace vexil {
 
@@ -17,6 +24,7 @@ X11Entry::X11Entry(Display* display, Window editor, const EntryLayout& layout,
       logic_(logic),
       isList_(layout.isList),
       scale_(scale),
+      glyphs_(BitmapTextScaleAt(scale)),
       fieldHeight_(Scaled(kFieldHeight)),
       itemHeight_(Scaled(kItemHeight)),
       box_(layout.box),
@@ -44,8 +52,12 @@ X11Entry::X11Entry(Display* display, Window editor, const EntryLayout& layout,
                             CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (!window_) return;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    LoadFont();
-    if (font_) XSetFont(display_, gc_, font_->fid);
+    XWindowAttributes created{};
+    if (XGetWindowAttributes(display_, window_, &created)) {
+        visual_ = created.visual;
+        depth_ = created.depth;
+        sameLayout_ = X11SameLayout(display_, visual_, depth_);
+    }
     XMapRaised(display_, window_);
 }
 
@@ -53,107 +65,51 @@ int X11Entry::Scaled(int units) const {
     return std::max(1, int(std::lround(units * scale_)));
 }
 
-namespace {
-
-// The pixel size field of a full font name, or -1.
-int PixelSize(const char* name) {
-    int field = 0;
-    for (const char* c = name; *c; ++c) {
-        if (*c != '-') continue;
-        if (++field == 7) return std::atoi(c + 1);
-    }
-    return -1;
+int X11Entry::TextWidth(size_t n) const {
+    return n > 0 ? int(n - 1) * Advance() + GlyphWidth() : 0;
 }
 
-}  // namespace
-
-void X11Entry::LoadFont() {
-    constexpr const char* kFamily = "-misc-fixed-medium-r-*-*-%d-*-*-*-*-*-iso8859-1";
-    char name[96];
-    const int want = Scaled(kFontPixels);
-    if (want != kFontPixels) {
-        // The closest sharp size the server has, if it is near the scaled
-        // one; otherwise the family drawn at that size, where the server
-        // scales its fonts; otherwise the closest size it has.
-        int best = -1;
-        int count = 0;
-        if (char** names = XListFonts(display_, "-misc-fixed-medium-r-*-*-*-*-*-*-*-*-iso8859-1",
-                                      200, &count)) {
-            for (int i = 0; i < count; ++i) {
-                const int px = PixelSize(names[i]);
-                if (px > 0 && (best < 0 || std::abs(px - want) < std::abs(best - want))) best = px;
-            }
-            XFreeFontNames(names);
-        }
-        const bool near = best > 0 && std::abs(best - want) * 8 <= want;
-        std::snprintf(name, sizeof name, kFamily, near ? best : want);
-        font_ = XLoadQueryFont(display_, name);
-        if (!font_ && best > 0) {
-            std::snprintf(name, sizeof name, kFamily, best);
-            font_ = XLoadQueryFont(display_, name);
-        }
-    }
-    if (!font_) {
-        std::snprintf(name, sizeof name, kFamily, kFontPixels);
-        font_ = XLoadQueryFont(display_, name);
-    }
-    if (!font_) font_ = XLoadQueryFont(display_, "fixed");
-    if (font_ && want != kFontPixels) {
-        const int got = font_->ascent + font_->descent;
-        if (got > 0 && std::abs(got - want) * 8 > want) zoom_ = double(want) / got;
-    }
+int X11Entry::TextLeft() const {
+    return (box_.W() - TextWidth(text_.size())) / 2;
 }
 
-int X11Entry::TextWidth(const std::string& text, size_t n) const {
-    const int count = int(std::min(n, text.size()));
-    const int w = font_ ? XTextWidth(font_, text.c_str(), count) : count * 6;
-    return zoom_ == 1.0 ? w : int(std::lround(w * zoom_));
+int X11Entry::CaretWidth() const {
+    // As wide as the line the editor draws, but never over a glyph.
+    return std::max(1, std::min(Scaled(1), Advance() - GlyphWidth()));
 }
 
-int X11Entry::Ascent() const {
-    const int a = font_ ? font_->ascent : 10;
-    return zoom_ == 1.0 ? a : int(std::lround(a * zoom_));
+int X11Entry::CaretLeft(size_t i) const {
+    const int gap = Advance() - GlyphWidth();
+    return TextLeft() + int(i) * Advance() - (gap + CaretWidth()) / 2;
 }
 
-int X11Entry::Descent() const {
-    const int d = font_ ? font_->descent : 3;
-    return zoom_ == 1.0 ? d : int(std::lround(d * zoom_));
+size_t X11Entry::CaretAt(int x) const {
+    // The nearest gap between glyphs.
+    const int cell = Advance();
+    const int i = int(std::floor(double(x - TextLeft() + cell / 2) / cell));
+    return size_t(std::clamp(i, 0, int(text_.size())));
 }
 
-void X11Entry::DrawText(int x, int baseline, const std::string& text) {
-    const int n = int(text.size());
-    if (zoom_ == 1.0 || !font_) {
-        XDrawString(display_, window_, gc_, x, baseline, text.c_str(), n);
-        return;
+void X11Entry::Fill(int x, int y, int w, int h, std::uint32_t colour) {
+    DrelMaskFill(&picture_, x, y, w, h, 0, colour);
+}
+
+void X11Entry::DrawText(int x, int top, const std::string& text, std::uint32_t colour) {
+    DrawBitmapTextAt(&picture_, text.c_str(), {x, top, x, top}, AlignLeft, scale_, colour);
+}
+
+void X11Entry::DrawDropMark() {
+    // A triangle pointing down, each row a whole-pixel span narrowing to
+    // the tip.
+    const int w = box_.W();
+    const int left = w - Scaled(14), right = w - Scaled(6), tip = w - Scaled(10);
+    const int top = Scaled(8), rows = std::max(1, Scaled(13) - top);
+    for (int k = 0; k < rows; ++k) {
+        const double t = (k + 0.5) / rows;
+        const int from = int(std::lround(left + t * (tip - left)));
+        const int to = int(std::lround(right - t * (right - tip)));
+        Fill(from, top + k, std::max(1, to - from), 1, kBlack);
     }
-    // The text at the font's size in a one-bit picture, each of its pixels
-    // then filled as a block of the magnified size.
-    const int w = XTextWidth(font_, text.c_str(), n);
-    const int h = font_->ascent + font_->descent;
-    if (w <= 0 || h <= 0) return;
-    Pixmap picture = XCreatePixmap(display_, window_, unsigned(w), unsigned(h), 1);
-    GC pen = XCreateGC(display_, picture, 0, nullptr);
-    XSetForeground(display_, pen, 0);
-    XFillRectangle(display_, picture, pen, 0, 0, unsigned(w), unsigned(h));
-    XSetForeground(display_, pen, 1);
-    XSetFont(display_, pen, font_->fid);
-    XDrawString(display_, picture, pen, 0, font_->ascent, text.c_str(), n);
-    if (XImage* image = XGetImage(display_, picture, 0, 0, unsigned(w), unsigned(h), 1, XYPixmap)) {
-        auto at = [&](int i) { return int(std::floor(i * zoom_)); };
-        const int top = baseline - Ascent();
-        std::vector<XRectangle> blocks;
-        for (int py = 0; py < h; ++py)
-            for (int px = 0; px < w; ++px)
-                if (XGetPixel(image, px, py))
-                    blocks.push_back({short(x + at(px)), short(top + at(py)),
-                                      static_cast<unsigned short>(at(px + 1) - at(px)),
-                                      static_cast<unsigned short>(at(py + 1) - at(py))});
-        if (!blocks.empty())
-            XFillRectangles(display_, window_, gc_, blocks.data(), int(blocks.size()));
-        XDestroyImage(image);
-    }
-    XFreeGC(display_, pen);
-    XFreePixmap(display_, picture);
 }
 
 X11Entry::~X11Entry() {
@@ -161,8 +117,6 @@ X11Entry::~X11Entry() {
 }
 
 void X11Entry::DestroyEntry() {
-    if (font_) XFreeFont(display_, font_);
-    font_ = nullptr;
     if (gc_) XFreeGC(display_, gc_);
     gc_ = nullptr;
     if (window_) XDestroyWindow(display_, window_);
@@ -170,6 +124,10 @@ void X11Entry::DestroyEntry() {
 }
 
 void X11Entry::SetEntryText(const std::string& text) {
+    // The editor's timer offers the value's text again and again while the
+    // entry waits for the keyboard: the same text keeps the caret where a
+    // click put it.
+    if (text == text_) return;
     text_ = text;
     cursor_ = text_.size();
     Draw();
@@ -218,17 +176,7 @@ void X11Entry::OnPress(XButtonEvent& button) {
     // control; the focus change then reaches the logic.
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     if (!isList_) {
-        int w = font_ ? TextWidth(text_, text_.size()) : 0;
-        int left = (box_.W() - w) / 2;
-        cursor_ = text_.size();
-        if (font_) {
-            for (size_t i = 0; i <= text_.size(); ++i) {
-                if (left + TextWidth(text_, i) >= button.x) {
-                    cursor_ = i;
-                    break;
-                }
-            }
-        }
+        cursor_ = CaretAt(button.x);
         Draw();
         return;
     }
@@ -304,7 +252,7 @@ void X11Entry::OnKey(XKeyEvent& key) {
         default:
             for (int i = 0; i < n; ++i) {
                 unsigned char c = static_cast<unsigned char>(buffer[i]);
-                if (c >= 32 && c != 127) text_.insert(cursor_++, 1, char(c));
+                if (Typeable(c)) text_.insert(cursor_++, 1, char(c));
             }
             break;
     }
@@ -312,55 +260,43 @@ void X11Entry::OnKey(XKeyEvent& key) {
 }
 
 void X11Entry::Draw() {
-    if (!window_ || !gc_) return;
-    int screen = DefaultScreen(display_);
-    unsigned long black = BlackPixel(display_, screen);
-    unsigned long white = WhitePixel(display_, screen);
-    int ascent = Ascent();
-    int descent = Descent();
-    auto textWidth = [&](const std::string& s, size_t n) { return TextWidth(s, n); };
-    int w = box_.W();
-    XClearWindow(display_, window_);
-    XSetForeground(display_, gc_, black);
-    int fieldH = isList_ ? fieldHeight_ : box_.H();
-    int baseline = (fieldH + ascent - descent) / 2;
-    const int margin = Scaled(4);
+    if (!window_ || !gc_ || !visual_) return;
+    const int w = box_.W();
+    // As tall as the window: a dropped list reaches down to its items.
+    const int h = isList_ && dropped_ ? std::max(openHeight_, fieldHeight_) : box_.H();
+    if (picture_.Width() != w || picture_.Height() != h) picture_.Resize(w, h);
+    if (!picture_.Bits()) return;
+    Fill(0, 0, w, h, kWhite);
+    const int fieldH = isList_ ? fieldHeight_ : box_.H();
+    const int top = (fieldH - GlyphHeight()) / 2;
     if (isList_) {
-        DrawText(margin, baseline, text_);
-        // The drop-down mark.
-        XPoint mark[3] = {{short(w - Scaled(14)), short(Scaled(8))},
-                          {short(w - Scaled(6)), short(Scaled(8))},
-                          {short(w - Scaled(10)), short(Scaled(13))}};
-        XFillPolygon(display_, window_, gc_, mark, 3, Convex, CoordModeOrigin);
+        const int margin = Scaled(4);
+        DrawText(margin, top, text_, kBlack);
+        DrawDropMark();
         if (dropped_) {
-            XFillRectangle(display_, window_, gc_, 0, fieldHeight_ - Scaled(1), unsigned(w),
-                           unsigned(Scaled(1)));
+            Fill(0, fieldHeight_ - Scaled(1), w, Scaled(1), kBlack);
             for (size_t k = 0; k < items_.size(); ++k) {
-                int top = fieldHeight_ + int(k) * itemHeight_;
-                int itemBaseline = top + (itemHeight_ + ascent - descent) / 2;
-                if (int(k) == selected_) {
-                    XFillRectangle(display_, window_, gc_, 0, top, unsigned(w),
-                                   unsigned(itemHeight_));
-                    XSetForeground(display_, gc_, white);
-                }
-                DrawText(margin, itemBaseline, items_[k]);
-                XSetForeground(display_, gc_, black);
+                const int row = fieldHeight_ + int(k) * itemHeight_;
+                if (row >= h) break;
+                const bool chosen = int(k) == selected_;
+                if (chosen) Fill(0, row, w, itemHeight_, kBlack);
+                DrawText(margin, row + (itemHeight_ - GlyphHeight()) / 2, items_[k],
+                         chosen ? kWhite : kBlack);
             }
         }
     } else {
-        int tw = textWidth(text_, text_.size());
-        int left = (w - tw) / 2;
-        DrawText(left, baseline, text_);
+        // One glyph a byte, so the caret's place is the byte's: a byte the
+        // font has no glyph for shows as '?'.
+        std::string shown = text_;
+        for (char& c : shown)
+            if (!Typeable(static_cast<unsigned char>(c))) c = '?';
+        DrawText(TextLeft(), top, shown, kBlack);
         if (focused_) {
-            int cx = left + textWidth(text_, cursor_);
-            const int thick = Scaled(1);
-            if (thick == 1)
-                XDrawLine(display_, window_, gc_, cx, baseline - ascent, cx, baseline + descent);
-            else
-                XFillRectangle(display_, window_, gc_, cx - thick / 2, baseline - ascent,
-                               unsigned(thick), unsigned(ascent + descent + 1));
+            const int reach = Scaled(2);
+            Fill(CaretLeft(cursor_), top - reach, CaretWidth(), GlyphHeight() + 2 * reach, kBlack);
         }
     }
+    X11PutSurface(display_, window_, gc_, visual_, depth_, sameLayout_, picture_, {0, 0, w, h});
     XFlush(display_);
 }
 

@@ -2,14 +2,25 @@
 // box or a value list in a child window of the editor. It reports focus
 // changes and commits to the shared window logic, which decides when the
 // value is applied or the entry closed.
+//
+// Its picture is drawn offscreen at the device density and put into its
+// window, its text in the editor's own bitmap font (BitmapFont.h), which is
+// drawn for 1x, 1.5x and 2x, so the text is sharp at every scale whatever
+// fonts the display has. The caret and a click's place in the text come
+// from the same glyph metrics. The edit box takes the characters the font
+// draws (printable ASCII); others are not typed in.
 #pragma once
 
-#include <X11/Xlib.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "framework/editor/BitmapFont.h"
+#include "framework/editor/DrelSurface.h"
 #include "framework/editor/EditorWindowLogic.h"
+
+// Xlib last: its macros clash with ordinary names.
+#include <X11/Xlib.h>
 
 namespace vexil {
 
@@ -40,16 +51,27 @@ class X11Entry : public EntryControl {
     // At 1x; the entry's rows are these at its scale.
     static constexpr int kFieldHeight = 20;
     static constexpr int kItemHeight = 16;
-    static constexpr int kFontPixels = 13;
+
+    // Whether the edit box takes a typed character: those its font draws.
+    static bool Typeable(unsigned char c) { return c >= 32 && c < 127; }
 
   private:
-    void LoadFont();
     int Scaled(int units) const;
-    // Text in the entry's font, magnified by zoom_.
-    int TextWidth(const std::string& text, size_t n) const;
-    int Ascent() const;
-    int Descent() const;
-    void DrawText(int x, int baseline, const std::string& text);
+    // Device pixels of the text's glyphs: one cell per byte in the edit box.
+    int Advance() const { return glyphs_.set->advance * glyphs_.magnification; }
+    int GlyphWidth() const { return glyphs_.set->width * glyphs_.magnification; }
+    int GlyphHeight() const { return glyphs_.set->height * glyphs_.magnification; }
+    int TextWidth(size_t n) const;
+    // Where the edit box's text starts, and the caret's left edge and width
+    // before byte i (in the gap between two glyphs).
+    int TextLeft() const;
+    int CaretLeft(size_t i) const;
+    int CaretWidth() const;
+    // The byte a click at x in the edit box puts the caret before.
+    size_t CaretAt(int x) const;
+    void DrawText(int x, int top, const std::string& text, std::uint32_t colour);
+    void Fill(int x, int y, int w, int h, std::uint32_t colour);
+    void DrawDropMark();
     void Draw();
     void OnKey(XKeyEvent& key);
     void OnPress(XButtonEvent& button);
@@ -60,15 +82,15 @@ class X11Entry : public EntryControl {
     EditorWindowLogic& logic_;
     Window window_ = 0;
     GC gc_ = nullptr;
-    XFontStruct* font_ = nullptr;
+    Visual* visual_ = nullptr;  // the entry window's
+    int depth_ = 0;
+    bool sameLayout_ = false;  // the visual stores pixels as the picture does
+    DrelMemorySurface picture_;
     bool isList_;
     double scale_;
+    BitmapTextScale glyphs_;
     int fieldHeight_;  // device pixels
     int itemHeight_;
-    // The font's magnification when the display has no fixed font near the
-    // scaled size: the glyphs' pixels drawn as blocks, as the editor's own
-    // bitmap font does at its larger densities.
-    double zoom_ = 1.0;
     IBox box_;        // closed geometry in editor pixels
     int openHeight_;  // list height when dropped
     std::string text_;
