@@ -378,7 +378,8 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
         EXPECT_NEAR(bounds.top + bounds.bottom, a.height, 2);
         DrelMemorySurface expected(a.width, a.height);
         DrelMaskFill(&expected, 0, 0, a.width, a.height, 0, 0xffffffffu);
-        DrawBitmapTextAt(&expected, "0.50", {0, 0, 0, 0}, AlignLeft, s, 0xff000000u);
+        DrawBitmapText(&expected, "0.50", {0, 0, 0, 0}, AlignLeft, BitmapTextScaleAt(s),
+                       0xff000000u);
         std::vector<bool> drawn(size_t(a.width) * size_t(a.height));
         for (int py = 0; py < a.height; ++py)
             for (int px = 0; px < a.width; ++px)
