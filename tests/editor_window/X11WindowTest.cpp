@@ -18,7 +18,6 @@
 #include "framework/editor/BitmapFont.h"
 #include "framework/editor/Drel.h"
 #include "framework/editor/EditorWindow.h"
-#include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/x11/X11Entry.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with names above.
@@ -178,25 +177,17 @@ class X11Window : public ::testing::Test {
     // hold the given plug-in's values. Returns the number of differing
     // pixels (colour only: the window's depth has no alpha).
     int DiffWithOffscreen(Window w, FixturePlug& source, double scale = 1.0) {
-        FixturePlug reference;
-        for (int i = 0; i < reference.NParams(); ++i)
-            reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
-        auto* offscreen = new IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
-        offscreen->SetScale(scale);
-        BuildEditor(reference, offscreen);
-        offscreen->RenderAll();
-        const auto* bits = static_cast<const std::uint32_t*>(offscreen->SurfaceBits());
-        const int width = offscreen->DeviceWidth(), height = offscreen->DeviceHeight();
-        XImage* image =
-            XGetImage(d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        const Picture expected = OffscreenPicture(source, scale);
+        XImage* image = XGetImage(d, w, 0, 0, unsigned(expected.width), unsigned(expected.height),
+                                  AllPlanes, ZPixmap);
         if (!image) return -1;
-        int differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if ((XGetPixel(image, x, y) & 0xffffff) != (bits[y * width + x] & 0xffffff))
-                    ++differing;
+        std::vector<std::uint32_t> shown;
+        shown.reserve(expected.rgb.size());
+        for (int y = 0; y < expected.height; ++y)
+            for (int x = 0; x < expected.width; ++x)
+                shown.push_back(std::uint32_t(XGetPixel(image, x, y)));
         XDestroyImage(image);
-        return differing;
+        return DifferingPixels(expected, shown);
     }
 
     // The entry's window is on the server and the editor holds the entry
