@@ -3,6 +3,8 @@
 // only through the interface.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +76,7 @@ class Instance {
         return Ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     }
     const clap_plugin_state_t* State() const { return Ext<clap_plugin_state_t>(CLAP_EXT_STATE); }
+    const clap_plugin_gui_t* Gui() const { return Ext<clap_plugin_gui_t>(CLAP_EXT_GUI); }
 
     bool Activate(double rate, std::uint32_t maxFrames);
     void Deactivate();
@@ -110,6 +113,20 @@ class Instance {
     bool active_ = false;
     bool processing_ = false;
 };
+
+// Runs check(product, instance) on a fresh instance of each product in
+// turn, traced by the product's file; stops at the first fatal failure.
+template <class Check>
+void ForEachInstance(Check check) {
+    for (const Product& product : Products()) {
+        SCOPED_TRACE(product.file);
+        Library library(ClapPath(product.file));
+        Instance instance(library);
+        ASSERT_NE(instance.Plugin(), nullptr);
+        check(product, instance);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
 
 clap_event_param_value_t ValueEvent(std::uint32_t time, clap_id id, double value);
 
