@@ -144,9 +144,7 @@ class Win32EditorHost : public EditorHost {
 
 }  // namespace
 
-std::unique_ptr<EditorHost> EditorHost::Open(Plugin& plugin) {
-    int width = 0, height = 0;
-    EditorSize(plugin, width, height);
+std::unique_ptr<EditorHost> EditorHost::OpenWindow(Plugin& plugin, int width, int height) {
     auto host = std::make_unique<Win32EditorHost>(plugin, width, height);
     host->Create();
     return host;
