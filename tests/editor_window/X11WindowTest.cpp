@@ -19,6 +19,7 @@
 #include "framework/editor/Drel.h"
 #include "framework/editor/EditorWindow.h"
 #include "framework/editor/x11/X11Entry.h"
+#include "host/X11Pointer.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with names above.
 #include <X11/Xlib.h>
@@ -132,30 +133,10 @@ class X11Window : public ::testing::Test {
     }
 
     void Send(Window w, int type, int x, int y, unsigned button, unsigned state) {
-        XEvent e{};
-        if (type == MotionNotify) {
-            e.xmotion = {};
-            e.xmotion.type = MotionNotify;
-            e.xmotion.window = w;
-            e.xmotion.root = DefaultRootWindow(d);
-            e.xmotion.x = x;
-            e.xmotion.y = y;
-            e.xmotion.state = state;
-            e.xmotion.same_screen = True;
-            XSendEvent(d, w, False, ButtonMotionMask, &e);
-        } else {
-            e.xbutton.type = type;
-            e.xbutton.window = w;
-            e.xbutton.root = DefaultRootWindow(d);
-            e.xbutton.x = x;
-            e.xbutton.y = y;
-            e.xbutton.button = button;
-            e.xbutton.state = state;
-            e.xbutton.time = ++time_;
-            e.xbutton.same_screen = True;
-            XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        }
-        XFlush(d);
+        if (type == MotionNotify)
+            vhost::x11::SendMotion(d, w, x, y, state, CurrentTime);
+        else
+            vhost::x11::SendButton(d, w, type, x, y, button, state, ++time_);
     }
     void Key(Window w, KeySym sym) {
         XEvent e{};
