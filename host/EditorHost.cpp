@@ -23,6 +23,12 @@ void EditorSize(Plugin& plugin, int& width, int& height) {
                         std::to_string(width) + " x " + std::to_string(height) + " pixels");
 }
 
+std::unique_ptr<EditorHost> EditorHost::Open(Plugin& plugin) {
+    int width = 0, height = 0;
+    EditorSize(plugin, width, height);
+    return OpenWindow(plugin, width, height);
+}
+
 bool EditorHost::TakeEditorSize() {
     if (!plugin_.EditorOpen()) return false;
     const auto extent = plugin_.EditorExtent();

@@ -70,6 +70,10 @@ class EditorHost {
     void CloseEditor();
 
   protected:
+    // The platform's window, width x height, with the plug-in's editor
+    // opened in it; throws HostError as Open does.
+    static std::unique_ptr<EditorHost> OpenWindow(Plugin& plugin, int width, int height);
+
     EditorHost(Plugin& plugin, int width, int height)
         : plugin_(plugin), width_(width), height_(height) {}
 

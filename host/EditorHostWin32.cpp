@@ -11,38 +11,13 @@
 #include "host/EditorHost.h"
 #include "host/HostError.h"
 #include "host/Plugin.h"
+#include "host/Win32Frame.h"
 
 namespace vhost {
 namespace {
 
-constexpr wchar_t kFrameClass[] = L"QuorvexHostFrame";
 constexpr DWORD kFrameStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    // The host decides when the editor goes: closing the frame only raises
-    // the flag the host's window object keeps in the user data.
-    if (msg == WM_CLOSE) {
-        if (auto* flag = reinterpret_cast<bool*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-            *flag = true;
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-bool RegisterFrameClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = FrameProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = kFrameClass;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
 
 std::wstring Wide(const std::string& text) {
     int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
@@ -59,16 +34,17 @@ class Win32EditorHost : public EditorHost {
     ~Win32EditorHost() override {
         plugin_.CloseEditor();
         if (frame_) DestroyWindow(frame_);
-        DrainMessages();
+        win32::DrainMessages();
     }
 
     void Create() {
-        if (!RegisterFrameClass()) throw HostError("cannot register a window class");
+        const wchar_t* frameClass = win32::FrameClass();
+        if (!frameClass) throw HostError("cannot register a window class");
         RECT r{0, 0, width_, height_};
         AdjustWindowRectEx(&r, kFrameStyle, FALSE, 0);
         std::wstring title = Wide("quorvex-host: " + plugin_.Name());
         frame_ =
-            CreateWindowExW(0, kFrameClass, title.c_str(), kFrameStyle, 0, 0, r.right - r.left,
+            CreateWindowExW(0, frameClass, title.c_str(), kFrameStyle, 0, 0, r.right - r.left,
                             r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!frame_)
             throw HostError("cannot create a window (error " + std::to_string(GetLastError()) +
@@ -76,10 +52,10 @@ class Win32EditorHost : public EditorHost {
         SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&closeRequested_));
         ShowWindow(frame_, SW_SHOWNOACTIVATE);
         UpdateWindow(frame_);
-        DrainMessages();
+        win32::DrainMessages();
         if (!plugin_.OpenEditor(frame_))
             throw HostError(plugin_.Path() + ": the editor did not open");
-        DrainMessages();
+        win32::DrainMessages();
     }
 
     void* ParentWindow() const override { return frame_; }
@@ -96,7 +72,7 @@ class Win32EditorHost : public EditorHost {
         auto end = clock::now() + std::chrono::milliseconds(milliseconds);
         auto nextIdle = clock::now();
         do {
-            DrainMessages();
+            win32::DrainMessages();
             if (clock::now() >= nextIdle) {
                 plugin_.EditorIdle();
                 // The editor took another size: the window follows.
@@ -113,39 +89,12 @@ class Win32EditorHost : public EditorHost {
     }
 
     EditorPixels Capture() override {
-        DrainMessages();
+        win32::DrainMessages();
         EditorPixels pixels;
         pixels.width = width_;
         pixels.height = height_;
-        pixels.rgb.resize(std::size_t(width_) * std::size_t(height_));
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = width_;
-        bi.bmiHeader.biHeight = -height_;  // top-down rows
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        HDC windowDc = GetDC(frame_);
-        HDC memoryDc = windowDc ? CreateCompatibleDC(windowDc) : nullptr;
-        void* bits = nullptr;
-        HBITMAP dib =
-            memoryDc ? CreateDIBSection(memoryDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        bool copied = false;
-        if (dib && bits) {
-            HGDIOBJ old = SelectObject(memoryDc, dib);
-            copied = BitBlt(memoryDc, 0, 0, width_, height_, windowDc, 0, 0, SRCCOPY) != 0;
-            GdiFlush();
-            if (copied) {
-                const auto* source = static_cast<const std::uint32_t*>(bits);
-                for (std::size_t i = 0; i < pixels.rgb.size(); ++i)
-                    pixels.rgb[i] = source[i] & 0xffffffu;  // BGRA in memory: 0x00RRGGBB
-            }
-            SelectObject(memoryDc, old);
-        }
-        if (dib) DeleteObject(dib);
-        if (memoryDc) DeleteDC(memoryDc);
-        if (windowDc) ReleaseDC(frame_, windowDc);
-        if (!copied) throw HostError("cannot read the window's pixels");
+        pixels.rgb = win32::WindowPixels(frame_, width_, height_);
+        if (pixels.rgb.empty()) throw HostError("cannot read the window's pixels");
         return pixels;
     }
 
@@ -170,7 +119,7 @@ class Win32EditorHost : public EditorHost {
         ClientToScreen(Target(), &p);
         WPARAM wp = MAKEWPARAM(held_, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA)));
         PostMessageW(Target(), WM_MOUSEWHEEL, wp, MAKELPARAM(p.x, p.y));
-        DrainMessages();
+        win32::DrainMessages();
     }
 
   private:
@@ -186,15 +135,7 @@ class Win32EditorHost : public EditorHost {
     // so that callers see the effect at once.
     void Post(UINT msg, WPARAM keys, int x, int y) {
         PostMessageW(Target(), msg, keys, MAKELPARAM(x, y));
-        DrainMessages();
-    }
-
-    static void DrainMessages() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
+        win32::DrainMessages();
     }
 
     HWND frame_ = nullptr;
@@ -203,9 +144,7 @@ class Win32EditorHost : public EditorHost {
 
 }  // namespace
 
-std::unique_ptr<EditorHost> EditorHost::Open(Plugin& plugin) {
-    int width = 0, height = 0;
-    EditorSize(plugin, width, height);
+std::unique_ptr<EditorHost> EditorHost::OpenWindow(Plugin& plugin, int width, int height) {
     auto host = std::make_unique<Win32EditorHost>(plugin, width, height);
     host->Create();
     return host;

@@ -14,6 +14,7 @@
 #include "host/EditorHost.h"
 #include "host/HostError.h"
 #include "host/Plugin.h"
+#include "host/X11Pointer.h"
 
 // Xlib last: its macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -225,21 +226,7 @@ class X11EditorHost : public EditorHost {
     }
 
     void PointerDrag(int x, int y, PointerButton button) override {
-        Window target = Target();
-        XEvent e{};
-        e.xmotion.type = MotionNotify;
-        e.xmotion.display = display_;
-        e.xmotion.window = target;
-        e.xmotion.root = DefaultRootWindow(display_);
-        e.xmotion.x = x;
-        e.xmotion.y = y;
-        e.xmotion.x_root = x;
-        e.xmotion.y_root = y;
-        e.xmotion.state = MaskOf(button);
-        e.xmotion.time = ++time_;
-        e.xmotion.same_screen = True;
-        XSendEvent(display_, target, False, ButtonMotionMask | PointerMotionMask, &e);
-        XFlush(display_);
+        x11::SendMotion(display_, Target(), x, y, MaskOf(button), ++time_);
     }
 
     void PointerUp(int x, int y, PointerButton button) override {
@@ -272,23 +259,7 @@ class X11EditorHost : public EditorHost {
     }
 
     void SendButton(int type, int x, int y, unsigned button, unsigned state) {
-        Window target = Target();
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = display_;
-        e.xbutton.window = target;
-        e.xbutton.root = DefaultRootWindow(display_);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.x_root = x;
-        e.xbutton.y_root = y;
-        e.xbutton.button = button;
-        e.xbutton.state = state | held_;
-        e.xbutton.time = ++time_;
-        e.xbutton.same_screen = True;
-        XSendEvent(display_, target, False,
-                   type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        XFlush(display_);
+        x11::SendButton(display_, Target(), type, x, y, button, state | held_, ++time_);
     }
 
     // The window keeps the editor's size, as hosts make it for editors that
@@ -337,9 +308,7 @@ class X11EditorHost : public EditorHost {
 
 }  // namespace
 
-std::unique_ptr<EditorHost> EditorHost::Open(Plugin& plugin) {
-    int width = 0, height = 0;
-    EditorSize(plugin, width, height);
+std::unique_ptr<EditorHost> EditorHost::OpenWindow(Plugin& plugin, int width, int height) {
     auto host = std::make_unique<X11EditorHost>(plugin, width, height);
     host->Create();
     return host;

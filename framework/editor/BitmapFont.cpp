@@ -186,10 +186,19 @@ const char* NextGlyph(const char* p, int& glyph) {
     return p;
 }
 
-int LineWidth(const char* p, int scale) {
+// Width in device pixels of the line starting at p.
+int LineWidth(const char* p, const BitmapTextScale& glyphs) {
     int n = 0;
     for (int g; *p && *p != '\n'; ++n) p = NextGlyph(p, g);
-    return n > 0 ? (n * kAdvance - 1) * scale : 0;
+    const BitmapGlyphSet& set = *glyphs.set;
+    return n > 0 ? ((n - 1) * set.advance + set.width) * glyphs.magnification : 0;
+}
+
+// Where a line w pixels wide starts in the box.
+int LineStart(const IBox& box, int w, int align) {
+    if (align == AlignCentre) return box.left + (box.right - box.left - w) / 2;
+    if (align == AlignRight) return box.right - w;
+    return box.left;
 }
 }  // namespace
 
@@ -213,52 +222,12 @@ int BitmapFontScale(int pixelHeight) {
 int BitmapTextWidth(const char* text, int scale) {
     int widest = 0;
     for (const char* line = text; line;) {
-        const int w = LineWidth(line, scale);
+        const int w = LineWidth(line, {&kSets[0], scale});
         if (w > widest) widest = w;
         line = std::strchr(line, '\n');
         if (line) ++line;
     }
     return widest;
-}
-
-namespace {
-// Where a line w pixels wide starts in the box.
-int LineStart(const IBox& box, int w, int align) {
-    if (align == AlignCentre) return box.left + (box.right - box.left - w) / 2;
-    if (align == AlignRight) return box.right - w;
-    return box.left;
-}
-}  // namespace
-
-bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int align, int scale,
-                    std::uint32_t colour) {
-    if (!surface || !surface->Bits()) return false;
-    if (scale < 1) scale = 1;
-    const bool opaque = (colour >> 24) == 255;
-    int y = box.top;
-    for (const char* p = text; *p;) {
-        const int w = LineWidth(p, scale);
-        int x = LineStart(box, w, align);
-        while (*p && *p != '\n') {
-            int glyph;
-            p = NextGlyph(p, glyph);
-            for (int row = 0; row < kGlyphH; ++row)
-                for (int col = 0; col < kGlyphW; ++col) {
-                    if (!(kGlyphs[glyph][row] >> (kGlyphW - 1 - col) & 1)) continue;
-                    if (opaque) {
-                        DrelMaskFill(surface, x + col * scale, y + row * scale, scale, scale, 0,
-                                     colour);
-                    } else {
-                        DrelFillBox(surface, x + col * scale, y + row * scale, scale, scale, colour,
-                                    1.0f, DrelModeCopy | DrelUseSourceAlpha);
-                    }
-                }
-            x += kAdvance * scale;
-        }
-        if (*p == '\n') ++p;
-        y += kLineHeight * scale;
-    }
-    return true;
 }
 
 BitmapTextScale BitmapTextScaleAt(double density) {
@@ -277,28 +246,25 @@ BitmapTextScale BitmapTextScaleAt(double density) {
     return drawn;
 }
 
-bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
-                      double density, std::uint32_t colour) {
+BitmapTextScale BitmapTextMagnified(int scale) {
+    return {&kSets[0], scale < 1 ? 1 : scale};
+}
+
+bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int align,
+                    BitmapTextScale glyphs, std::uint32_t colour) {
     if (!surface || !surface->Bits() || !text) return false;
-    const BitmapTextScale drawn = BitmapTextScaleAt(density);
-    const BitmapGlyphSet* set = drawn.set;
-    const int mag = drawn.magnification;
+    const BitmapGlyphSet& set = *glyphs.set;
+    const int mag = glyphs.magnification;
     const bool opaque = (colour >> 24) == 255;
     int y = box.top;
     for (const char* p = text; *p;) {
-        int n = 0;
-        for (const char* q = p; *q && *q != '\n'; ++n) {
-            int g;
-            q = NextGlyph(q, g);
-        }
-        const int w = n > 0 ? ((n - 1) * set->advance + set->width) * mag : 0;
-        int x = LineStart(box, w, align);
+        int x = LineStart(box, LineWidth(p, glyphs), align);
         while (*p && *p != '\n') {
             int glyph;
             p = NextGlyph(p, glyph);
-            for (int row = 0; row < set->height; ++row)
-                for (int col = 0; col < set->width; ++col) {
-                    if (!(set->rows[glyph][row] >> (set->width - 1 - col) & 1)) continue;
+            for (int row = 0; row < set.height; ++row)
+                for (int col = 0; col < set.width; ++col) {
+                    if (!(set.rows[glyph][row] >> (set.width - 1 - col) & 1)) continue;
                     const int px = x + col * mag, py = y + row * mag;
                     if (opaque) {
                         DrelMaskFill(surface, px, py, mag, mag, 0, colour);
@@ -307,10 +273,10 @@ bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, i
                                     DrelModeCopy | DrelUseSourceAlpha);
                     }
                 }
-            x += set->advance * mag;
+            x += set.advance * mag;
         }
         if (*p == '\n') ++p;
-        y += set->lineHeight * mag;
+        y += set.lineHeight * mag;
     }
     return true;
 }

@@ -28,24 +28,24 @@ const BitmapGlyphSet* BitmapGlyphsAt(int densityPercent);
 int BitmapFontScale(int pixelHeight);
 // Width in pixels of the longest line of text at the scale.
 int BitmapTextWidth(const char* text, int scale);
-// Draws text into the box, top-aligned, left, centred or right per line
-// (align 0, 1, 2), not clipped to the box. Bytes outside printable ASCII
-// draw as '?', one per UTF-8 character. False without a drawing surface.
-bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int align, int scale,
-                    std::uint32_t colour);
-// The glyphs text is drawn with at a density (device pixels per font
-// pixel): the densest drawn glyph set, magnified by whole pixels, that is no
-// larger (1x, 1.5x, 2x, 3x, ...). Its glyph box, advance and line height
-// in device pixels are the set's times the magnification.
+// The glyphs text is drawn with: a drawn glyph set, magnified by whole
+// pixels. Its glyph box, advance and line height in device pixels are the
+// set's times the magnification.
 struct BitmapTextScale {
     const BitmapGlyphSet* set;
     int magnification;
 };
+// At a density (device pixels per font pixel): the densest drawn glyph set,
+// magnified by whole pixels, that is no larger (1x, 1.5x, 2x, 3x, ...).
 BitmapTextScale BitmapTextScaleAt(double density);
+// The 1x glyphs magnified `scale` times (at least once).
+BitmapTextScale BitmapTextMagnified(int scale);
 
-// The same in device pixels for text `density` device pixels per font
-// pixel, in the glyphs of BitmapTextScaleAt.
-bool DrawBitmapTextAt(DrelSurface* surface, const char* text, const IBox& box, int align,
-                      double density, std::uint32_t colour);
+// Draws text into the box, top-aligned, left, centred or right per line
+// (align 0, 1, 2), not clipped to the box. Bytes outside printable ASCII
+// draw as '?', one per UTF-8 character. False without a drawing surface
+// or text.
+bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int align,
+                    BitmapTextScale glyphs, std::uint32_t colour);
 
 }  // namespace vexil

@@ -101,8 +101,10 @@ bool EditorSlot::Choose(double scale, bool remember) {
 bool EditorSlot::Request(double scale, bool remember) {
     if (!ValidEditorScale(scale) || !resize_) return false;
     if (std::this_thread::get_id() == hostThread_) return Choose(scale, remember);
-    // A screen's word is carried as its negative.
-    pending_.store(remember ? scale : -scale, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(pendingMutex_);
+        pending_ = PendingScale{scale, remember};
+    }
     if (wake_) wake_();
     return true;
 }
@@ -116,8 +118,12 @@ bool EditorSlot::ScreenChange(double scale) {
 }
 
 void EditorSlot::Pump() {
-    const double scale = pending_.exchange(0.0, std::memory_order_acq_rel);
-    if (scale != 0.0 && editor_) Choose(scale < 0.0 ? -scale : scale, scale > 0.0);
+    std::optional<PendingScale> pending;
+    {
+        std::lock_guard<std::mutex> guard(pendingMutex_);
+        pending.swap(pending_);
+    }
+    if (pending && editor_) Choose(pending->scale, pending->remember);
 }
 
 IGraphics* EditorSlot::Make() {
@@ -133,7 +139,10 @@ IGraphics* EditorSlot::Make() {
     editor_.reset(plug_.GetEditorFactory().make(plug_, scale_));
     if (!editor_) return nullptr;
     hostThread_ = std::this_thread::get_id();
-    pending_.store(0.0, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> guard(pendingMutex_);
+        pending_.reset();
+    }
     editor_->SetScale(scale_);
     editor_->SetScaleRequest([this](double scale, IGraphics::ScaleSource source) {
         return source == IGraphics::ScaleSource::User ? UserChoice(scale) : ScreenChange(scale);

@@ -15,9 +15,9 @@
 // these changes. Plug-in state and chunks never carry the scale.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -98,9 +98,15 @@ class EditorSlot {
     ResizeHost resize_;
     std::function<void()> wake_;
     std::thread::id hostThread_;
-    // A choice from the editor's thread for Pump(): the scale, negative for
-    // a screen's word; 0 for none.
-    std::atomic<double> pending_{0.0};
+    // A scale asked for on the editor's thread, waiting for Pump(): the
+    // user's choice (remembered) or a screen's density (not). A later one
+    // replaces it.
+    struct PendingScale {
+        double scale;
+        bool remember;
+    };
+    std::mutex pendingMutex_;  // held only to put or take pending_
+    std::optional<PendingScale> pending_;
 };
 
 }  // namespace vexil

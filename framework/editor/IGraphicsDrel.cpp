@@ -109,10 +109,11 @@ bool IGraphicsDrel::WriteText(const IFontSpec& font, const char* text, const IBo
     // first call's size stays for the editor's life; the colour follows
     // every call.
     if (textScale_ == 0) textScale_ = BitmapFontScale(font.size);
-    if (drawScale_ == 1.0)
-        return DrawBitmapText(drawing_, text, box, font.align, textScale_, font.colour.Packed());
-    return DrawBitmapTextAt(drawing_, text, DeviceBox(box), font.align, textScale_ * drawScale_,
-                            font.colour.Packed());
+    // At 1x a larger font is the 1x design magnified; at other scales the
+    // densest drawn glyphs that fit.
+    const BitmapTextScale glyphs = drawScale_ == 1.0 ? BitmapTextMagnified(textScale_)
+                                                     : BitmapTextScaleAt(textScale_ * drawScale_);
+    return DrawBitmapText(drawing_, text, DeviceBox(box), font.align, glyphs, font.colour.Packed());
 }
 
 IArgb IGraphicsDrel::ReadPixel(int x, int y) {

@@ -61,8 +61,8 @@ bool IScaleMenu::Render(IGraphics& graphics) {
         const IArgb colour = chosen ? kChosen : kText;
         // The built-in bitmap font on every system, at the drawing scale.
         if (drel && drel->DrawingSurface()) {
-            DrawBitmapTextAt(drel->DrawingSurface(), label, drel->DeviceBox(text), AlignLeft,
-                             drel->DrawScale(), colour.Packed());
+            DrawBitmapText(drel->DrawingSurface(), label, drel->DeviceBox(text), AlignLeft,
+                           BitmapTextScaleAt(drel->DrawScale()), colour.Packed());
         }
     }
     return true;

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/validate/RunOutput.h"
+
 namespace vhost::validate {
 
 namespace {
@@ -48,9 +50,6 @@ double InputSample(Input kind, long n, int pin, double rate) {
     }
     return 0.0;
 }
-
-// The output of a run, one vector per output.
-using Output = std::vector<std::vector<float>>;
 
 // Runs 'frames' frames of the input kind through the active plug-in in
 // blocks of its block size, 32-bit (replacing, else accumulating into zeroed
@@ -100,34 +99,16 @@ Output Run(Plugin& plugin, Input kind, long frames, bool wide = false, long star
                 : RunAs<float>(plugin, kind, frames, start);
 }
 
-// "" when every sample is finite, else where the first bad one is; a
-// refused run says so.
-std::string NonFinite(const Output& output) {
-    if (output.empty()) return "a block was refused";
-    for (std::size_t c = 0; c < output.size(); ++c)
-        for (std::size_t i = 0; i < output[c].size(); ++i)
-            if (!std::isfinite(output[c][i]))
-                return "output " + std::to_string(c) + " is " + Number(output[c][i]) +
-                       " at frame " + std::to_string(i);
-    return {};
+// A run comes back without samples when a block was refused: said so
+// before the samples are asked about.
+constexpr char kRefused[] = "a block was refused";
+
+std::string BadSample(const Output& output) {
+    return output.empty() ? kRefused : NonFinite(output);
 }
 
-// "" when the outputs agree within 'tolerance' (absolute, scaled up for
-// loud outputs), else the first difference.
-std::string Difference(const Output& a, const Output& b, double tolerance) {
-    if (a.empty() || b.empty()) return "a block was refused";
-    if (a.size() != b.size()) return "different numbers of outputs";
-    for (std::size_t c = 0; c < a.size(); ++c) {
-        if (a[c].size() != b[c].size()) return "different lengths";
-        for (std::size_t i = 0; i < a[c].size(); ++i) {
-            const double x = a[c][i], y = b[c][i];
-            const double allowed = tolerance * std::max(1.0, std::fabs(x));
-            if (!(std::fabs(x - y) <= allowed) && !(std::isnan(x) && std::isnan(y)))
-                return "output " + std::to_string(c) + " frame " + std::to_string(i) + ": " +
-                       Number(x) + " against " + Number(y);
-        }
-    }
-    return {};
+std::string Disagreement(const Output& a, const Output& b, double tolerance) {
+    return a.empty() || b.empty() ? kRefused : Difference(a, b, tolerance);
 }
 
 double Peak(const Output& output) {
@@ -174,10 +155,10 @@ void CheckSharedProcessing(Group& g, const PluginLoader& load) {
     g.Check("silence in gives finite output, from the start and after the signal", [&] {
         auto plugin = load();
         plugin->Resume();
-        if (auto bad = NonFinite(Run(*plugin, Input::Silence, Frames(*plugin, 0.5))); !bad.empty())
+        if (auto bad = BadSample(Run(*plugin, Input::Silence, Frames(*plugin, 0.5))); !bad.empty())
             return Fail("from the start: " + bad);
         Run(*plugin, Input::Signal, Frames(*plugin, 0.25));
-        if (auto bad = NonFinite(Run(*plugin, Input::Silence, Frames(*plugin, 0.5))); !bad.empty())
+        if (auto bad = BadSample(Run(*plugin, Input::Silence, Frames(*plugin, 0.5))); !bad.empty())
             return Fail("after the signal: " + bad);
         return Ok();
     });
@@ -193,7 +174,7 @@ void CheckSharedProcessing(Group& g, const PluginLoader& load) {
             const long frames = std::max(2048L, 2L * block);
             for (bool w : {false, true}) {
                 if (w && !wide) continue;
-                if (auto bad = NonFinite(Run(*plugin, Input::Signal, frames, w)); !bad.empty())
+                if (auto bad = BadSample(Run(*plugin, Input::Signal, frames, w)); !bad.empty())
                     f.Add("blocks of " + std::to_string(block) + (w ? " (64-bit)" : "") + ": " +
                           bad);
             }
@@ -218,10 +199,10 @@ void CheckSharedProcessing(Group& g, const PluginLoader& load) {
             Run(*plugin, Input::Signal, 4 * block);
             Run(*plugin, Input::NonFinite, block);
             const Output silence = Run(*plugin, Input::Silence, kSilenceBlocks * block);
-            if (auto bad = NonFinite(silence); !bad.empty())
+            if (auto bad = BadSample(silence); !bad.empty())
                 return Fail("the silence after it: " + bad);
             const Output after = Run(*plugin, Input::Signal, Frames(*plugin, 0.25));
-            if (auto bad = NonFinite(after); !bad.empty())
+            if (auto bad = BadSample(after); !bad.empty())
                 return Fail("the signal after it: " + bad);
             const double peak = Peak(after);
             if (reference > 1e-3 && peak < 0.01 * reference)
@@ -240,7 +221,7 @@ void CheckSharedProcessing(Group& g, const PluginLoader& load) {
         const long frames = Frames(*narrow, 0.25);
         const Output a = Run(*narrow, Input::Signal, frames, false);
         const Output b = Run(*wide, Input::Signal, frames, true);
-        if (auto d = Difference(a, b, kWideTolerance); !d.empty())
+        if (auto d = Disagreement(a, b, kWideTolerance); !d.empty())
             return Fail("32-bit against 64-bit, " + d);
         return Ok();
     });

@@ -26,13 +26,9 @@ TEST(ClapEditor, OpenedAndClosedInAParentWindow) {
     if (!vhost::DisplayConfigured()) xvfb = std::make_unique<vhost::PrivateXvfb>(1280, 1024);
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    for (const Product& product : Products()) {
-        SCOPED_TRACE(product.file);
-        Library library(ClapPath(product.file));
-        Instance instance(library);
+    ForEachInstance([&](const Product&, Instance& instance) {
         const vexil::clap::clap_plugin_t* p = instance.Plugin();
-        ASSERT_NE(p, nullptr);
-        const auto* gui = instance.Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
+        const vexil::clap::clap_plugin_gui_t* gui = instance.Gui();
         ASSERT_NE(gui, nullptr);
         const char* api = nullptr;
         bool floating = true;
@@ -65,7 +61,7 @@ TEST(ClapEditor, OpenedAndClosedInAParentWindow) {
         }
         // A create left open is closed with the instance.
         ASSERT_TRUE(gui->create(p, vexil::clap::CLAP_WINDOW_API_X11, false));
-    }
+    });
     XCloseDisplay(display);
 #endif
 }
@@ -79,13 +75,9 @@ TEST(ClapEditor, ScaleAndSizeNegotiated) {
 #else
     const char* api = vexil::clap::CLAP_WINDOW_API_X11;
 #endif
-    for (const Product& product : Products()) {
-        SCOPED_TRACE(product.file);
-        Library library(ClapPath(product.file));
-        Instance instance(library);
+    ForEachInstance([&](const Product&, Instance& instance) {
         const vexil::clap::clap_plugin_t* p = instance.Plugin();
-        ASSERT_NE(p, nullptr);
-        const auto* gui = instance.Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
+        const vexil::clap::clap_plugin_gui_t* gui = instance.Gui();
         ASSERT_NE(gui, nullptr);
         // The host may say its scale before create.
         ASSERT_TRUE(gui->set_scale(p, 2.0));
@@ -142,5 +134,5 @@ TEST(ClapEditor, ScaleAndSizeNegotiated) {
             EXPECT_EQ(w, 2 * baseW);
         }
         gui->destroy(p);
-    }
+    });
 }

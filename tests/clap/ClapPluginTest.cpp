@@ -158,11 +158,7 @@ TEST(ClapPlugin, DescriptorPortsAndFactories) {
 // Every parameter: id = index, a sane range, stepped lists, and texts that
 // read back to the same text, also into small buffers.
 TEST(ClapPlugin, ParameterInfoAndTexts) {
-    for (const Product& product : Products()) {
-        SCOPED_TRACE(product.file);
-        Library library(ClapPath(product.file));
-        Instance instance(library);
-        ASSERT_NE(instance.Plugin(), nullptr);
+    ForEachInstance([&](const Product&, Instance& instance) {
         const vexil::clap::clap_plugin_params_t* params = instance.Params();
         ASSERT_NE(params, nullptr);
         const vexil::clap::clap_plugin_t* p = instance.Plugin();
@@ -203,7 +199,7 @@ TEST(ClapPlugin, ParameterInfoAndTexts) {
         double v = 0.0;
         EXPECT_FALSE(params->get_value(p, n, &v));
         EXPECT_FALSE(params->get_value(p, vexil::clap::CLAP_INVALID_ID, &v));
-    }
+    });
 }
 
 // Values set through flush while inactive and through events inside a block
@@ -235,11 +231,7 @@ TEST(ClapPlugin, ParameterEventsAndFlush) {
 // Silence, NaN input, 32-bit and 64-bit blocks of odd sizes, with and
 // without a transport: nothing crashes and the output stays finite.
 TEST(ClapPlugin, ProcessingForms) {
-    for (const Product& product : Products()) {
-        SCOPED_TRACE(product.file);
-        Library library(ClapPath(product.file));
-        Instance instance(library);
-        ASSERT_NE(instance.Plugin(), nullptr);
+    ForEachInstance([&](const Product& product, Instance& instance) {
         ASSERT_TRUE(instance.Activate(48000.0, 512));
         vexil::clap::clap_event_transport_t transport{};
         transport.header = {sizeof transport, 0, vexil::clap::CLAP_CORE_EVENT_SPACE_ID,
@@ -263,7 +255,7 @@ TEST(ClapPlugin, ProcessingForms) {
             for (const auto& c : out32)
                 for (float s : c) ASSERT_TRUE(std::isfinite(s));
         }
-    }
+    });
 }
 
 // Calls a careless host makes must not crash.
@@ -284,8 +276,7 @@ TEST(ClapPlugin, CallsInUnexpectedOrder) {
             EXPECT_EQ(p->get_extension(p, "no.such.extension"), nullptr);
             EXPECT_FALSE(p->activate(p, 0.0, 1, 64));
             EXPECT_FALSE(p->activate(p, 44100.0, 1, 0));
-            const auto* gui =
-                instance.Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
+            const auto* gui = instance.Gui();
             ASSERT_NE(gui, nullptr);
             gui->destroy(p);
             gui->destroy(p);

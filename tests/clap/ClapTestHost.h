@@ -3,6 +3,8 @@
 // only through the interface.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,6 +78,9 @@ class Instance {
     const vexil::clap::clap_plugin_state_t* State() const {
         return Ext<vexil::clap::clap_plugin_state_t>(vexil::clap::CLAP_EXT_STATE);
     }
+    const vexil::clap::clap_plugin_gui_t* Gui() const {
+        return Ext<vexil::clap::clap_plugin_gui_t>(vexil::clap::CLAP_EXT_GUI);
+    }
 
     bool Activate(double rate, std::uint32_t maxFrames);
     void Deactivate();
@@ -112,6 +117,20 @@ class Instance {
     bool active_ = false;
     bool processing_ = false;
 };
+
+// Runs check(product, instance) on a fresh instance of each product in
+// turn, traced by the product's file; stops at the first fatal failure.
+template <class Check>
+void ForEachInstance(Check check) {
+    for (const Product& product : Products()) {
+        SCOPED_TRACE(product.file);
+        Library library(ClapPath(product.file));
+        Instance instance(library);
+        ASSERT_NE(instance.Plugin(), nullptr);
+        check(product, instance);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
 
 vexil::clap::clap_event_param_value_t ValueEvent(std::uint32_t time, vexil::clap::clap_id id,
                                                  double value);

@@ -14,11 +14,7 @@ using namespace clap_test;
 
 TEST(ClapThreads, StateAndPresetLoadsWhileAudioProcessesParameterEvents) {
     constexpr std::uint32_t kBlock = 128;
-    for (const Product& product : Products()) {
-        SCOPED_TRACE(product.file);
-        Library library(ClapPath(product.file));
-        Instance instance(library);
-        ASSERT_NE(instance.Plugin(), nullptr);
+    ForEachInstance([&](const Product& product, Instance& instance) {
         const std::vector<std::uint8_t> saved = instance.Save();
         ASSERT_TRUE(instance.Activate(44100.0, kBlock));
         // Every parameter moves, one a block; on the multi-effect the LFO
@@ -46,5 +42,5 @@ TEST(ClapThreads, StateAndPresetLoadsWhileAudioProcessesParameterEvents) {
         stop = true;
         audio.join();
         EXPECT_GE(blocks.load(), 20);
-    }
+    });
 }

@@ -354,6 +354,35 @@ TEST(EditorSlotScale, AChoiceOnTheEditorsThreadWaitsForTheHostsThread) {
     EXPECT_EQ(asked, 1);
 }
 
+// What waits for the host's thread keeps where it came from: the user's
+// choice is remembered, a screen's density is not.
+TEST(EditorSlotScale, WhatWaitsForTheHostsThreadKeepsItsSource) {
+    const struct {
+        vexil::IGraphics::ScaleSource source;
+        bool remembered;
+    } cases[] = {{vexil::IGraphics::ScaleSource::User, true},
+                 {vexil::IGraphics::ScaleSource::Screen, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered ? "user" : "screen");
+        SettingsFolder folder;
+        ScalePlug plug;
+        vexil::EditorSlot slot(plug);
+        slot.SetResizeHost([](int, int) { return true; });
+        vexil::IGraphics* editor = slot.Make();
+        ASSERT_NE(editor, nullptr);
+        const double before = editor->Scale();
+        const double asked = before == 2.0 ? 1.5 : 2.0;
+        bool result = false;
+        std::thread([&] { result = editor->RequestScale(asked, c.source); }).join();
+        EXPECT_TRUE(result);
+        EXPECT_EQ(editor->Scale(), before);
+        slot.Pump();
+        EXPECT_EQ(editor->Scale(), asked);
+        EXPECT_EQ(vexil::ReadUserSetting(plug.Info().id),
+                  c.remembered ? std::optional<double>(asked) : std::nullopt);
+    }
+}
+
 TEST(EditorSlotScale, AScreensDensityIsTakenOnlyWhileNothingOverrulesIt) {
     SettingsFolder folder;
     ScalePlug plug;

@@ -2,6 +2,7 @@
 
 #include "framework/editor/DrelSurface.h"
 #include "framework/editor/IFrameWidget.h"
+#include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/IKnobStripWidget.h"
 
 namespace fixture {
@@ -76,6 +77,31 @@ void AddWidgets(FixturePlug& plug, vexil::IGraphics* graphics) {
 void BuildEditor(FixturePlug& plug, vexil::IGraphics* graphics) {
     AddWidgets(plug, graphics);
     plug.AttachEditor(graphics);
+}
+
+Picture OffscreenPicture(FixturePlug& source, double scale) {
+    FixturePlug reference;
+    for (int i = 0; i < reference.NParams(); ++i)
+        reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
+    auto* offscreen = new vexil::IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
+    offscreen->SetScale(scale);
+    BuildEditor(reference, offscreen);
+    offscreen->RenderAll();
+    const auto* bits = static_cast<const std::uint32_t*>(offscreen->SurfaceBits());
+    Picture picture;
+    picture.width = offscreen->DeviceWidth();
+    picture.height = offscreen->DeviceHeight();
+    picture.rgb.assign(bits, bits + std::size_t(picture.width) * std::size_t(picture.height));
+    for (auto& px : picture.rgb) px &= 0xffffffu;
+    return picture;
+}
+
+int DifferingPixels(const Picture& expected, const std::vector<std::uint32_t>& shown) {
+    if (shown.size() != expected.rgb.size()) return -1;
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        differing += (shown[i] & 0xffffffu) != expected.rgb[i];
+    return differing;
 }
 
 }  // namespace fixture

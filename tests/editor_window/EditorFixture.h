@@ -3,6 +3,7 @@
 // choice (value texts). The images are made here, in memory.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,5 +55,19 @@ class FixturePlug : private TestInfoHolder, public vexil::VexilBase {
 void AddWidgets(FixturePlug& plug, vexil::IGraphics* graphics);
 // Adds the widgets and attaches the editor to the plug-in.
 void BuildEditor(FixturePlug& plug, vexil::IGraphics* graphics);
+
+// Pixels as 0x00RRGGBB, row by row from the top-left corner.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+// The fixture's editor drawn offscreen at the scale, its parameters holding
+// the given plug-in's values: what a window showing that plug-in must show.
+Picture OffscreenPicture(FixturePlug& source, double scale);
+// The number of pixels whose colour differs from the picture's (a window's
+// pixels have no alpha); -1 when `shown` does not hold the picture's number
+// of pixels.
+int DifferingPixels(const Picture& expected, const std::vector<std::uint32_t>& shown);
 
 }  // namespace fixture

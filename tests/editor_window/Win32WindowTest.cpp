@@ -17,7 +17,7 @@
 #include "EditorFixture.h"
 #include "framework/editor/EditorSlot.h"
 #include "framework/editor/EditorWindow.h"
-#include "framework/editor/IGraphicsOffscreen.h"
+#include "host/Win32Frame.h"
 #include "tests/support/ScratchSettings.h"
 
 using namespace fixture;
@@ -26,18 +26,13 @@ namespace {
 
 constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED
 constexpr UINT kDpiChangedAfterParent = 0x02E3;  // WM_DPICHANGED_AFTERPARENT
-constexpr wchar_t kFrameClass[] = L"QuorvexTestFrame";
 
 // Runs this thread's messages (the editor's timer and paints) for about ms
 // milliseconds; at least one pass.
 void Pump(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
+        vhost::win32::DrainMessages();
         if (ms > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     } while (std::chrono::steady_clock::now() < end);
 }
@@ -56,17 +51,9 @@ bool PumpUntil(F condition) {
 class Frame {
   public:
     Frame() {
-        static const bool registered = [] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-            wc.lpszClassName = kFrameClass;
-            return RegisterClassExW(&wc) != 0;
-        }();
-        EXPECT_TRUE(registered);
-        hwnd = CreateWindowExW(0, kFrameClass, L"frame", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+        const wchar_t* frameClass = vhost::win32::FrameClass();
+        EXPECT_NE(frameClass, nullptr);
+        hwnd = CreateWindowExW(0, frameClass, L"frame", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
                                0, 3 * kWidth, 3 * kHeight, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
         EXPECT_NE(hwnd, nullptr);
@@ -101,56 +88,14 @@ std::pair<int, int> Scaled(double scale) {
     return {int(std::lround(kWidth * scale)), int(std::lround(kHeight * scale))};
 }
 
-// The window's pixels (0x00RRGGBB), empty when they cannot be read.
-std::vector<std::uint32_t> Capture(HWND w, int width, int height) {
-    std::vector<std::uint32_t> out;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;  // top-down rows
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    HDC windowDc = GetDC(w);
-    HDC memoryDc = windowDc ? CreateCompatibleDC(windowDc) : nullptr;
-    void* bits = nullptr;
-    HBITMAP dib =
-        memoryDc ? CreateDIBSection(memoryDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (dib && bits) {
-        HGDIOBJ old = SelectObject(memoryDc, dib);
-        if (BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY)) {
-            GdiFlush();
-            const auto* p = static_cast<const std::uint32_t*>(bits);
-            out.assign(p, p + std::size_t(width) * std::size_t(height));
-            for (auto& px : out) px &= 0xffffffu;
-        }
-        SelectObject(memoryDc, old);
-    }
-    if (dib) DeleteObject(dib);
-    if (memoryDc) DeleteDC(memoryDc);
-    if (windowDc) ReleaseDC(w, windowDc);
-    return out;
-}
-
 // Pixels of the window against an offscreen editor at the given scale whose
 // parameters hold the given plug-in's values: the number that differ, -1
 // when the window's size is not the offscreen editor's or cannot be read.
 int DiffWithOffscreen(HWND w, FixturePlug& source, double scale) {
-    FixturePlug reference;
-    for (int i = 0; i < reference.NParams(); ++i)
-        reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
-    auto* offscreen = new vexil::IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
-    offscreen->SetScale(scale);
-    BuildEditor(reference, offscreen);
-    offscreen->RenderAll();
-    const auto* bits = static_cast<const std::uint32_t*>(offscreen->SurfaceBits());
-    const int width = offscreen->DeviceWidth(), height = offscreen->DeviceHeight();
-    if (ClientSize(w) != std::make_pair(width, height)) return -1;
-    const std::vector<std::uint32_t> shown = Capture(w, width, height);
-    if (shown.empty()) return -1;
-    int differing = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != (bits[i] & 0xffffffu);
-    return differing;
+    const Picture expected = OffscreenPicture(source, scale);
+    if (ClientSize(w) != std::make_pair(expected.width, expected.height)) return -1;
+    return DifferingPixels(expected,
+                           vhost::win32::WindowPixels(w, expected.width, expected.height));
 }
 
 bool ShowsOffscreen(HWND w, FixturePlug& source, double scale, int& differing) {

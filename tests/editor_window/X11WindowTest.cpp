@@ -18,8 +18,8 @@
 #include "framework/editor/BitmapFont.h"
 #include "framework/editor/Drel.h"
 #include "framework/editor/EditorWindow.h"
-#include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/editor/x11/X11Entry.h"
+#include "host/X11Pointer.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with names above.
 #include <X11/Xlib.h>
@@ -133,30 +133,10 @@ class X11Window : public ::testing::Test {
     }
 
     void Send(Window w, int type, int x, int y, unsigned button, unsigned state) {
-        XEvent e{};
-        if (type == MotionNotify) {
-            e.xmotion = {};
-            e.xmotion.type = MotionNotify;
-            e.xmotion.window = w;
-            e.xmotion.root = DefaultRootWindow(d);
-            e.xmotion.x = x;
-            e.xmotion.y = y;
-            e.xmotion.state = state;
-            e.xmotion.same_screen = True;
-            XSendEvent(d, w, False, ButtonMotionMask, &e);
-        } else {
-            e.xbutton.type = type;
-            e.xbutton.window = w;
-            e.xbutton.root = DefaultRootWindow(d);
-            e.xbutton.x = x;
-            e.xbutton.y = y;
-            e.xbutton.button = button;
-            e.xbutton.state = state;
-            e.xbutton.time = ++time_;
-            e.xbutton.same_screen = True;
-            XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        }
-        XFlush(d);
+        if (type == MotionNotify)
+            vhost::x11::SendMotion(d, w, x, y, state, CurrentTime);
+        else
+            vhost::x11::SendButton(d, w, type, x, y, button, state, ++time_);
     }
     void Key(Window w, KeySym sym) {
         XEvent e{};
@@ -178,25 +158,17 @@ class X11Window : public ::testing::Test {
     // hold the given plug-in's values. Returns the number of differing
     // pixels (colour only: the window's depth has no alpha).
     int DiffWithOffscreen(Window w, FixturePlug& source, double scale = 1.0) {
-        FixturePlug reference;
-        for (int i = 0; i < reference.NParams(); ++i)
-            reference.Param(i)->SetFromNormalized(source.Param(i)->Normalized());
-        auto* offscreen = new vexil::IGraphicsOffscreen(&reference, kWidth, kHeight, kFps);
-        offscreen->SetScale(scale);
-        BuildEditor(reference, offscreen);
-        offscreen->RenderAll();
-        const auto* bits = static_cast<const std::uint32_t*>(offscreen->SurfaceBits());
-        const int width = offscreen->DeviceWidth(), height = offscreen->DeviceHeight();
-        XImage* image =
-            XGetImage(d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        const Picture expected = OffscreenPicture(source, scale);
+        XImage* image = XGetImage(d, w, 0, 0, unsigned(expected.width), unsigned(expected.height),
+                                  AllPlanes, ZPixmap);
         if (!image) return -1;
-        int differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if ((XGetPixel(image, x, y) & 0xffffff) != (bits[y * width + x] & 0xffffff))
-                    ++differing;
+        std::vector<std::uint32_t> shown;
+        shown.reserve(expected.rgb.size());
+        for (int y = 0; y < expected.height; ++y)
+            for (int x = 0; x < expected.width; ++x)
+                shown.push_back(std::uint32_t(XGetPixel(image, x, y)));
         XDestroyImage(image);
-        return differing;
+        return DifferingPixels(expected, shown);
     }
 
     // The entry's window is on the server and the editor holds the entry
@@ -379,7 +351,8 @@ TEST_F(X11Window, EntryTextAndRowsFollowTheEditorScale) {
         EXPECT_NEAR(bounds.top + bounds.bottom, a.height, 2);
         vexil::DrelMemorySurface expected(a.width, a.height);
         vexil::DrelMaskFill(&expected, 0, 0, a.width, a.height, 0, 0xffffffffu);
-        vexil::DrawBitmapTextAt(&expected, "0.50", {0, 0, 0, 0}, vexil::AlignLeft, s, 0xff000000u);
+        vexil::DrawBitmapText(&expected, "0.50", {0, 0, 0, 0}, vexil::AlignLeft,
+                              vexil::BitmapTextScaleAt(s), 0xff000000u);
         std::vector<bool> drawn(size_t(a.width) * size_t(a.height));
         for (int py = 0; py < a.height; ++py)
             for (int px = 0; px < a.width; ++px)

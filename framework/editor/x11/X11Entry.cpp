@@ -95,7 +95,7 @@ void X11Entry::Fill(int x, int y, int w, int h, std::uint32_t colour) {
 }
 
 void X11Entry::DrawText(int x, int top, const std::string& text, std::uint32_t colour) {
-    DrawBitmapTextAt(&picture_, text.c_str(), {x, top, x, top}, AlignLeft, scale_, colour);
+    DrawBitmapText(&picture_, text.c_str(), {x, top, x, top}, AlignLeft, glyphs_, colour);
 }
 
 void X11Entry::DrawDropMark() {

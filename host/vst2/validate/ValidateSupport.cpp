@@ -125,30 +125,6 @@ Output Run(PluginInstance& plugin, Input kind, long frames, bool wide, long star
     return output;
 }
 
-std::string NonFinite(const Output& output, long from) {
-    for (size_t c = 0; c < output.size(); ++c)
-        for (size_t i = size_t(std::max(from, 0L)); i < output[c].size(); ++i)
-            if (!std::isfinite(output[c][i]))
-                return "output " + std::to_string(c) + " is " + Number(output[c][i]) +
-                       " at frame " + std::to_string(i);
-    return {};
-}
-
-std::string Difference(const Output& a, const Output& b, double tolerance) {
-    if (a.size() != b.size()) return "different numbers of outputs";
-    for (size_t c = 0; c < a.size(); ++c) {
-        if (a[c].size() != b[c].size()) return "different lengths";
-        for (size_t i = 0; i < a[c].size(); ++i) {
-            const double x = a[c][i], y = b[c][i];
-            const double allowed = tolerance * std::max(1.0, std::fabs(x));
-            if (!(std::fabs(x - y) <= allowed) && !(std::isnan(x) && std::isnan(y)))
-                return "output " + std::to_string(c) + " frame " + std::to_string(i) + ": " +
-                       Number(x) + " against " + Number(y);
-        }
-    }
-    return {};
-}
-
 TextReply AskText(PluginInstance& plugin, vexil::vst2::VstInt32 opcode, vexil::vst2::VstInt32 index,
                   vexil::vst2::VstIntPtr value) {
     TextReply reply;

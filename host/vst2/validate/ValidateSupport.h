@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/vst2/VstAbi.h"
+#include "host/validate/RunOutput.h"
 #include "host/validate/SharedChecks.h"
 #include "host/validate/Validate.h"
 #include "host/vst2/PluginInstance.h"
@@ -68,19 +69,10 @@ void FillInput(PinBuffers<T>& buffers, Input kind, long position, int frames, do
 void Process32(PluginInstance& plugin, Buffers32& buffers, int frames);
 void Process64(PluginInstance& plugin, Buffers64& buffers, int frames);
 
-// The output of a run, one vector per output pin.
-using Output = std::vector<std::vector<float>>;
-
 // Runs 'frames' frames of the input kind through the plug-in in blocks of
 // its announced size (32-bit, or 64-bit when 'wide'). Resume is the
 // caller's business. The input's position starts at 'start'.
 Output Run(PluginInstance& plugin, Input kind, long frames, bool wide = false, long start = 0);
-
-// "" when every sample from 'from' on is finite, else where the first bad one is.
-std::string NonFinite(const Output& output, long from = 0);
-// "" when the outputs agree within 'tolerance' (absolute, scaled up for
-// loud outputs), else the first difference.
-std::string Difference(const Output& a, const Output& b, double tolerance);
 
 // A text the plug-in wrote into a buffer filled with guard bytes.
 struct TextReply {
