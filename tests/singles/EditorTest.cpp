@@ -164,10 +164,14 @@ TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
         auto l = Sine(512, 2.0, 200, 44100, b * 512), r = l;
         o.Process(l, r);
     }
-    EXPECT_GT(o.plug->Output().PublishedLamp(), 0.0);
+    // The readouts carry the same published values to hosts.
+    const double lamp = o.plug->Readouts().Value(Product::kLimiterReadout);
+    const double level = o.plug->Readouts().Value(Product::kLevelReadout);
+    EXPECT_GT(lamp, 0.0);
+    EXPECT_GT(level, 0.0);
     g.SyncFromPlug();
-    EXPECT_EQ(g.WidgetByIndex(kLamp)->Value(), o.plug->Output().PublishedLamp());
-    EXPECT_EQ(g.WidgetByIndex(kMeter)->Value(), std::min(1.0, o.plug->Output().PublishedMeter()));
+    EXPECT_EQ(g.WidgetByIndex(kLamp)->Value(), lamp);
+    EXPECT_EQ(g.WidgetByIndex(kMeter)->Value(), level);
 }
 
 #if SINGLES_EDITOR == 3
