@@ -20,9 +20,7 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
         engine.ProcessBlock(left, right, n, &meter);
     }
 
-    double InputGain() const { return inputGain; }
-    // The feedback lamp's value as last set, and its display slot.
-    double FeedbackLamp() const { return feedbackLamp; }
+    // The display slot of the feedback lamp.
     static constexpr int kFeedbackLampSlot = quorvex::SingleEffectOutput::kFirstProductSlot;
 
   private:
@@ -31,5 +29,4 @@ class QuorvexDrive : public quorvex::SingleEffect<QuorvexDrive, quorvex::Drive> 
     IGraphics* BuildEditor(double scale);
 
     double inputGain = 1.0;
-    double feedbackLamp = 0.0;
 };

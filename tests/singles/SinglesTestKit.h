@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,17 @@ class Opened {
     Plug* plug = nullptr;
     std::unique_ptr<EditorSlot> editor;
 };
+
+// What the display block holds in one slot (0 before the first update).
+inline double Shown(const VexilBase& plug, int slot) {
+    DisplayFrame frame;
+    return plug.Display().Read(frame) ? frame[slot] : 0.0;
+}
+// How many updates the display block has taken.
+inline std::uint64_t DisplayWrites(const VexilBase& plug) {
+    DisplayFrame frame;
+    return plug.Display().Read(frame) ? frame.writes : 0;
+}
 
 inline std::vector<double> Sine(int n, double amplitude, double hz, double sampleRate,
                                 int start = 0) {
