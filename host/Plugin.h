@@ -103,6 +103,12 @@ class Plugin {
     virtual void Resume() = 0;   // ready to process
     virtual void Suspend() = 0;  // processing over
     virtual bool Active() const = 0;
+    // For a caller that runs no audio (a snapshot): the values set since the
+    // last block reach the product as the format's next block would bring
+    // them, without processing a sample, so that what follows the signal
+    // shows its state before any audio. Formats that apply values at once
+    // have nothing to do.
+    virtual void SettleWithoutAudio() {}
 
     // One block, at most the block size, with the parameter changes that
     // fall in it (frames ascending, relative to the block). Moves the

@@ -54,6 +54,7 @@ int RunSnapshot(const std::vector<std::string>& args) {
     // Before loading, and kept until the plug-in is gone.
     const auto privateSettings = SettingsForScale(scale, parsed.positional[0]);
     auto plugin = LoadWithSettings(parsed.positional[0], settings, 44100.0);
+    plugin->SettleWithoutAudio();
     if (scale) TellEditorScale(*plugin, *scale, "snapshot");
     int width = 0, height = 0;
     EditorSize(*plugin, width, height);

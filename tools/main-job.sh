@@ -145,12 +145,13 @@ while IFS='|' read -r plugin args file; do
   [ -n "$plugin" ] || continue
   # shellcheck disable=SC2086
   eval "\"\$host\" snapshot \"\$plugins/\$plugin.vst3\" \"\$out/pictures/vst3/\$file.png\" $args" > /dev/null
-  # The VST 3 editor opens after a block of silence (hosts process all
-  # along): lights that follow the signal may differ from the VST 2 picture.
+  # No format's snapshot runs audio: every light shows the program's state
+  # before any sample.
   if cmp -s "$out/pictures/$file.png" "$out/pictures/vst3/$file.png"; then
     echo "wrote $out/pictures/vst3/$file.png (identical to the VST 2 picture)"
   else
-    echo "wrote $out/pictures/vst3/$file.png (differs from the VST 2 picture)"
+    echo "wrote $out/pictures/vst3/$file.png, which differs from the VST 2 picture" >&2
+    exit 1
   fi
 done < tools/demo-pictures.txt
 for bundle in "$plugins"/quorvex*.vst3; do

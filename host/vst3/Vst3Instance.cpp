@@ -380,6 +380,15 @@ void Vst3Instance::Resume() {
     active_ = true;
 }
 
+// Values set while active wait in the plug-in for its next block; a
+// deactivation hands them over too, and moves no sample, no LFO and no
+// follower on.
+void Vst3Instance::SettleWithoutAudio() {
+    if (!active_) return;
+    Suspend();
+    Resume();
+}
+
 void Vst3Instance::Suspend() {
     if (!active_) return;
     processor_->setProcessing(0);
@@ -508,24 +517,6 @@ std::optional<std::pair<int, int>> Vst3Instance::EditorExtent() {
 
 bool Vst3Instance::OpenEditor(void* parent) {
     if (view_ || !parent) return false;
-    // Hosts process all along, and the plug-in takes changes made outside
-    // its audio with the next block: one block of silence shows the editor
-    // what was set before it opens.
-    if (active_) {
-        const int channels = std::max(NumInputs(), NumOutputs());
-        std::vector<std::vector<float>> silence(
-            static_cast<std::size_t>(channels),
-            std::vector<float>(static_cast<std::size_t>(block_)));
-        std::vector<float*> in, out;
-        for (auto& c : silence) in.push_back(c.data());
-        std::vector<std::vector<float>> sink(static_cast<std::size_t>(NumOutputs()),
-                                             std::vector<float>(static_cast<std::size_t>(block_)));
-        for (auto& c : sink) out.push_back(c.data());
-        const bool playing = transport_.playing;
-        transport_.playing = false;
-        Run(in.data(), out.data(), block_, {});
-        transport_.playing = playing;
-    }
     view_ = controller_->createView("editor");
     if (!view_) return false;
     ScaleView(view_);

@@ -56,6 +56,7 @@ class Vst3Instance final : public Plugin {
     void Resume() override;
     void Suspend() override;
     bool Active() const override { return active_; }
+    void SettleWithoutAudio() override;
 
     bool Supports(ProcessForm form) const override;
     bool Process(ProcessForm form, float** inputs, float** outputs, std::int32_t frames,

@@ -43,8 +43,7 @@ void QuorvexDrive::ApplyParam(int paramIdx, double v) {
         case kDriveFeedback:
             engine.SetFeedbackEnabled(on);
             // The lamp follows the switch at once, also while no audio runs.
-            feedbackLamp = on ? 1.0 : 0.0;
-            vexil::DisplayWrite(Display()).Set(kFeedbackLampSlot, feedbackLamp);
+            vexil::DisplayWrite(Display()).Set(kFeedbackLampSlot, on ? 1.0 : 0.0);
             break;
         default:
             break;  // the label language lives in the editor's background

@@ -22,10 +22,8 @@ class QuorvexDrive : public SingleEffect<QuorvexDrive, Drive> {
         engine.ProcessBlock(left, right, n, &meter);
     }
 
-    double InputGain() const { return inputGain; }
-    // The feedback lamp's value as last set, and its display slot.
-    double FeedbackLamp() const { return feedbackLamp; }
-    static constexpr int kFeedbackLampSlot = SingleEffectOutput::kFirstProductSlot;
+    // The display slot of the feedback lamp.
+    static constexpr int kFeedbackLampSlot = quorvex::SingleEffectOutput::kFirstProductSlot;
 
   private:
     void SetupParams();
@@ -33,7 +31,6 @@ class QuorvexDrive : public SingleEffect<QuorvexDrive, Drive> {
     vexil::IGraphics* BuildEditor(double scale);
 
     double inputGain = 1.0;
-    double feedbackLamp = 0.0;
 };
 
 }  // namespace quorvex

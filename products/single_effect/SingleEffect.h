@@ -45,10 +45,6 @@ class SingleEffect : public vexil::VexilBase {
     static constexpr int kLimiterReadout = 0;
     static constexpr int kLevelReadout = 1;
 
-    // Read access for the editor update and for tests.
-    const EngineType& Engine() const { return engine; }
-    const SingleEffectOutput& Output() const { return output; }
-
   protected:
     void ResetState() override {
         engine.SetSampleRate(SampleRate());

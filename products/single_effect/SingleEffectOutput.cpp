@@ -13,7 +13,6 @@ void SingleEffectOutput::EndBlock(double* left, double* right, int n, const Ster
     countdown = blockSize > 0 ? TruncToInt(sampleRate / blockSize / kDisplayRate) : 0;
     publishedLamp = lamp.Value();
     publishedMeter = meter.Envelope();
-    ++publications;
     vexil::DisplayWrite out(display);
     out.Set(kLampSlot, publishedLamp);
     out.Set(kMeterSlot, publishedMeter);

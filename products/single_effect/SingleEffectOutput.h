@@ -37,7 +37,6 @@ class SingleEffectOutput {
     }
 
     void SetBrickwall(bool on) { brickwall = on; }
-    bool Brickwall() const { return brickwall; }
 
     // Largest input magnitude the effects take (+120 dBFS). Far beyond any
     // real signal, and far below where the all-pass saturators overflow.
@@ -70,13 +69,9 @@ class SingleEffectOutput {
         EndBlock(left, right, n, survey, sampleRate, blockSize, display);
     }
 
-    // The values last handed to the display block and how often that
-    // happened.
+    // The values last handed to the display block.
     double PublishedLamp() const { return publishedLamp; }
     double PublishedMeter() const { return publishedMeter; }
-    long Publications() const { return publications; }
-    double LampValue() const { return lamp.Value(); }
-    double MeterLevel() const { return meter.Envelope(); }
 
   private:
     // Copies the host's input into the output buffers, where the effect then
@@ -99,7 +94,6 @@ class SingleEffectOutput {
     int countdown = 0;
     double publishedLamp = 0.0;
     double publishedMeter = 0.0;
-    long publications = 0;
 };
 
 }  // namespace quorvex

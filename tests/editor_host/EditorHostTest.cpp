@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/editor/IGraphicsOffscreen.h"
 #include "framework/vst2/VexilVST.h"
@@ -300,6 +301,34 @@ TEST(SnapshotCommand, Vst2AtTheScaleGivenIsTheClapPicture) {
     }
     std::ifstream in(settings.File(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users);
+}
+
+// The multi-effect's lamps follow its LFOs. A snapshot runs no audio, so a
+// VST 3 editor shows what the CLAP one shows: the program's state before any
+// sample. Programs whose modulated lamps would light once the LFOs move on,
+// and one that turns every block off.
+TEST(SnapshotCommand, Vst3PictureIsTheClapPicture) {
+    const std::string dir = QUORVEX_PLUGIN_DIR;
+    const std::string clap = dir + "/quorvex.clap";
+    const std::string vst3 = dir + "/quorvex.vst3";
+    if (!host_test::FileExists(clap) || !host_test::FileExists(vst3))
+        GTEST_SKIP() << "no " << clap << " or " << vst3;
+    ScratchSettings settings;
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--program", "1"}, {"--program", "2"}, {"--program", "12"}};
+    for (const auto& options : cases) {
+        SCOPED_TRACE(options.empty() ? "default" : options[1]);
+        EditorPixels pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string out = host_test::TempPath(std::string("formats-") + "ab"[i] + ".png");
+            std::vector<std::string> args = {"snapshot", i == 0 ? vst3 : clap, out};
+            args.insert(args.end(), options.begin(), options.end());
+            auto r = host_test::RunHost(args);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            pictures[i] = ReadPng(out);
+        }
+        EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
+    }
 }
 
 TEST(SnapshotCommand, FailuresAreOneLineAndNonZero) {

@@ -13,37 +13,56 @@ using namespace singles_test;
 
 namespace {
 
-// Runs blocks of n frames of a sine until `seconds` have passed, returning
-// the lamp value after each block.
+using quorvex::SingleEffectOutput;
+
+// Blocks of 50 ms reach the display every one (44100 / 2205 / 18 < 2).
+constexpr int kEveryBlock = 2205;
+
+// Runs blocks of kEveryBlock frames of a sine until `seconds` have passed,
+// returning the lamp the display shows after each block.
 template <class Plug>
-std::vector<double> LampAfterBlocks(Opened<Plug>& o, double amplitude, int n, double seconds,
-                                    double sr) {
+std::vector<double> LampAfterBlocks(Opened<Plug>& o, double amplitude, double seconds, double sr) {
     std::vector<double> lamp;
-    const int blocks = static_cast<int>(seconds * sr / n);
+    const int blocks = static_cast<int>(seconds * sr / kEveryBlock);
     for (int b = 0; b < blocks; ++b) {
-        auto l = Sine(n, amplitude, 220, sr, b * n), r = l;
+        auto l = Sine(kEveryBlock, amplitude, 220, sr, b * kEveryBlock), r = l;
         o.Process(l, r);
-        lamp.push_back(o.plug->Output().LampValue());
+        lamp.push_back(Shown(*o.plug, SingleEffectOutput::kLampSlot));
     }
     return lamp;
 }
 
+// The meter's ballistics: a peak follower of left + right of every output
+// frame, 10 ms attack and 500 ms release.
+struct FollowerModel {
+    explicit FollowerModel(double sr)
+        : attack(std::exp(-1.0 / (10.0 * 0.001 * sr))),
+          release(std::exp(-1.0 / (500.0 * 0.001 * sr))) {}
+    void Feed(const std::vector<double>& l, const std::vector<double>& r) {
+        for (size_t i = 0; i < l.size(); ++i) {
+            const double a = std::abs(l[i] + r[i]);
+            level = a + (level - a) * (a > level ? attack : release);
+        }
+    }
+    double attack, release, level = 0.0;
+};
+
 template <class Plug>
 void CheckLampFallsWithinASecond(int brickwallIndex) {
     const double sr = 44100.0;
-    const int n = 441;
+    const int n = kEveryBlock;
     Opened<Plug> o(sr, n);
     // A loud block drives the limiter to its full amount.
     auto l = Sine(n, 3.0, 220, sr), r = l;
     o.Process(l, r);
-    EXPECT_DOUBLE_EQ(o.plug->Output().LampValue(), 1.0);
+    EXPECT_DOUBLE_EQ(Shown(*o.plug, SingleEffectOutput::kLampSlot), 1.0);
     EXPECT_LE(Peak(l), 0.98855309465694);
 
     // With the limiter switched off the lamp falls by 1 per second and the
     // peaks pass unlimited.
     o.Set(brickwallIndex, 0.0);
-    auto lamp = LampAfterBlocks(o, 3.0, n, 1.0, sr);
-    EXPECT_NEAR(lamp[49], 0.5, 1e-9);     // after half a second
+    auto lamp = LampAfterBlocks(o, 3.0, 1.0, sr);
+    EXPECT_NEAR(lamp[9], 0.5, 1e-9);      // after half a second
     EXPECT_NEAR(lamp.back(), 0.0, 1e-9);  // after one second
     auto loud = Sine(n, 3.0, 220, sr), loudR = loud;
     o.Process(loud, loudR);
@@ -59,9 +78,15 @@ TEST(SinglesDisplay, LimiterLampFallsToZeroWithinOneSecondOnceTheLimiterIsOff) {
 }
 
 TEST(SinglesDisplay, QuietSignalLeavesTheLampDark) {
-    Opened<quorvex::QuorvexPhaser> ph;
-    auto lamp = LampAfterBlocks(ph, 0.2, 512, 0.1, 44100);
-    for (double v : lamp) EXPECT_EQ(v, 0.0);
+    // The output stays below the limiter's knee for the first 0.1 s.
+    const double sr = 44100.0;
+    Opened<quorvex::QuorvexPhaser> ph(sr, kEveryBlock);
+    for (int b = 0; b < 2; ++b) {
+        auto l = Sine(kEveryBlock, 0.2, 220, sr, b * kEveryBlock), r = l;
+        ph.Process(l, r);
+        EXPECT_LT(std::max(Peak(l), Peak(r)), 0.5) << "block " << b;
+        EXPECT_EQ(Shown(*ph.plug, SingleEffectOutput::kLampSlot), 0.0) << "block " << b;
+    }
 }
 
 TEST(SinglesDisplay, LampAndMeterReachTheEditorEveryNthBlock) {
@@ -75,17 +100,21 @@ TEST(SinglesDisplay, LampAndMeterReachTheEditorEveryNthBlock) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, block " << c.blockSize);
         Opened<quorvex::QuorvexChorus> ch(c.sampleRate, c.blockSize);
-        std::vector<long> publishedAt;
-        long before = ch.plug->Output().Publications();
+        ch.Set(6, 0.0);  // the meter reads the signal ahead of the limiter
+        FollowerModel follower(c.sampleRate);
+        std::vector<int> publishedAt;
+        std::uint64_t before = DisplayWrites(*ch.plug);
         const int blocks = 3 * c.every + 2;
         for (int b = 0; b < blocks; ++b) {
             auto l = Sine(c.blockSize, 0.5, 330, c.sampleRate, b * c.blockSize), r = l;
             ch.Process(l, r);
-            const long now = ch.plug->Output().Publications();
+            follower.Feed(l, r);
+            const std::uint64_t now = DisplayWrites(*ch.plug);
             if (now != before) {
                 publishedAt.push_back(b);
                 // The meter shows the follower's level of that very block.
-                EXPECT_EQ(ch.plug->Output().PublishedMeter(), ch.plug->Output().MeterLevel());
+                EXPECT_NEAR(Shown(*ch.plug, SingleEffectOutput::kMeterSlot), follower.level, 1e-12)
+                    << "block " << b;
             }
             before = now;
         }
@@ -102,30 +131,29 @@ TEST(SinglesDisplay, MeterShowsAPeakFollowerOfTheOutputSum) {
     Opened<quorvex::QuorvexDrive> dr(sr, n);
     dr.SetValue(1, 0.6);
     dr.Set(3, 0.0);  // the meter reads the signal ahead of the limiter
-    const double attack = std::exp(-1.0 / (10.0 * 0.001 * sr));
-    const double release = std::exp(-1.0 / (500.0 * 0.001 * sr));
-    double follower = 0.0;
+    FollowerModel follower(sr);
     for (int b = 0; b < 16; ++b) {
         // Loud, then quiet, so both attack and release are exercised.
         auto l = Sine(n, b < 8 ? 0.45 : 0.05, 1000, sr, b * n), r = Sine(n, 0.2, 150, sr, b * n);
         dr.Process(l, r);
-        for (int i = 0; i < n; ++i) {
-            const double a = std::abs(l[i] + r[i]);
-            follower = a + (follower - a) * (a > follower ? attack : release);
-        }
+        follower.Feed(l, r);
     }
-    // Block 15 was a display block; the meter shows the level after it.
-    EXPECT_NEAR(dr.plug->Output().PublishedMeter(), follower, 1e-12);
-    EXPECT_GT(follower, 0.05);
+    // Block 15 was a display block; the meter shows the level after it, and
+    // so does the level readout.
+    EXPECT_NEAR(Shown(*dr.plug, SingleEffectOutput::kMeterSlot), follower.level, 1e-12);
+    EXPECT_NEAR(dr.plug->Readouts().Value(quorvex::QuorvexDrive::kLevelReadout), follower.level,
+                1e-12);
+    EXPECT_GT(follower.level, 0.05);
 }
 
 TEST(SinglesDisplay, DriveFeedbackLampFollowsTheSwitchWithoutAudio) {
     Opened<quorvex::QuorvexDrive> dr;
-    EXPECT_EQ(dr.plug->FeedbackLamp(), 1.0);  // on by default, set at open
+    EXPECT_EQ(Shown(*dr.plug, quorvex::QuorvexDrive::kFeedbackLampSlot),
+              1.0);  // on by default, set at open
     dr.Set(2, 0.0);
-    EXPECT_EQ(dr.plug->FeedbackLamp(), 0.0);
+    EXPECT_EQ(Shown(*dr.plug, quorvex::QuorvexDrive::kFeedbackLampSlot), 0.0);
     dr.Set(2, 0.7f);
-    EXPECT_EQ(dr.plug->FeedbackLamp(), 1.0);
+    EXPECT_EQ(Shown(*dr.plug, quorvex::QuorvexDrive::kFeedbackLampSlot), 1.0);
     // A program change reaches it through the same hook.
     dr.Set(2, 0.0);
     std::vector<std::uint8_t> chunk;
@@ -136,5 +164,5 @@ TEST(SinglesDisplay, DriveFeedbackLampFollowsTheSwitchWithoutAudio) {
     double on = 1.0;
     std::memcpy(chunk.data() + 8 + 2 * 8, &on, 8);
     EXPECT_EQ(dr.Dispatch(vexil::vst2::effSetChunk, 1, size, chunk.data()), 1);
-    EXPECT_EQ(dr.plug->FeedbackLamp(), 1.0);
+    EXPECT_EQ(Shown(*dr.plug, quorvex::QuorvexDrive::kFeedbackLampSlot), 1.0);
 }

@@ -161,13 +161,20 @@ TEST(SinglesEditor, LampAndMeterShowWhatTheAudioThreadPublished) {
     Opened<Product> o(44100, 512);
     vexil::IGraphics& g = *o.Editor();
     for (int b = 0; b < 5; ++b) {
-        auto l = Sine(512, 2.0, 200, 44100, b * 512), r = l;
+        auto l = Sine(512, 0.6, 200, 44100, b * 512), r = l;
         o.Process(l, r);
     }
-    EXPECT_GT(o.plug->Output().PublishedLamp(), 0.0);
+    // The readouts carry the same published values to hosts: the limiter
+    // partly in, the level apart from it, so that neither display can show
+    // the other's value unnoticed.
+    const double lamp = o.plug->Readouts().Value(Product::kLimiterReadout);
+    const double level = o.plug->Readouts().Value(Product::kLevelReadout);
+    EXPECT_GT(lamp, 0.0);
+    EXPECT_LT(lamp, 1.0);
+    EXPECT_NE(lamp, level);
     g.SyncFromPlug();
-    EXPECT_EQ(g.WidgetByIndex(kLamp)->Value(), o.plug->Output().PublishedLamp());
-    EXPECT_EQ(g.WidgetByIndex(kMeter)->Value(), std::min(1.0, o.plug->Output().PublishedMeter()));
+    EXPECT_EQ(g.WidgetByIndex(kLamp)->Value(), lamp);
+    EXPECT_EQ(g.WidgetByIndex(kMeter)->Value(), level);
 }
 
 #if SINGLES_EDITOR == 3

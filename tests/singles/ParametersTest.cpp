@@ -2,9 +2,12 @@
 // the signal-processing blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "tests/singles/SinglesTestKit.h"
 
@@ -80,87 +83,185 @@ TEST(SinglesParameters, NamesKindsRangesAndCurvesAsDeclared) {
     CheckParams(*drive.plug, "drive", 5);
 }
 
-TEST(SinglesParameters, PhaserRateDepthAndStageFrequencies) {
+namespace {
+
+double Value(const vexil::VexilBase& plug, int index) {
+    return plug.Param(index)->Value();
+}
+
+// A bare phaser engine set as the plug-in's parameters describe it: the LFO
+// at 4 x "LFO rate" cycles per second (the engine counts half-cycles), the
+// sweep depth, "frequency 1..3" on stages 2..4 (stage 1 keeps its 880 Hz),
+// the feedback, super stereo and the wet level.
+void SetAsPlug(quorvex::Phaser& engine, const vexil::VexilBase& plug) {
+    engine.SetWet(Value(plug, 0));
+    engine.SetLfoRate(2.0 * 4.0 * Value(plug, 1));
+    engine.SetDepth(Value(plug, 2));
+    for (int k = 1; k <= 3; ++k) engine.SetStageFrequency(k + 1, Value(plug, 2 + k));
+    engine.SetFeedback(Value(plug, 6));
+    engine.SetSuperStereo(Value(plug, 7) >= 0.5);
+}
+
+// A bare chorus engine likewise: voice 1 at 0.125 x "rate" cycles per
+// second, "delay" times 50 ms, the depth, spread, super stereo and wet level.
+void SetAsPlug(quorvex::Chorus& engine, const vexil::VexilBase& plug) {
+    engine.SetWet(Value(plug, 0));
+    engine.SetRate(2.0 * 0.125 * Value(plug, 1));
+    engine.SetDepth(Value(plug, 2));
+    engine.SetDelayMs(50.0 * Value(plug, 3));
+    engine.SetSpread(Value(plug, 4));
+    engine.SetSuperStereo(Value(plug, 5) >= 0.5);
+}
+
+// One block of two tones through the plug-in, and through `engine` after
+// `inputGain`; returns how far apart the two outputs get. With the limiter
+// off the plug-in's output is its engine's.
+template <class Plug, class Engine>
+double Apart(Opened<Plug>& o, Engine& engine, int n, double sr, int start, double inputGain = 1.0) {
+    auto l = Sine(n, 0.3, 440, sr, start), r = Sine(n, 0.2, 97, sr, start);
+    std::vector<double> el(l), er(r);
+    for (int i = 0; i < n; ++i) {
+        el[size_t(i)] *= inputGain;
+        er[size_t(i)] *= inputGain;
+    }
+    o.Process(l, r);
+    engine.ProcessBlock(el.data(), er.data(), n);
+    double apart = 0.0;
+    for (size_t i = 0; i < l.size(); ++i)
+        apart = std::max({apart, std::abs(l[i] - el[i]), std::abs(r[i] - er[i])});
+    return apart;
+}
+
+}  // namespace
+
+TEST(SinglesParameters, PhaserSoundsAsItsEngineSetFromTheParameters) {
     const double sr = 48000.0;
-    Opened<quorvex::QuorvexPhaser> ph(sr);
-    const quorvex::Phaser& engine = ph.plug->Engine();
-    // "LFO rate": the cube of the knob position, then 4 x value cycles per second.
-    for (double position : {0.0, 0.3, 0.5, 1.0}) {
-        ph.Set(1, position);
-        const double value = std::pow(static_cast<float>(position), 3.0);
-        EXPECT_NEAR(ph.plug->Param(1)->Value(), value, 1e-7);
-        EXPECT_NEAR(engine.GetLfo().Increment() * sr, 4.0 * ph.plug->Param(1)->Value(), 1e-12)
-            << "position " << position;
+    const int n = 1000;
+    const struct {
+        const char* what;
+        double ratePosition;  // below 0: left at its default
+        std::vector<std::pair<int, double>> values;
+    } cases[] = {
+        {"defaults", -1, {}},
+        {"rate at 0.3", 0.3, {}},
+        {"rate at 1", 1.0, {}},
+        {"rate at 0", 0.0, {}},
+        {"depth 0.35", -1, {{2, 0.35}}},
+        {"depth 0", -1, {{2, 0.0}}},
+        {"18000 Hz sweeps only downward", -1, {{3, 3400.0}, {4, 110.0}, {5, 18000.0}}},
+        {"frequencies reordered", -1, {{3, 40.0}, {4, 5000.0}, {5, 700.0}}},
+        {"feedback, mono, half wet", -1, {{6, 0.2}, {7, 0.0}, {0, 0.5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened<quorvex::QuorvexPhaser> ph(sr, n);
+        ph.Set(8, 0.0);  // the limiter off
+        if (c.ratePosition >= 0.0) {
+            // "LFO rate": the cube of the knob position.
+            ph.Set(1, c.ratePosition);
+            EXPECT_NEAR(Value(*ph.plug, 1), std::pow(static_cast<float>(c.ratePosition), 3.0),
+                        1e-7);
+        }
+        for (const auto& [index, value] : c.values) ph.SetValue(index, value);
+        quorvex::Phaser engine;
+        SetAsPlug(engine, *ph.plug);
+        engine.SetSampleRate(sr);
+        for (int b = 0; b < 6; ++b)
+            EXPECT_EQ(Apart(ph, engine, n, sr, b * n), 0.0) << "block " << b;
     }
-    // "LFO depth": at 1 the sweep spans 8 to the power +-1.
-    for (double depth : {0.0, 0.35, 1.0}) {
-        ph.SetValue(2, depth);
-        EXPECT_NEAR(engine.SweepDepth(), ph.plug->Param(2)->Value() * 2.07944154167984, 1e-15);
-    }
-    ph.SetValue(2, 1.0);
-    EXPECT_NEAR(std::exp(engine.SweepDepth()), 8.0, 1e-12);
-    // Frequencies 1..3 are stages 2..4; stage 1 stays at 880 Hz.
-    ph.SetValue(3, 3400.0);
-    ph.SetValue(4, 110.0);
-    ph.SetValue(5, 18000.0);
-    for (int stage = 1; stage <= 3; ++stage) {
-        const double f = ph.plug->Param(2 + stage)->Value();
-        EXPECT_NEAR(engine.MinMult(stage), 10.0 / f, 1e-12);
-        EXPECT_NEAR(engine.MaxMult(stage), 18000.0 / f, 1e-12);
-    }
-    EXPECT_DOUBLE_EQ(engine.MaxMult(3), 1.0);  // 18000 Hz sweeps only downward
-    EXPECT_NEAR(engine.MinMult(0), 10.0 / 880.0, 1e-12);
 }
 
 TEST(SinglesParameters, PhaserRateZeroFreezesTheSweep) {
-    Opened<quorvex::QuorvexPhaser> ph;
-    ph.Set(1, 0.0);
-    auto l = Sine(2048, 0.3, 440, 44100), r = l;
-    ph.Process(l, r);
-    EXPECT_EQ(ph.plug->Engine().GetLfo().Phase(), 0.0);
+    // A frozen sweep leaves a fixed filter: a tone of period 100 frames
+    // comes out with that period once it has settled. The slowest sweep
+    // already breaks it.
+    const struct {
+        double position;
+        bool frozen;
+    } cases[] = {{0.0, true}, {0.2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate position " << c.position);
+        const int n = 4410;
+        Opened<quorvex::QuorvexPhaser> ph(44100, n);
+        ph.Set(8, 0.0);
+        ph.Set(1, c.position);
+        std::vector<double> l, r;
+        for (int b = 0; b < 10; ++b) {
+            l = Sine(n, 0.3, 441, 44100, b * n);
+            r = l;
+            ph.Process(l, r);
+        }
+        double drift = 0.0;
+        for (size_t i = 0; i + 100 < l.size(); ++i)
+            drift = std::max({drift, std::abs(l[i + 100] - l[i]), std::abs(r[i + 100] - r[i])});
+        if (c.frozen)
+            EXPECT_LT(drift, 1e-9);
+        else
+            EXPECT_GT(drift, 1e-6);
+    }
 }
 
-TEST(SinglesParameters, ChorusRateSpreadDelayAndDepth) {
+TEST(SinglesParameters, ChorusSoundsAsItsEngineSetFromTheParameters) {
     const double sr = 44100.0;
-    Opened<quorvex::QuorvexChorus> ch(sr, 1000);
-    const quorvex::Chorus& engine = ch.plug->Engine();
-    // "rate": the square of the position; voice 1 makes value x 0.125 cycles per second.
-    ch.Set(1, 0.5);
-    const double rate = ch.plug->Param(1)->Value();
-    EXPECT_NEAR(rate, 0.25, 1e-7);
-    EXPECT_NEAR(engine.Voice(0).Increment() * sr, rate * 0.125, 1e-12);
-    ch.SetValue(4, 1.0);  // spread 1 puts voice 4 at 2.33 times voice 1
-    EXPECT_NEAR(engine.Voice(3).Rate(), rate * 0.25 * 2.33, 1e-12);
-    ch.Set(1, 0.0);
-    EXPECT_EQ(engine.Voice(0).Rate(), 0.0);
-
-    // "delay": default 0.35 is 17.5 ms; the opened plug-in starts there.
-    EXPECT_DOUBLE_EQ(engine.DelayMs(), 17.5);
-    EXPECT_NEAR(engine.DelaySamples(), 17.5e-3 * sr, 1e-9);
-    // Position 1 asks for 50 ms, reached gliding 0.1 sample per sample.
-    ch.Set(3, 1.0);
-    EXPECT_DOUBLE_EQ(engine.DelayMs(), 50.0);
-    std::vector<double> l(1000, 0.0), r(1000, 0.0);
-    ch.Process(l, r);
-    EXPECT_NEAR(engine.DelaySamples(), 17.5e-3 * sr + 100.0, 1e-6);
-    // "delay" position 0.5 is 50 x 0.5^1.5 ms.
-    ch.Set(3, 0.5);
-    EXPECT_NEAR(engine.DelayMs(), 50.0 * std::pow(0.5, 1.5), 1e-6);
-
-    // "depth" glides too, 0.00005 per sample.
-    ch.Set(2, 0.0);
-    ch.Process(l, r);
-    EXPECT_NEAR(engine.Depth(), 1.0 - 1000 * 0.00005, 1e-9);
+    const int n = 1000;
+    Opened<quorvex::QuorvexChorus> ch(sr, n);
+    ch.Set(6, 0.0);  // the limiter off
+    // Made as the opened plug-in is set, its delay at the setting (17.5 ms
+    // by default) without a glide.
+    quorvex::Chorus engine;
+    SetAsPlug(engine, *ch.plug);
+    engine.SetSampleRate(sr);
+    // Each step sets one knob position, checks the value it stands for and
+    // then the sound over a few blocks, through the glides of delay and depth.
+    const struct {
+        const char* what;
+        int index;
+        double position, value;
+    } steps[] = {
+        {"as opened", -1, 0.0, 0.0},
+        {"rate: the square of the position", 1, 0.5, 0.25},
+        {"spread 1", 4, 1.0, 1.0},
+        {"rate 0 stops the voices", 1, 0.0, 0.0},
+        {"rate 0.8", 1, 0.8, 0.64},
+        {"delay 1 glides to 50 ms", 3, 1.0, 1.0},
+        {"delay 0.5 is 50 x 0.5^1.5 ms", 3, 0.5, 0.35355339},
+        {"depth 0 glides down", 2, 0.0, 0.0},
+        {"spread 0", 4, 0.0, 0.0},
+        {"mono", 5, 0.0, 0.0},
+        {"half wet", 0, 0.5, 0.5},
+    };
+    int start = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.index >= 0) {
+            ch.Set(s.index, s.position);
+            EXPECT_NEAR(Value(*ch.plug, s.index), s.value, 1e-7);
+        }
+        SetAsPlug(engine, *ch.plug);
+        for (int b = 0; b < 3; ++b, start += n)
+            EXPECT_EQ(Apart(ch, engine, n, sr, start), 0.0) << "block " << b;
+    }
 }
 
 TEST(SinglesParameters, DriveInputGainInDecibels) {
-    Opened<quorvex::QuorvexDrive> dr;
+    const double sr = 44100.0;
+    const int n = 1000;
     const struct {
         double db, gain;
     } cases[] = {{0.0, 1.0}, {24.0, 15.848931924611}, {-8.0, 0.398107170553497}, {6.0, 1.99526}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.db << " dB");
+        Opened<quorvex::QuorvexDrive> dr(sr, n);
+        dr.Set(3, 0.0);  // the limiter off
+        dr.SetValue(1, 0.6);
         dr.SetValue(0, c.db);
-        EXPECT_NEAR(dr.plug->InputGain(), c.gain, 1e-5) << c.db << " dB";
+        // The gain ahead of a bare drive engine, feedback on, low pass on.
+        quorvex::Drive engine;
+        engine.SetDrive(Value(*dr.plug, 1));
+        engine.SetFeedbackEnabled(true);
+        engine.SetSampleRate(sr);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_LT(Apart(dr, engine, n, sr, b * n, c.gain), 2e-5) << "block " << b;
     }
 }
 

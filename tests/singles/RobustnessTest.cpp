@@ -2,6 +2,7 @@
 // infinity, and the effects must keep working afterwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "tests/singles/SinglesTestKit.h"
@@ -36,17 +37,23 @@ void CheckSurvives(std::initializer_list<std::pair<int, double>> settings, int b
             auto l = Sine(256, 0.4, 300, 44100), r = l;
             l[100] = bad.value;
             r[200] = bad.value;
+            // The lamp and the meter the display shows, which took the bad
+            // block at once (the first after a reset) and every ninth after.
+            auto shownFinite = [&o] {
+                return std::isfinite(Shown(*o.plug, quorvex::SingleEffectOutput::kLampSlot)) &&
+                       std::isfinite(Shown(*o.plug, quorvex::SingleEffectOutput::kMeterSlot));
+            };
             o.Process(l, r);
+            ASSERT_TRUE(shownFinite()) << "the bad block";
             for (int b = 1; b <= 20; ++b) {
                 auto bl = Sine(256, 0.4, 300, 44100, b * 256), br = bl;
                 o.Process(bl, br);
                 ASSERT_TRUE(AllFinite(bl) && AllFinite(br)) << "block " << b;
+                ASSERT_TRUE(shownFinite()) << "block " << b;
                 if (b == 20) {
                     EXPECT_GT(Peak(bl) + Peak(br), 0.01);  // still making sound
                 }
             }
-            EXPECT_TRUE(std::isfinite(o.plug->Output().MeterLevel()));
-            EXPECT_TRUE(std::isfinite(o.plug->Output().LampValue()));
         }
     }
 }

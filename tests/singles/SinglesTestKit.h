@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,17 @@ class Opened {
     Plug* plug = nullptr;
     std::unique_ptr<vexil::EditorSlot> editor;
 };
+
+// What the display block holds in one slot (0 before the first update).
+inline double Shown(const vexil::VexilBase& plug, int slot) {
+    vexil::DisplayFrame frame;
+    return plug.Display().Read(frame) ? frame[slot] : 0.0;
+}
+// How many updates the display block has taken.
+inline std::uint64_t DisplayWrites(const vexil::VexilBase& plug) {
+    vexil::DisplayFrame frame;
+    return plug.Display().Read(frame) ? frame.writes : 0;
+}
 
 inline std::vector<double> Sine(int n, double amplitude, double hz, double sampleRate,
                                 int start = 0) {
