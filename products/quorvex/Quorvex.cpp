@@ -87,7 +87,38 @@ void Quorvex::SetTargetRouting(int target) {
     targets[target].strength = Value(info.strengthParam);
 }
 
+namespace {
+
+// The settings the editor's lamps and needles follow directly.
+bool ShownOnDisplay(int paramIdx) {
+    switch (paramIdx) {
+        case kCutoffEnable:
+        case kDriveEnable:
+        case kChorusEnable:
+        case kPhaserEnable:
+        case kFollowerFloor:
+        case kFollowerCeiling:
+        case kGateOnThreshold:
+        case kGateHysteresis:
+            return true;
+        default:
+            break;
+    }
+    for (const ModTargetInfo& info : kModTargetInfo)
+        if (paramIdx == info.sourceParam || paramIdx == info.strengthParam) return true;
+    return false;
+}
+
+}  // namespace
+
 void Quorvex::ParamChanged(int paramIdx) {
+    ApplyParam(paramIdx);
+    // The lamps and needles follow their switches and thresholds at once,
+    // also while no audio runs.
+    if (ShownOnDisplay(paramIdx)) ShowSettings();
+}
+
+void Quorvex::ApplyParam(int paramIdx) {
     switch (paramIdx) {
         case kSidechainDetector:
             detectFromSideChain = Toggle(paramIdx);

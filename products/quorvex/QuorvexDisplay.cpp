@@ -11,9 +11,45 @@ namespace quorvex {
 
 using editor::kDisplayOrder;
 
+namespace {
+
+// The order of Quorvex::shownSources.
+enum { kShownFollower, kShownAdsr, kShownLfo1, kShownLfo2 };
+
+}  // namespace
+
 void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
                                    double lfo2Value) {
+    shownSources[kShownFollower] = followerValue;
+    shownSources[kShownAdsr] = adsrValue;
+    shownSources[kShownLfo1] = lfo1Value;
+    shownSources[kShownLfo2] = lfo2Value;
+
     vexil::DisplayWrite out(Display());
+    WriteSettingsDisplays(out);
+    // A target whose block is off keeps the position of its last block.
+    for (int i = 0; i < kNumModTargets; ++i)
+        out.Set(display::kMotorPosition + i, targets[kDisplayOrder[i]].displayPosition);
+    out.Set(display::kMotorized, motorized ? 1.0 : 0.0);
+
+    out.Set(display::kLimiterLamp, limitLamp.Value());
+    out.Set(display::kGateMeter, editor::MeterPosition(gate.Envelope()));
+    out.Set(display::kFollowerMeter, editor::MeterPosition(follower.Envelope()));
+
+    const bool holding = gate.IsHolding();
+    const bool open = !holding && gate.IsOpen();
+    out.Set(display::kGateClosedLamp, !holding && !open ? 1.0 : 0.0);
+    out.Set(display::kGateHoldingLamp, holding ? 1.0 : 0.0);
+    out.Set(display::kGateOpenLamp, open ? 1.0 : 0.0);
+    out.Set(display::kDisplayStamp, double(out.Number()));
+}
+
+void Quorvex::ShowSettings() {
+    vexil::DisplayWrite out(Display());
+    WriteSettingsDisplays(out);
+}
+
+void Quorvex::WriteSettingsDisplays(vexil::DisplayWrite& out) const {
     out.Set(display::kCutoffEnabledLamp, cutoffEnabled ? 1.0 : 0.0);
     out.Set(display::kDriveEnabledLamp, driveEnabled ? 1.0 : 0.0);
     out.Set(display::kChorusEnabledLamp, chorusEnabled ? 1.0 : 0.0);
@@ -29,16 +65,16 @@ void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, doubl
             bool modulated = true;
             switch (t.source) {
                 case kSourceLfo1:
-                    source = lfo1Value;
+                    source = shownSources[kShownLfo1];
                     break;
                 case kSourceAdsr:
-                    source = adsrValue;
+                    source = shownSources[kShownAdsr];
                     break;
                 case kSourceFollower:
-                    source = followerValue;
+                    source = shownSources[kShownFollower];
                     break;
                 case kSourceLfo2:
-                    source = lfo2Value;
+                    source = shownSources[kShownLfo2];
                     break;
                 default:  // "no modulation" and numbers outside the list
                     modulated = false;
@@ -47,25 +83,12 @@ void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, doubl
             lamp = modulated ? std::sqrt(std::fabs(t.strength)) * source : 1.0;
         }
         out.Set(display::kTargetLamp + i, lamp);
-        // A target whose block is off keeps the position of its last block.
-        out.Set(display::kMotorPosition + i, t.displayPosition);
     }
-    out.Set(display::kMotorized, motorized ? 1.0 : 0.0);
 
-    out.Set(display::kLimiterLamp, limitLamp.Value());
-    out.Set(display::kGateMeter, editor::MeterPosition(gate.Envelope()));
-    out.Set(display::kFollowerMeter, editor::MeterPosition(follower.Envelope()));
     out.Set(display::kFloorNeedle, editor::MeterPosition(floorAmp));
     out.Set(display::kCeilingNeedle, editor::MeterPosition(ceilingAmp));
     out.Set(display::kGateOffNeedle, editor::MeterPosition(gateOffAmp));
     out.Set(display::kGateOnNeedle, editor::MeterPosition(gateOnAmp));
-
-    const bool holding = gate.IsHolding();
-    const bool open = !holding && gate.IsOpen();
-    out.Set(display::kGateClosedLamp, !holding && !open ? 1.0 : 0.0);
-    out.Set(display::kGateHoldingLamp, holding ? 1.0 : 0.0);
-    out.Set(display::kGateOpenLamp, open ? 1.0 : 0.0);
-    out.Set(display::kDisplayStamp, double(out.Number()));
 }
 
 void Quorvex::ApplyMotorModes() {

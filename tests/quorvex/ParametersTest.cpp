@@ -14,6 +14,7 @@ namespace quorvex {
 namespace {
 
 using test::Block;
+using test::DisplayIndex;
 using test::FillSteady;
 using test::Lamp;
 using test::MeterLevel;
@@ -244,6 +245,75 @@ TEST(QuorvexParameters, GateHoldKeepsTheGateOpenForItsTime) {
         EXPECT_GE(holding, c.fewest);
         EXPECT_LE(holding, c.most);
     }
+}
+
+// A host that stops processing when its transport stops still sets values:
+// the lamps and needles that follow a setting show it at once, with no block
+// run after the change, and the next display update writes the same.
+TEST(QuorvexParameters, SettingsShowWithoutAudio) {
+    const double floorMinus6 = editor::MeterPosition(std::exp(-6.0 * 0.1151292546497));
+    struct Case {
+        const char* name;
+        int param;
+        double value;
+        int slot;
+        double shown;
+    };
+    const Case cases[] = {
+        {"phaser off", kPhaserEnable, 0, display::kPhaserEnabledLamp, 0.0},
+        {"phaser wet lamp", kPhaserEnable, 0, display::kTargetLamp + DisplayIndex(kTargetPhaserWet),
+         0.0},
+        {"phaser frequency lamp", kPhaserEnable, 0,
+         display::kTargetLamp + DisplayIndex(kTargetPhaserFreq2), 0.0},
+        {"chorus off", kChorusEnable, 0, display::kChorusEnabledLamp, 0.0},
+        {"chorus wet lamp", kChorusEnable, 0, display::kTargetLamp + DisplayIndex(kTargetChorusWet),
+         0.0},
+        {"cutoff on", kCutoffEnable, 1, display::kCutoffEnabledLamp, 1.0},
+        {"cutoff lamp", kCutoffEnable, 1, display::kTargetLamp + DisplayIndex(kTargetCutoff), 1.0},
+        {"drive on", kDriveEnable, 1, display::kDriveEnabledLamp, 1.0},
+        {"drive lamp", kDriveEnable, 1, display::kTargetLamp + DisplayIndex(kTargetDrive), 1.0},
+        {"chorus wet on LFO 1 at strength 0", kChorusWetSource, kSourceLfo1,
+         display::kTargetLamp + DisplayIndex(kTargetChorusWet), 0.0},
+        {"floor needle", kFollowerFloor, -6.0, display::kFloorNeedle, floorMinus6},
+        {"ceiling needle", kFollowerCeiling, -6.0, display::kCeilingNeedle, floorMinus6},
+        {"gate on needle", kGateOnThreshold, -6.0, display::kGateOnNeedle, floorMinus6},
+        {"gate off needle", kGateHysteresis, 6.0, display::kGateOffNeedle,
+         editor::MeterPosition(std::exp(-18.0 * 0.1151292546497))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedQuorvex plug;
+        plug.ChangeBlockSize(4096);  // a display update after every block
+        plug.Open();
+        Block b(256);
+        b.Run(plug);
+        plug.Set(c.param, c.value);
+        EXPECT_NEAR(Shown(plug, c.slot), c.shown, 1e-12);
+        b.Run(plug);
+        EXPECT_NEAR(Shown(plug, c.slot), c.shown, 1e-12);
+    }
+}
+
+// A modulated target's lamp shown between display updates scales the source
+// value of the last update, as the next update does while the source holds.
+TEST(QuorvexParameters, ModulatedLampShowsLastSourceValue) {
+    ScriptedQuorvex plug;
+    plug.ChangeBlockSize(4096);
+    plug.Open();
+    Block b(256);
+    for (int i = 0; i < 5; ++i) b.Run(plug);
+    // LFO 2 drives the phaser frequencies at full strength.
+    const double lfo2 = Lamp(plug, kTargetPhaserFreq1);
+    ASSERT_GT(lfo2, 0.0);
+    plug.Set(kOutputStrength, 1.0);
+    plug.Set(kOutputSource, kSourceLfo2);
+    EXPECT_EQ(Lamp(plug, kTargetOutput), lfo2);
+    plug.Set(kOutputStrength, -0.25);
+    EXPECT_DOUBLE_EQ(Lamp(plug, kTargetOutput), 0.5 * lfo2);
+    plug.Set(kPhaserEnable, 0);
+    EXPECT_EQ(Lamp(plug, kTargetPhaserFreq1), 0.0);
+    plug.Set(kPhaserEnable, 1);
+    EXPECT_EQ(Lamp(plug, kTargetPhaserFreq1), lfo2);
 }
 
 }  // namespace
