@@ -524,6 +524,22 @@ void Lv2Instance::Suspend() {
     active_ = false;
 }
 
+// Control ports reach the plug-in only in run: a run of no frames hands
+// them over (and updates the output ports) without moving a sample. An
+// instance that is not running is started for it and stopped again.
+void Lv2Instance::SettleWithoutAudio() {
+    if (!instance_) return;
+    const bool wasActive = active_;
+    Resume();
+    for (std::uint32_t port : audioIn_)
+        lilv_instance_connect_port(instance_, port, silence_.data());
+    for (std::uint32_t port : audioOut_)
+        lilv_instance_connect_port(instance_, port, scratch_.data());
+    WriteTransport(0);
+    lilv_instance_run(instance_, 0);
+    if (!wasActive) Suspend();
+}
+
 void Lv2Instance::WriteTransport(std::uint32_t frames) {
     if (atomPort_ < 0) return;
     LV2_Atom_Forge forge;

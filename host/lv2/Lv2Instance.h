@@ -84,6 +84,7 @@ class Lv2Instance : public Plugin {
     void Resume() override;
     void Suspend() override;
     bool Active() const override { return active_; }
+    void SettleWithoutAudio() override;
 
     bool Supports(ProcessForm form) const override { return form == ProcessForm::Replacing; }
     bool Process(ProcessForm form, float** inputs, float** outputs, std::int32_t frames,

@@ -303,31 +303,46 @@ TEST(SnapshotCommand, Vst2AtTheScaleGivenIsTheClapPicture) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), users);
 }
 
-// The multi-effect's lamps follow its LFOs. A snapshot runs no audio, so a
-// VST 3 editor shows what the CLAP one shows: the program's state before any
-// sample. Programs whose modulated lamps would light once the LFOs move on,
-// and one that turns every block off.
-TEST(SnapshotCommand, Vst3PictureIsTheClapPicture) {
+// The multi-effect's lamps follow its LFOs and its switches. A snapshot runs
+// no audio, so every format's editor shows what the VST 3 one shows: the
+// program's state before any sample, with the settings made after loading.
+// Programs whose modulated lamps would light once the LFOs move on, one that
+// turns every block off, and settings whose lamps and needles follow them.
+TEST(SnapshotCommand, EveryFormatShowsTheVst3Picture) {
     const std::string dir = QUORVEX_PLUGIN_DIR;
-    const std::string clap = dir + "/quorvex.clap";
     const std::string vst3 = dir + "/quorvex.vst3";
-    if (!host_test::FileExists(clap) || !host_test::FileExists(vst3))
-        GTEST_SKIP() << "no " << clap << " or " << vst3;
+    std::vector<std::string> others;
+    for (const std::string& other :
+         {dir + "/quorvex.clap", dir + "/quorvex" + HOST_LIBRARY_SUFFIX, dir + "/quorvex.lv2"})
+        if (host_test::FileExists(other)) others.push_back(other);
+    if (!host_test::FileExists(vst3) || others.empty())
+        GTEST_SKIP() << "no " << vst3 << " or no other format";
     ScratchSettings settings;
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"--program", "1"}, {"--program", "2"}, {"--program", "12"}};
+        {},
+        {"--program", "1"},
+        {"--program", "2"},
+        {"--program", "12"},
+        {"--set", "phaser enable=off", "--set", "drive enable=on", "--set",
+         "ADSR gate on threshold=-6"},
+    };
     for (const auto& options : cases) {
         SCOPED_TRACE(options.empty() ? "default" : options[1]);
-        EditorPixels pictures[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::string out = host_test::TempPath(std::string("formats-") + "ab"[i] + ".png");
-            std::vector<std::string> args = {"snapshot", i == 0 ? vst3 : clap, out};
-            args.insert(args.end(), options.begin(), options.end());
-            auto r = host_test::RunHost(args);
+        const std::string want = host_test::TempPath("formats-vst3.png");
+        std::vector<std::string> args = {"snapshot", vst3, want};
+        args.insert(args.end(), options.begin(), options.end());
+        auto r = host_test::RunHost(args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const EditorPixels wanted = ReadPng(want);
+        for (const std::string& other : others) {
+            SCOPED_TRACE(other);
+            const std::string out = host_test::TempPath("formats-other.png");
+            args[1] = other;
+            args[2] = out;
+            r = host_test::RunHost(args);
             ASSERT_EQ(r.exitCode, 0) << r.output;
-            pictures[i] = ReadPng(out);
+            EXPECT_EQ(Differing(wanted, ReadPng(out)), 0);
         }
-        EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
     }
 }
 
