@@ -1,7 +1,7 @@
-// The multi-effect's display block: where UpdateEditorDisplays and
-// ApplyMotorModes leave what the editor shows from the audio. Targets are in
-// display order (kDisplayOrder); meters and needles in the editor's scale
-// (MeterPosition).
+// The multi-effect's display block: where UpdateEditorDisplays,
+// ApplyMotorModes and ShowSettings leave what the editor shows from the
+// audio and from the settings it follows. Targets are in display order
+// (kDisplayOrder); meters and needles in the editor's scale (MeterPosition).
 #pragma once
 
 #include "products/quorvex/Modulation.h"
