@@ -71,7 +71,6 @@ class Drive {
     static constexpr int kChunk = 64;
 
     double Envelope() const { return envelope; }
-    double EnvelopeCoef() const { return envelopeCoef; }
     double FeedbackState() const { return feedbackState; }
     double PreGain() const { return preGain; }
 

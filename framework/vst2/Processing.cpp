@@ -1,6 +1,8 @@
 // The three processing callbacks and the parameter callbacks. A call with
 // more frames than the announced block size is processed in slices of at
 // most the block size, so no scratch buffer is ever overrun.
+#include <type_traits>
+
 #include "framework/vst2/VexilVST.h"
 
 namespace vexil::vst2 {
@@ -18,7 +20,11 @@ void Slice(T** slice, T** host, int n, int offset) {
 
 }  // namespace
 
-void VexilVST::Process32(float** inputs, float** outputs, VstInt32 sampleFrames, Run run) {
+// Both sample formats: the host's block in slices of at most the plug-in's
+// block size, each processed through the port under the plug-in lock.
+template <class T>
+void VexilVST::ProcessSliced(T** inputs, T** outputs, VstInt32 sampleFrames, T** sliceIn,
+                             T** sliceOut, bool accumulate) {
     ScopedLock hold(plug_->PluginLock());
     if (plug_->DoesMidi()) CallHost(audioMasterWantMidi);
     const int block = plug_->BlockSize();
@@ -28,30 +34,24 @@ void VexilVST::Process32(float** inputs, float** outputs, VstInt32 sampleFrames,
     const int nOut = plug_->ConnectedOutputs();
     for (int done = 0; done < sampleFrames;) {
         const int n = sampleFrames - done < block ? sampleFrames - done : block;
-        Slice(sliceIn32_.get(), inputs, nIn, done);
-        Slice(sliceOut32_.get(), outputs, nOut, done);
-        port_.Process(sliceIn32_.get(), plug_->MaxInputs(), sliceOut32_.get(), plug_->MaxOutputs(),
-                      n, run == Run::Accumulating);
+        Slice(sliceIn, inputs, nIn, done);
+        Slice(sliceOut, outputs, nOut, done);
+        if constexpr (std::is_same_v<T, float>)
+            port_.Process(sliceIn, plug_->MaxInputs(), sliceOut, plug_->MaxOutputs(), n,
+                          accumulate);
+        else
+            port_.Process(sliceIn, plug_->MaxInputs(), sliceOut, plug_->MaxOutputs(), n);
         done += n;
     }
 }
 
+void VexilVST::Process32(float** inputs, float** outputs, VstInt32 sampleFrames, Run run) {
+    ProcessSliced(inputs, outputs, sampleFrames, sliceIn32_.get(), sliceOut32_.get(),
+                  run == Run::Accumulating);
+}
+
 void VexilVST::Process64(double** inputs, double** outputs, VstInt32 sampleFrames) {
-    ScopedLock hold(plug_->PluginLock());
-    if (plug_->DoesMidi()) CallHost(audioMasterWantMidi);
-    const int block = plug_->BlockSize();
-    if (sampleFrames <= 0 || block <= 0) return;
-    // The host hands one buffer per connected channel; only those are read.
-    const int nIn = plug_->ConnectedInputs();
-    const int nOut = plug_->ConnectedOutputs();
-    for (int done = 0; done < sampleFrames;) {
-        const int n = sampleFrames - done < block ? sampleFrames - done : block;
-        Slice(sliceIn64_.get(), inputs, nIn, done);
-        Slice(sliceOut64_.get(), outputs, nOut, done);
-        port_.Process(sliceIn64_.get(), plug_->MaxInputs(), sliceOut64_.get(), plug_->MaxOutputs(),
-                      n);
-        done += n;
-    }
+    ProcessSliced(inputs, outputs, sampleFrames, sliceIn64_.get(), sliceOut64_.get(), false);
 }
 
 void VSTCALLBACK VexilVST::VSTProcess(AEffect* effect, float** inputs, float** outputs,

@@ -96,6 +96,9 @@ class VexilVST final : public IHostServices {
     const VstTimeInfo* HostTime(VstInt32 flags);
     void Process32(float** inputs, float** outputs, VstInt32 sampleFrames, Run run);
     void Process64(double** inputs, double** outputs, VstInt32 sampleFrames);
+    template <class T>
+    void ProcessSliced(T** inputs, T** outputs, VstInt32 sampleFrames, T** sliceIn, T** sliceOut,
+                       bool accumulate);
     VstIntPtr GetChunk(bool bank, void* ptr);
     VstIntPtr SetChunk(bool bank, VstIntPtr size, const void* ptr);
     VstIntPtr ProcessEvents(const VstEvents* events);
