@@ -120,8 +120,13 @@ done < tools/demo-renders.txt
 while IFS='|' read -r plugin args file; do
   [ -n "$plugin" ] || continue
   # shellcheck disable=SC2086
-  eval "\"\$host\" snapshot \"\$plugins/\$plugin.lv2\" \"\$out/pictures/lv2/\$file.png\" $args"
-  echo "wrote $out/pictures/lv2/$file.png"
+  eval "\"\$host\" snapshot \"\$plugins/\$plugin.lv2\" \"\$out/pictures/lv2/\$file.png\" $args" > /dev/null
+  if cmp -s "$out/pictures/$file.png" "$out/pictures/lv2/$file.png"; then
+    echo "wrote $out/pictures/lv2/$file.png (the same as through VST 2)"
+  else
+    echo "wrote $out/pictures/lv2/$file.png, which differs from the VST 2 picture" >&2
+    exit 1
+  fi
 done < tools/demo-pictures.txt
 for bundle in "$plugins"/quorvex*.lv2; do
   name=$(basename "$bundle" .lv2)

@@ -354,6 +354,21 @@ bool Quorvex::FollowHostTempo() {
     return true;
 }
 
+void Quorvex::SetBlockSampleRates(double sr) {
+    follower.SetSampleRate(sr);
+    gate.SetSampleRate(sr);
+    envelope.SetSampleRate(sr);
+    ladderLeft.SetSampleRate(sr);
+    ladderRight.SetSampleRate(sr);
+    bandLeft.SetSampleRate(sr);
+    bandRight.SetSampleRate(sr);
+    highPassLeft.SetSampleRate(sr);
+    highPassRight.SetSampleRate(sr);
+    drive.SetSampleRate(sr);
+    phaser.SetSampleRate(sr);
+    chorus.SetSampleRate(sr);
+}
+
 void Quorvex::ResetState() {
     const int frames = BlockSize() > 0 ? BlockSize() : 1;
     const size_t size = static_cast<size_t>(frames);
@@ -376,18 +391,7 @@ void Quorvex::ResetState() {
     lfo2.SetSampleRate(sr);
     lfo1Half.SetSampleRate(sr);
     lfo2Half.SetSampleRate(sr);
-    follower.SetSampleRate(sr);
-    gate.SetSampleRate(sr);
-    envelope.SetSampleRate(sr);
-    ladderLeft.SetSampleRate(sr);
-    ladderRight.SetSampleRate(sr);
-    bandLeft.SetSampleRate(sr);
-    bandRight.SetSampleRate(sr);
-    highPassLeft.SetSampleRate(sr);
-    highPassRight.SetSampleRate(sr);
-    drive.SetSampleRate(sr);
-    phaser.SetSampleRate(sr);
-    chorus.SetSampleRate(sr);
+    SetBlockSampleRates(sr);
     spareChorus.SetSampleRate(sr);
 
     limitLamp.Clear();

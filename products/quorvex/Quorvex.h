@@ -71,6 +71,9 @@ class Quorvex : public vexil::VexilBase {
     void RunFilters(const double* inL, const double* inR, double* L, double* R,
                     const BlockSources& sources, Detector detector, int n);
     void RecoverFromNonFinite(double* left, double* right, int n);
+    // Gives the detectors, filters and effect blocks the sample rate, which
+    // also clears their signal state (the LFOs keep their phases).
+    void SetBlockSampleRates(double sr);
     // (gain * clean(left) + gain * clean(right)) * 0.75 of every frame: what
     // the follower and the gate hear.
     void DetectorInput(const double* left, const double* right, double* out, int n) const;

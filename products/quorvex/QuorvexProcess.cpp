@@ -237,18 +237,7 @@ void Quorvex::RecoverFromNonFinite(double* left, double* right, int n) {
           kPhaserFeedback, kPhaserSuperStereo, kChorusSpread, kChorusSuperStereo}) {
         ParamChanged(idx);
     }
-    follower.SetSampleRate(sr);
-    gate.SetSampleRate(sr);
-    envelope.SetSampleRate(sr);
-    ladderLeft.SetSampleRate(sr);
-    ladderRight.SetSampleRate(sr);
-    bandLeft.SetSampleRate(sr);
-    bandRight.SetSampleRate(sr);
-    highPassLeft.SetSampleRate(sr);
-    highPassRight.SetSampleRate(sr);
-    drive.SetSampleRate(sr);
-    phaser.SetSampleRate(sr);
-    chorus.SetSampleRate(sr);
+    SetBlockSampleRates(sr);
 }
 
 }  // namespace quorvex
