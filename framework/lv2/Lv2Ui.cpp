@@ -115,11 +115,10 @@ std::uint32_t Lv2Ui::GetOptions(LV2_Options_Option* options) {
             result |= LV2_OPTIONS_ERR_BAD_KEY;
             continue;
         }
-        static thread_local float scale;
-        scale = static_cast<float>(slot_.Scale());
+        answeredScale_ = static_cast<float>(slot_.Scale());
         o->type = float_;
-        o->size = sizeof scale;
-        o->value = &scale;
+        o->size = sizeof answeredScale_;
+        o->value = &answeredScale_;
     }
     return result;
 }

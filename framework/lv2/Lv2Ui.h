@@ -69,6 +69,9 @@ class Lv2Ui {
     const LV2UI_Resize* resize_ = nullptr;
     LV2_URID scaleFactor_ = 0;
     LV2_URID float_ = 0;
+    // The scale handed out by the options interface; the host reads it
+    // through the pointer we give it.
+    float answeredScale_ = 1.0f;
     // Parameters the user is dragging: host echoes of older values are not
     // shown meanwhile.
     std::unique_ptr<bool[]> grabbed_;
