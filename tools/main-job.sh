@@ -187,18 +187,21 @@ while IFS='|' read -r plugin program file; do
   echo "$file: Windows VST 3 against Windows VST 2: $(python3 tools/compare-renders.py \
     "$out/audio/win64/$file.wav" "$out/audio/win64/$file.vst3.wav" 0)"
 done < tools/demo-renders.txt
+# Every Windows editor picture, in each format, byte for byte the native one.
 while IFS='|' read -r plugin args file; do
   [ -n "$plugin" ] || continue
-  # shellcheck disable=SC2086
-  eval "$winhost snapshot \"\$winplugins/\$plugin.dll\" \"\$out/pictures/win64/\$file.png\" $args" \
-    > /dev/null
-  echo "wrote $out/pictures/win64/$file.png"
-  eval "$winhost snapshot \"\$winplugins/\$plugin.clap\" \"\$out/pictures/win64/\$file.clap.png\" $args" \
-    > /dev/null
-  echo "wrote $out/pictures/win64/$file.clap.png"
-  eval "$winhost snapshot \"\$winplugins/\$plugin.vst3\" \"\$out/pictures/win64/\$file.vst3.png\" $args" \
-    > /dev/null
-  echo "wrote $out/pictures/win64/$file.vst3.png"
+  for form in dll clap vst3; do
+    shot="$out/pictures/win64/$file.png"
+    [ "$form" = dll ] || shot="$out/pictures/win64/$file.$form.png"
+    # shellcheck disable=SC2086
+    eval "$winhost snapshot \"\$winplugins/\$plugin.\$form\" \"\$shot\" $args" > /dev/null
+    if cmp -s "$out/pictures/$file.png" "$shot"; then
+      echo "wrote $shot (the same as the native picture)"
+    else
+      echo "wrote $shot, which differs from the native picture" >&2
+      exit 1
+    fi
+  done
 done < tools/demo-pictures.txt
 
 mkdir -p "$out/validate/win64"
