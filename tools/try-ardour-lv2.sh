@@ -154,18 +154,22 @@ Session = nil
 close_session()
 EOF
   # Ardour's Lua session tool crashes now and then, with its own plug-ins
-  # too, mostly on its way out: what counts is the export, given three tries.
+  # too, mostly on its way out, and its auto-connection sometimes wires a bus
+  # to the master after ours despite ARDOUR_NO_AUTOCONNECT: what counts is an
+  # export with the master wired as asked, given three tries.
+  wired() {
+    [ "$(grep -c '^MASTER' "$1")" = 2 ] && grep -q '^MASTER.1 dry/audio_out 1' "$1" &&
+      grep -q '^MASTER.2 wet/audio_out 2' "$1"
+  }
   for _ in 1 2 3; do
     rm -rf "$sess"
     ARDOUR_NO_AUTOCONNECT=1 sh -c 'timeout 300 ardour7-lua "$1" >"$2" 2>&1' sh \
       "$work/render.lua" "$work/render-$name.log" 2>/dev/null || true
-    grep -q '^EXPORT.*true' "$work/render-$name.log" && break
+    grep -q '^EXPORT.*true' "$work/render-$name.log" && wired "$work/render-$name.log" && break
   done
   grep -q '^EXPORT.*true' "$work/render-$name.log" || {
     echo "$name: Ardour did not export (log: $work/render-$name.log)"; status=1; continue; }
-  [ "$(grep -c '^MASTER' "$work/render-$name.log")" = 2 ] &&
-    grep -q '^MASTER.1 dry/audio_out 1' "$work/render-$name.log" &&
-    grep -q '^MASTER.2 wet/audio_out 2' "$work/render-$name.log" || {
+  wired "$work/render-$name.log" || {
     echo "$name: the master bus is not wired as asked (log: $work/render-$name.log)"; status=1; continue; }
   # The preset's values as the preset file and the plug-in's Turtle give
   # them, by port index, against what Ardour reports.
