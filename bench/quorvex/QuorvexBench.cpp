@@ -5,6 +5,10 @@
 // exponential, the band pass's sine and cosine, all exact library calls):
 // the cutoff left unmodulated, and the plain low pass in place of the band
 // pass.
+//
+// Also the cost of one host value on the audio thread, from the port to the
+// engine: a setting the editor's lamps and needles follow (its display group
+// written at once) against one they do not.
 
 #include <benchmark/benchmark.h>
 
@@ -128,11 +132,34 @@ void BM_AllOff_96k(benchmark::State& s) {
     ProcessBlock(s, Setting::AllOff, 96000.0);
 }
 
+// One host value after another, alternating between two values so every
+// call changes the setting; nanoseconds per change.
+void HostValue(benchmark::State& state, int param, double a, double b) {
+    BenchQuorvex plug;
+    Configure(plug, Setting::AllOn, 44100.0);
+    vexil::PluginPort port(plug);
+    bool flip = false;
+    for (auto _ : state) {
+        port.SetFromHost(param, flip ? a : b);
+        flip = !flip;
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_HostValueShown(benchmark::State& s) {
+    HostValue(s, quorvex::kOutputStrength, 0.25, 0.5);
+}
+void BM_HostValueNotShown(benchmark::State& s) {
+    HostValue(s, quorvex::kDrive, 0.25, 0.5);
+}
+
 BENCHMARK(BM_AllOn_44k);
 BENCHMARK(BM_AllOn_96k);
 BENCHMARK(BM_AllOnCutoffSteady_44k);
 BENCHMARK(BM_AllOnLowPass_44k);
 BENCHMARK(BM_AllOff_44k);
 BENCHMARK(BM_AllOff_96k);
+BENCHMARK(BM_HostValueShown);
+BENCHMARK(BM_HostValueNotShown);
 
 }  // namespace
