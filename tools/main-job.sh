@@ -2,10 +2,10 @@
 # The main job: builds the plug-ins for all three targets, renders a demo
 # signal through factory programs of every product with the command-line
 # host, writes pictures of every editor and puts every plug-in through the
-# host's validation battery; then the same through the CLAP versions and the
-# LV2 bundles, each render set against its VST 2 twin; then renders and pictures
-# again through the Windows build under wine64 (VST 2, CLAP and VST 3), set beside
-# the native ones. Results go to out/. Last, the manual and everything a user
+# host's validation battery; then the same through the CLAP versions, the LV2
+# bundles and the VST 3 bundles, each render and picture set against its VST 2
+# twin; then renders and pictures again through the Windows build under wine64
+# (VST 2, CLAP and VST 3), set against the native ones. Results go to out/. Last, the manual and everything a user
 # downloads (Debian package, Windows installers, archives) into dist/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,6 +18,16 @@ tools/build-all.sh --shipped linux win64 win32
 host=build/linux/bin/quorvex-host
 plugins=build/linux/plugins
 out=out
+
+# A picture that must equal another byte for byte: said, or the job fails.
+same_picture() { # picture, the one it must equal, what that one is
+  if cmp -s "$2" "$1"; then
+    echo "wrote $1 (the same as $3)"
+  else
+    echo "wrote $1, which differs from $3" >&2
+    exit 1
+  fi
+}
 mkdir -p "$out/audio" "$out/pictures" "$out/info"
 
 echo "== plug-in descriptions"
@@ -74,12 +84,7 @@ while IFS='|' read -r plugin args file; do
   [ -n "$plugin" ] || continue
   # shellcheck disable=SC2086
   eval "\"\$host\" snapshot \"\$plugins/\$plugin.clap\" \"\$out/pictures/clap/\$file.png\" $args" > /dev/null
-  if cmp -s "$out/pictures/$file.png" "$out/pictures/clap/$file.png"; then
-    echo "wrote $out/pictures/clap/$file.png (the same as through VST 2)"
-  else
-    echo "wrote $out/pictures/clap/$file.png, which differs from the VST 2 picture" >&2
-    exit 1
-  fi
+  same_picture "$out/pictures/clap/$file.png" "$out/pictures/$file.png" "the VST 2 picture"
 done < tools/demo-pictures.txt
 # Each editor at 2x beside its 1x picture, the scale told through CLAP's
 # set_scale.
@@ -121,12 +126,7 @@ while IFS='|' read -r plugin args file; do
   [ -n "$plugin" ] || continue
   # shellcheck disable=SC2086
   eval "\"\$host\" snapshot \"\$plugins/\$plugin.lv2\" \"\$out/pictures/lv2/\$file.png\" $args" > /dev/null
-  if cmp -s "$out/pictures/$file.png" "$out/pictures/lv2/$file.png"; then
-    echo "wrote $out/pictures/lv2/$file.png (the same as through VST 2)"
-  else
-    echo "wrote $out/pictures/lv2/$file.png, which differs from the VST 2 picture" >&2
-    exit 1
-  fi
+  same_picture "$out/pictures/lv2/$file.png" "$out/pictures/$file.png" "the VST 2 picture"
 done < tools/demo-pictures.txt
 for bundle in "$plugins"/quorvex*.lv2; do
   name=$(basename "$bundle" .lv2)
@@ -152,12 +152,7 @@ while IFS='|' read -r plugin args file; do
   eval "\"\$host\" snapshot \"\$plugins/\$plugin.vst3\" \"\$out/pictures/vst3/\$file.png\" $args" > /dev/null
   # No format's snapshot runs audio: every light shows the program's state
   # before any sample.
-  if cmp -s "$out/pictures/$file.png" "$out/pictures/vst3/$file.png"; then
-    echo "wrote $out/pictures/vst3/$file.png (identical to the VST 2 picture)"
-  else
-    echo "wrote $out/pictures/vst3/$file.png, which differs from the VST 2 picture" >&2
-    exit 1
-  fi
+  same_picture "$out/pictures/vst3/$file.png" "$out/pictures/$file.png" "the VST 2 picture"
 done < tools/demo-pictures.txt
 for bundle in "$plugins"/quorvex*.vst3; do
   name=$(basename "$bundle" .vst3)
@@ -195,12 +190,7 @@ while IFS='|' read -r plugin args file; do
     [ "$form" = dll ] || shot="$out/pictures/win64/$file.$form.png"
     # shellcheck disable=SC2086
     eval "$winhost snapshot \"\$winplugins/\$plugin.\$form\" \"\$shot\" $args" > /dev/null
-    if cmp -s "$out/pictures/$file.png" "$shot"; then
-      echo "wrote $shot (the same as the native picture)"
-    else
-      echo "wrote $shot, which differs from the native picture" >&2
-      exit 1
-    fi
+    same_picture "$shot" "$out/pictures/$file.png" "the native picture"
   done
 done < tools/demo-pictures.txt
 
