@@ -103,11 +103,9 @@ int RunEdit(const std::vector<std::string>& args) {
     int width = 0, height = 0;
     EditorSize(*plugin, width, height);
 #ifndef _WIN32
-    if (!xvfb)
-        xvfb =
-            XvfbUnlessDisplay(width, height, "edit",
-                              seconds ? ", where the window cannot be seen"
-                                      : ", where the window cannot be seen (stop it with Ctrl-C)");
+    xvfb = XvfbUnlessDisplay(width, height, "edit",
+                             seconds ? ", where the window cannot be seen"
+                                     : ", where the window cannot be seen (stop it with Ctrl-C)");
 #endif
     AudioLoop audio(*plugin, std::move(input));
     audio.Start();

@@ -85,9 +85,4 @@ bool PrivateSettings::RememberScaleForEveryProduct(double scale) {
     return bool(out);
 }
 
-void PrivateSettings::Forget() {
-    std::error_code ec;
-    fs::remove(File(), ec);
-}
-
 }  // namespace vhost

@@ -22,8 +22,6 @@ class PrivateSettings {
     // (the "*" line), as a user would have written it; false when it could
     // not be written. Read by an editor slot made afterwards.
     bool RememberScaleForEveryProduct(double scale);
-    // Makes the file empty again: no remembered choice.
-    void Forget();
 
     // The settings file the plug-ins read.
     std::filesystem::path File() const;

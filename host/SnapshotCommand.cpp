@@ -59,7 +59,7 @@ int RunSnapshot(const std::vector<std::string>& args) {
     int width = 0, height = 0;
     EditorSize(*plugin, width, height);
 #ifndef _WIN32
-    if (!xvfb) xvfb = XvfbUnlessDisplay(width, height, "snapshot", "");
+    xvfb = XvfbUnlessDisplay(width, height, "snapshot", "");
 #endif
     EditorPixels pixels;
     {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/core/PluginPort.h"
 #include "framework/core/VexilBase.h"
 
 namespace vexil {
@@ -103,8 +102,8 @@ bool LoadProductState(VexilBase& plug, const void* data, std::size_t size) {
         return plug.ReadChunk(chunk, false);
     }
     if (!plug.ReadChunk(chunk, true)) return false;
+    // Reading the bank and recalling its program each hand every value on.
     plug.RecallPreset(static_cast<int>(program));
-    PluginPort(plug).RestartAll();
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "framework/editor/BitmapFont.h"
 
-#include <cstring>
-
 #include "framework/editor/Drel.h"
 
 namespace vexil {
@@ -219,17 +217,6 @@ int BitmapFontScale(int pixelHeight) {
     return pixelHeight >= 12 ? (pixelHeight + 3) / 8 : 1;
 }
 
-int BitmapTextWidth(const char* text, int scale) {
-    int widest = 0;
-    for (const char* line = text; line;) {
-        const int w = LineWidth(line, {&kSets[0], scale});
-        if (w > widest) widest = w;
-        line = std::strchr(line, '\n');
-        if (line) ++line;
-    }
-    return widest;
-}
-
 BitmapTextScale BitmapTextScaleAt(double density) {
     // The densest drawing of the glyphs that is no larger than asked: a
     // drawn set, magnified by whole pixels (1.5x twice is 3x).
@@ -258,7 +245,8 @@ bool DrawBitmapText(DrelSurface* surface, const char* text, const IBox& box, int
     const bool opaque = (colour >> 24) == 255;
     int y = box.top;
     for (const char* p = text; *p;) {
-        int x = LineStart(box, LineWidth(p, glyphs), align);
+        // Left-aligned lines start at the box without being measured.
+        int x = align == AlignLeft ? box.left : LineStart(box, LineWidth(p, glyphs), align);
         while (*p && *p != '\n') {
             int glyph;
             p = NextGlyph(p, glyph);

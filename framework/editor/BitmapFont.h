@@ -26,8 +26,6 @@ const BitmapGlyphSet* BitmapGlyphsAt(int densityPercent);
 
 // Whole-number magnification for a requested pixel height (at least 1).
 int BitmapFontScale(int pixelHeight);
-// Width in pixels of the longest line of text at the scale.
-int BitmapTextWidth(const char* text, int scale);
 // The glyphs text is drawn with: a drawn glyph set, magnified by whole
 // pixels. Its glyph box, advance and line height in device pixels are the
 // set's times the magnification.

@@ -16,8 +16,9 @@ std::optional<double> Valid(std::optional<double> scale) {
 
 // The product's own line, else the line for every product.
 std::optional<double> Remembered(const char* key) {
-    if (auto scale = Valid(key ? ReadUserSetting(key) : std::nullopt)) return scale;
-    return Valid(ReadUserSetting(kEveryProduct));
+    const std::string path = UserSettingsPath();
+    if (auto scale = Valid(key ? ReadUserSetting(path, key) : std::nullopt)) return scale;
+    return Valid(ReadUserSetting(path, kEveryProduct));
 }
 
 }  // namespace

@@ -55,8 +55,6 @@ class Lv2Plugin final : public BlockTimingHost {
     bool DefersParamChanges() override { return true; }
 
     VexilBase& Plug() { return *plug_; }
-    // Every change of a value and every product hook goes through the port.
-    PluginPort& Port() { return port_; }
     const PortLayout& Layout() const { return layout_; }
 
     enum : unsigned { kGestureBegin = 1, kGestureValue = 2, kGestureEnd = 4 };
@@ -89,6 +87,7 @@ class Lv2Plugin final : public BlockTimingHost {
     void Render(std::uint32_t from, std::uint32_t to);
 
     std::unique_ptr<VexilBase> plug_;
+    // Every change of a value and every product hook goes through the port.
     PluginPort port_;
     PortLayout layout_;
     const LV2_URID_Map* map_;

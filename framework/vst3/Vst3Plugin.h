@@ -43,8 +43,6 @@ class Vst3Plugin final : public IComponent,
     Vst3Plugin& operator=(const Vst3Plugin&) = delete;
 
     VexilBase& Plug() { return *plug_; }
-    // Every change of a value and every product hook goes through the port.
-    PluginPort& Port() { return port_; }
 
     // FUnknown
     tresult VST3_API queryInterface(const TUID iid, void** obj) override;
@@ -170,6 +168,7 @@ class Vst3Plugin final : public IComponent,
 
     std::atomic<uint32> refs_{1};
     std::unique_ptr<VexilBase> plug_;
+    // Every change of a value and every product hook goes through the port.
     PluginPort port_;
     std::unique_ptr<double[]> defaults_;  // plain values at construction
     std::vector<int> listed_;             // slots of the program list's entries

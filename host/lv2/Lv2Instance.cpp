@@ -287,6 +287,12 @@ void Lv2Instance::Instantiate() {
     silence_.assign(static_cast<size_t>(std::max(1, blockSize_)), 0.0f);
     scratch_.assign(static_cast<size_t>(std::max(1, blockSize_)), 0.0f);
     ConnectControls();
+    ConnectIdleAudio();
+}
+
+// The audio ports on silence and scratch, where no block of the host's is
+// bound.
+void Lv2Instance::ConnectIdleAudio() {
     for (std::uint32_t port : audioIn_)
         lilv_instance_connect_port(instance_, port, silence_.data());
     for (std::uint32_t port : audioOut_)
@@ -531,10 +537,7 @@ void Lv2Instance::SettleWithoutAudio() {
     if (!instance_) return;
     const bool wasActive = active_;
     Resume();
-    for (std::uint32_t port : audioIn_)
-        lilv_instance_connect_port(instance_, port, silence_.data());
-    for (std::uint32_t port : audioOut_)
-        lilv_instance_connect_port(instance_, port, scratch_.data());
+    ConnectIdleAudio();
     WriteTransport(0);
     lilv_instance_run(instance_, 0);
     if (!wasActive) Suspend();

@@ -123,6 +123,7 @@ class Lv2Instance : public Plugin {
     void Instantiate();
     void Release();
     void ConnectControls();
+    void ConnectIdleAudio();
     void WriteTransport(std::uint32_t frames);
     // Control values the UI has not been told about yet.
     void NotifyUi();

@@ -59,9 +59,9 @@ Quorvex::Quorvex() : vexil::VexilBase(Description()) {
              return static_cast<Quorvex&>(plug).BuildEditor(scale);
          }});
 
-    for (int i = 0; i < kNumQuorvexParams; ++i) ParamChanged(i);
-    ResetState();
-    UpdateEditorDisplays(0.0, 0.0, 0.0, 0.0);
+    // Every setting into the engine, then a cleared signal state (which also
+    // writes the first displays).
+    NotifyAllParamsChanged();
 }
 
 Quorvex::~Quorvex() = default;
@@ -85,40 +85,10 @@ void Quorvex::SetTargetRouting(int target) {
     const ModTargetInfo& info = kModTargetInfo[target];
     targets[target].source = TruncToInt(Value(info.sourceParam));
     targets[target].strength = Value(info.strengthParam);
+    ShowSettings();
 }
-
-namespace {
-
-// The settings the editor's lamps and needles follow directly.
-bool ShownOnDisplay(int paramIdx) {
-    switch (paramIdx) {
-        case kCutoffEnable:
-        case kDriveEnable:
-        case kChorusEnable:
-        case kPhaserEnable:
-        case kFollowerFloor:
-        case kFollowerCeiling:
-        case kGateOnThreshold:
-        case kGateHysteresis:
-            return true;
-        default:
-            break;
-    }
-    for (const ModTargetInfo& info : kModTargetInfo)
-        if (paramIdx == info.sourceParam || paramIdx == info.strengthParam) return true;
-    return false;
-}
-
-}  // namespace
 
 void Quorvex::ParamChanged(int paramIdx) {
-    ApplyParam(paramIdx);
-    // The lamps and needles follow their switches and thresholds at once,
-    // also while no audio runs.
-    if (ShownOnDisplay(paramIdx)) ShowSettings();
-}
-
-void Quorvex::ApplyParam(int paramIdx) {
     switch (paramIdx) {
         case kSidechainDetector:
             detectFromSideChain = Toggle(paramIdx);
@@ -143,11 +113,13 @@ void Quorvex::ApplyParam(int paramIdx) {
         case kFollowerFloor: {
             const double v = Value(paramIdx);
             floorAmp = DbToAmp(v);
+            ShowSettings();
             break;
         }
         case kFollowerCeiling: {
             const double v = Value(paramIdx);
             ceilingAmp = DbToAmp(v);
+            ShowSettings();
             break;
         }
         case kGateOnThreshold:
@@ -156,6 +128,7 @@ void Quorvex::ApplyParam(int paramIdx) {
             gateOnAmp = DbToAmp(on);
             gateOffAmp = DbToAmp(on - Value(kGateHysteresis));
             gate.SetThresholds(gateOnAmp, gateOffAmp);
+            ShowSettings();
             break;
         }
         case kGateHold:
@@ -172,6 +145,7 @@ void Quorvex::ApplyParam(int paramIdx) {
             cutoffEnabled = Toggle(paramIdx);
             // The drive's own low pass would double the cutoff filter.
             drive.SetFilterActive(!cutoffEnabled);
+            ShowSettings();
             break;
         case kCutoffShape:
             filterShape = TruncToInt(Value(paramIdx));
@@ -229,6 +203,7 @@ void Quorvex::ApplyParam(int paramIdx) {
             break;
         case kDriveEnable:
             driveEnabled = Toggle(paramIdx);
+            ShowSettings();
             break;
         case kDrive:
             driveBase = Value(paramIdx);
@@ -238,6 +213,7 @@ void Quorvex::ApplyParam(int paramIdx) {
             break;
         case kPhaserEnable:
             phaserEnabled = Toggle(paramIdx);
+            ShowSettings();
             break;
         case kPhaserWet:
             phaserWetBase = Value(paramIdx);
@@ -259,6 +235,7 @@ void Quorvex::ApplyParam(int paramIdx) {
             break;
         case kChorusEnable:
             chorusEnabled = Toggle(paramIdx);
+            ShowSettings();
             break;
         case kChorusWet:
             chorusWetBase = Value(paramIdx);

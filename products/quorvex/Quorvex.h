@@ -34,11 +34,6 @@ class Quorvex : public vexil::VexilBase {
     void UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
                               double lfo2Value);
     void ApplyMotorModes();
-    // The displays that follow the settings rather than the signal (block
-    // lamps, target lamps, threshold needles), written as the next display
-    // update would write them: a changed setting shows at once, also while
-    // no audio runs.
-    void ShowSettings();
 
     // The limiter lamp and the two level meters the editor shows, as
     // readouts; the meters in the editor's scale (-24 dB at 0, 0 dB at 1).
@@ -62,8 +57,11 @@ class Quorvex : public vexil::VexilBase {
     // they were made; true when it did.
     bool FollowHostTempo();
     void SetTargetRouting(int target);
-    // ParamChanged's work on the signal chain.
-    void ApplyParam(int paramIdx);
+    // The displays that follow the settings rather than the signal (block
+    // lamps, target lamps, threshold needles), written as the next display
+    // update would write them: a changed setting shows at once, also while
+    // no audio runs.
+    void ShowSettings();
     double Value(int paramIdx);
     void WriteSettingsDisplays(vexil::DisplayWrite& out) const;
     bool Toggle(int paramIdx);
@@ -115,9 +113,12 @@ class Quorvex : public vexil::VexilBase {
     Chorus spareChorus;  // pristine copy that replaces a chorus gone non-finite
     LimitIndicator limitLamp;
     int editorCountdown = 0;
-    // The source values of the last display update (follower, ADSR, LFO 1,
-    // LFO 2), which a target lamp shown between updates scales.
-    double shownSources[4] = {};
+    // The source values of the last display update, which a target lamp
+    // shown between updates scales.
+    double shownLfo1 = 0.0;
+    double shownLfo2 = 0.0;
+    double shownFollower = 0.0;
+    double shownAdsr = 0.0;
     bool motorized = false;
     int period1 = 0;
     int period2 = 0;

@@ -11,19 +11,12 @@ namespace quorvex {
 
 using editor::kDisplayOrder;
 
-namespace {
-
-// The order of Quorvex::shownSources.
-enum { kShownFollower, kShownAdsr, kShownLfo1, kShownLfo2 };
-
-}  // namespace
-
 void Quorvex::UpdateEditorDisplays(double followerValue, double adsrValue, double lfo1Value,
                                    double lfo2Value) {
-    shownSources[kShownFollower] = followerValue;
-    shownSources[kShownAdsr] = adsrValue;
-    shownSources[kShownLfo1] = lfo1Value;
-    shownSources[kShownLfo2] = lfo2Value;
+    shownLfo1 = lfo1Value;
+    shownLfo2 = lfo2Value;
+    shownFollower = followerValue;
+    shownAdsr = adsrValue;
 
     vexil::DisplayWrite out(Display());
     WriteSettingsDisplays(out);
@@ -55,32 +48,17 @@ void Quorvex::WriteSettingsDisplays(vexil::DisplayWrite& out) const {
     out.Set(display::kChorusEnabledLamp, chorusEnabled ? 1.0 : 0.0);
     out.Set(display::kPhaserEnabledLamp, phaserEnabled ? 1.0 : 0.0);
 
+    // The sources as the last display update showed them.
+    const BlockSources shown{&shownLfo1, &shownLfo2, &shownFollower, &shownAdsr};
     bool enabled[kNumModTargets];
     display::TargetsEnabled(enabled, cutoffEnabled, driveEnabled, chorusEnabled, phaserEnabled);
     for (int i = 0; i < kNumModTargets; ++i) {
         const ModTarget& t = targets[kDisplayOrder[i]];
         double lamp = 0.0;
         if (enabled[i]) {
-            double source = 0.0;
-            bool modulated = true;
-            switch (t.source) {
-                case kSourceLfo1:
-                    source = shownSources[kShownLfo1];
-                    break;
-                case kSourceAdsr:
-                    source = shownSources[kShownAdsr];
-                    break;
-                case kSourceFollower:
-                    source = shownSources[kShownFollower];
-                    break;
-                case kSourceLfo2:
-                    source = shownSources[kShownLfo2];
-                    break;
-                default:  // "no modulation" and numbers outside the list
-                    modulated = false;
-                    break;
-            }
-            lamp = modulated ? std::sqrt(std::fabs(t.strength)) * source : 1.0;
+            // "No modulation" and numbers outside the list light fully.
+            const double* source = shown.Select(t.source);
+            lamp = source ? std::sqrt(std::fabs(t.strength)) * *source : 1.0;
         }
         out.Set(display::kTargetLamp + i, lamp);
     }

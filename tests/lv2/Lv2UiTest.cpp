@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/EditorHostXvfb.h"
+#include "host/X11Pointer.h"
 #include "tests/lv2/Lv2TestHost.h"
 #include "tests/support/ScratchSettings.h"
 
@@ -178,25 +179,20 @@ class UiHost {
     }
     // A left-button drag inside the editor, as the server would deliver it.
     void Drag(int x, int y, int dy) {
-        auto send = [&](int type, int px, int py, unsigned state) {
-            XEvent e{};
-            e.xbutton.type = type;
-            e.xbutton.display = display_;
-            e.xbutton.window = Widget();
-            e.xbutton.root = DefaultRootWindow(display_);
-            e.xbutton.x = px;
-            e.xbutton.y = py;
-            e.xbutton.state = state;
-            e.xbutton.button = Button1;
-            e.xbutton.same_screen = True;
-            if (type == MotionNotify) e.xmotion.is_hint = NotifyNormal;
-            XSendEvent(display_, Widget(), False, 0, &e);
+        const auto settle = [&] {
             XSync(display_, False);
             IdleFor(40);
         };
-        send(ButtonPress, x, y, 0);
-        for (int step = 1; step <= 4; ++step) send(MotionNotify, x, y + dy * step / 4, Button1Mask);
-        send(ButtonRelease, x, y + dy, Button1Mask);
+        vhost::x11::SendButton(display_, Widget(), ButtonPress, x, y, Button1, 0, CurrentTime);
+        settle();
+        for (int step = 1; step <= 4; ++step) {
+            vhost::x11::SendMotion(display_, Widget(), x, y + dy * step / 4, Button1Mask,
+                                   CurrentTime);
+            settle();
+        }
+        vhost::x11::SendButton(display_, Widget(), ButtonRelease, x, y + dy, Button1, Button1Mask,
+                               CurrentTime);
+        settle();
     }
 
     // The host's scale as the ui:scaleFactor option, from the next Open.

@@ -131,8 +131,6 @@ void* IGraphicsX11::OpenEditorWindow(void* parent) {
     XSetForeground(display_, AsGC(gc_), 0);
     // Our pixels are 0xAARRGGBB words; when the window's visual stores the
     // same layout the surface is handed to the server as it is.
-    // Our pixels are 0xAARRGGBB words; when the window's visual stores the
-    // same layout the surface is handed to the server as it is.
     directImage_ = X11SameLayout(display_, AsVisual(visual_), depth_);
     stop_ = false;
     windowGone_ = false;
